@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Value.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+namespace data {
+
+// What a database engine must offer the data layer. Statement texts are always in the
+// Oracle dialect the program is written in; a driver translates them for its engine.
+// Every method throws DatabaseError on failure.
+
+struct ColumnInfo {
+    QString name;               // as the statement names it (alias case kept)
+    FieldType type = FieldType::Unknown; // from the declared column type; Unknown for expressions
+    int size = 0;               // text width the statement gives the column, 0 when unknown
+};
+
+class DriverStatement {
+public:
+    virtual ~DriverStatement() = default;
+
+    // Distinct parameter names in order of first occurrence, as written (`:"Quoted Name"`
+    // gives `Quoted Name`, `:1` gives `1`).
+    virtual QStringList parameterNames() const = 0;
+    // Binds every occurrence of the named parameter; names compare without regard to case.
+    // An unknown name is ignored. Unbound parameters are null.
+    virtual void bind(const QString& name, const Value& value) = 0;
+    virtual void clearBindings() = 0;
+
+    // Runs the statement (first call) or advances it; true while a row is current.
+    virtual bool step() = 0;
+    // Ends the current run so that the statement can be bound and stepped again.
+    virtual void reset() = 0;
+
+    virtual int columnCount() const = 0;
+    virtual ColumnInfo column(int index) const = 0;
+    virtual Value value(int index) const = 0; // of the current row
+
+    // Rows inserted, updated or deleted by the last completed run.
+    virtual std::int64_t changes() const = 0;
+};
+
+class DriverConnection {
+public:
+    virtual ~DriverConnection() = default;
+
+    // Prepares an Oracle-dialect text (a query, a DML statement or an anonymous block).
+    // The driver may cache the translation and the prepared form per distinct text.
+    virtual std::unique_ptr<DriverStatement> prepare(const QString& text) = 0;
+
+    // The engine's real transaction state (also after a COMMIT run inside a block).
+    virtual bool inTransaction() const = 0;
+    // forWriting: the transaction takes the write lock at once, so a second writer waits.
+    virtual void begin(bool forWriting) = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+
+    // The engine's native handle (sqlite3* for SQLite).
+    virtual void* nativeHandle() const = 0;
+};
+
+} // namespace data
