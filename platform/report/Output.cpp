@@ -1,0 +1,79 @@
+#include "Output.h"
+
+#include "PagePainter.h"
+#include "ReportError.h"
+
+#include <QPainter>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace report {
+
+namespace {
+
+QPageLayout pageLayout(const Document& document)
+{
+    return QPageLayout(QPageSize(QPageSize::A4), document.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+// After a page turns, the device may have another size: map the page's report pixels onto it again.
+void mapPage(QPainter& painter, QPagedPaintDevice& device, const Document& document)
+{
+    const QRect sheet(0, 0, device.width(), device.height());
+    painter.setViewport(sheet);
+    painter.setWindow(sheet);
+    painter.setWorldTransform(QTransform::fromScale(sheet.width() / document.pageSize.width(),
+                                                    sheet.height() / document.pageSize.height()));
+}
+
+} // namespace
+
+void paintDocument(QPainter& painter, QPagedPaintDevice& device, const Document& document)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (std::size_t i = 0; i < document.pages.size(); ++i) {
+        if (i > 0 && !device.newPage())
+            throw ReportError(QStringLiteral("Could not start page %1 of the report").arg(i + 1));
+        mapPage(painter, device, document);
+        paintPage(painter, document, i);
+    }
+}
+
+int writePdf(const Document& document, const QString& path)
+{
+    if (document.pages.empty())
+        return 0;
+    QPdfWriter writer(path);
+    writer.setTitle(document.title);
+    writer.setCreator(QStringLiteral("lancamento"));
+    writer.setPageLayout(pageLayout(document));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw ReportError(QStringLiteral("Could not write the PDF file '%1'").arg(path));
+    paintDocument(painter, writer, document);
+    if (!painter.end())
+        throw ReportError(QStringLiteral("Could not write the PDF file '%1'").arg(path));
+    return static_cast<int>(document.pages.size());
+}
+
+void print(const Document& document, QPrinter& printer)
+{
+    if (document.pages.empty())
+        return;
+    // The sheet's corner is the origin: the report keeps its own margins.
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(document.orientation);
+    if (printer.docName().isEmpty())
+        printer.setDocName(document.title);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw ReportError(QStringLiteral("Could not open the printer '%1'").arg(printer.printerName()));
+    paintDocument(painter, printer, document);
+    if (!painter.end())
+        throw ReportError(QStringLiteral("Printing on '%1' failed").arg(printer.printerName()));
+}
+
+} // namespace report

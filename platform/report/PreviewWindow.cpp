@@ -1,0 +1,235 @@
+#include "PreviewWindow.h"
+
+#include "Output.h"
+#include "PageView.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace report {
+
+namespace {
+
+PreviewWindow::ErrorHandler& errorHandler()
+{
+    static PreviewWindow::ErrorHandler handler;
+    return handler;
+}
+
+} // namespace
+
+void PreviewWindow::setErrorHandler(ErrorHandler handler)
+{
+    errorHandler() = std::move(handler);
+}
+
+PreviewWindow::PreviewWindow(const Document& document, QWidget* parent) : QDialog(parent), document_(document)
+{
+    setObjectName(QStringLiteral("PreviewWindow"));
+    setWindowTitle(document.title.isEmpty() ? QStringLiteral("Visualização") : document.title);
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    setWindowState(windowState() | Qt::WindowMaximized);
+
+    auto* toolbar = new QToolBar(this);
+    toolbar->setObjectName(QStringLiteral("ToolBar"));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    addCommand(QStringLiteral("B_PaginaInteira"), QStringLiteral("Página inteira"), &PreviewWindow::wholePage);
+    addCommand(QStringLiteral("B_LarguraPagina"), QStringLiteral("Largura da página"), &PreviewWindow::pageWidth);
+    addCommand(QStringLiteral("B_TamanhoReal"), QStringLiteral("100%"), &PreviewWindow::actualSize);
+    first_ = addCommand(QStringLiteral("B_Primeira"), QStringLiteral("|<"), &PreviewWindow::firstPage);
+    previous_ = addCommand(QStringLiteral("B_Anterior"), QStringLiteral("<"), &PreviewWindow::previousPage);
+    next_ = addCommand(QStringLiteral("B_Proxima"), QStringLiteral(">"), &PreviewWindow::nextPage);
+    last_ = addCommand(QStringLiteral("B_Ultima"), QStringLiteral(">|"), &PreviewWindow::lastPage);
+    first_->setToolTip(QStringLiteral("Primeira página"));
+    previous_->setToolTip(QStringLiteral("Página anterior"));
+    next_->setToolTip(QStringLiteral("Próxima página"));
+    last_->setToolTip(QStringLiteral("Última página"));
+    addCommand(QStringLiteral("B_Imprime"), QStringLiteral("&Imprimir"), &PreviewWindow::printPages);
+    addCommand(QStringLiteral("B_Salva"), QStringLiteral("&Salvar"), &PreviewWindow::save);
+    addCommand(QStringLiteral("B_Fecha"), QStringLiteral("&Fechar"), &PreviewWindow::reject);
+    const auto commands = actions();
+    for (int i = 0; i < commands.size(); ++i) {
+        if (i == 3 || i == 7)
+            toolbar->addSeparator();
+        toolbar->addAction(commands[i]);
+        if (i == 6) {
+            pageLabel_ = new QLabel(toolbar);
+            pageLabel_->setObjectName(QStringLiteral("L_Pagina"));
+            pageLabel_->setContentsMargins(8, 0, 8, 0);
+            toolbar->addWidget(pageLabel_);
+        }
+    }
+
+    view_ = new PageView(document, this);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("PageArea"));
+    scroll_->setBackgroundRole(QPalette::Dark);
+    scroll_->setWidget(view_);
+    scroll_->setAlignment(Qt::AlignCenter);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolbar);
+    layout->addWidget(scroll_, 1);
+
+    showPage(0);
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+QAction* PreviewWindow::addCommand(const QString& name, const QString& text, void (PreviewWindow::*slot)())
+{
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, [this, slot] { run([this, slot] { (this->*slot)(); }); });
+    addAction(action);
+    return action;
+}
+
+int PreviewWindow::page() const
+{
+    return view_->page();
+}
+
+void PreviewWindow::showPage(int index)
+{
+    view_->setPage(std::clamp(index, 0, std::max(0, pageCount() - 1)));
+    updateCommands();
+}
+
+void PreviewWindow::setZoom(Zoom zoom)
+{
+    zoom_ = zoom;
+    updateScale();
+}
+
+void PreviewWindow::saveAs(const QString& path)
+{
+    writePdf(document_, path);
+}
+
+void PreviewWindow::firstPage() { showPage(0); }
+void PreviewWindow::previousPage() { showPage(page() - 1); }
+void PreviewWindow::nextPage() { showPage(page() + 1); }
+void PreviewWindow::lastPage() { showPage(pageCount() - 1); }
+void PreviewWindow::wholePage() { setZoom(Zoom::WholePage); }
+void PreviewWindow::pageWidth() { setZoom(Zoom::PageWidth); }
+void PreviewWindow::actualSize() { setZoom(Zoom::ActualSize); }
+
+void PreviewWindow::save()
+{
+    QFileDialog dialog(this, QStringLiteral("Salvar relatório"));
+    dialog.setObjectName(QStringLiteral("SaveDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // PDF is the format offered first; it is also the only one written.
+    dialog.setNameFilters({QStringLiteral("Arquivo PDF (*.pdf)")});
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setDirectory(QDir::homePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    saveAs(dialog.selectedFiles().constFirst());
+}
+
+void PreviewWindow::printPages()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(windowTitle());
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    print(document_, printer);
+}
+
+// Commands run from the event loop, which no exception may cross.
+void PreviewWindow::run(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (...) {
+        if (errorHandler()) {
+            errorHandler()(std::current_exception());
+            return;
+        }
+        QString text = QStringLiteral("Erro desconhecido");
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            text = QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+        QMessageBox::critical(this, windowTitle(), text);
+    }
+}
+
+void PreviewWindow::updateScale()
+{
+    const QSizeF page = document_.pageSize;
+    const QSize room = scroll_->maximumViewportSize() - QSize(2 * PageView::kPadding, 2 * PageView::kPadding);
+    qreal scale = 1;
+    switch (zoom_) {
+    case Zoom::WholePage:
+        scale = std::min(room.width() / page.width(), room.height() / page.height());
+        break;
+    case Zoom::PageWidth:
+        // Leave room for the vertical scroll bar that a page taller than the window needs.
+        scale = (room.width() - scroll_->verticalScrollBar()->sizeHint().width()) / page.width();
+        break;
+    case Zoom::ActualSize:
+        scale = 1;
+        break;
+    }
+    scale = std::max<qreal>(scale, 0.05);
+    view_->setScale(scale);
+    const QSize needed = (page * scale).toSize() + QSize(2 * PageView::kPadding, 2 * PageView::kPadding);
+    view_->resize(needed.expandedTo(zoom_ == Zoom::WholePage ? scroll_->maximumViewportSize() : QSize()));
+}
+
+void PreviewWindow::updateCommands()
+{
+    const int current = page();
+    const int count = pageCount();
+    first_->setEnabled(current > 0);
+    previous_->setEnabled(current > 0);
+    next_->setEnabled(current + 1 < count);
+    last_->setEnabled(current + 1 < count);
+    pageLabel_->setText(QStringLiteral("Página %1 de %2").arg(count == 0 ? 0 : current + 1).arg(count));
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    updateScale();
+}
+
+void PreviewWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    updateScale();
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageDown: nextPage(); return;
+    case Qt::Key_PageUp: previousPage(); return;
+    case Qt::Key_Home: firstPage(); return;
+    case Qt::Key_End: lastPage(); return;
+    default: QDialog::keyPressEvent(event);
+    }
+}
+
+} // namespace report
