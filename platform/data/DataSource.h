@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Field.h"
+
 #include <QObject>
 
 #include <vector>

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Connection.h"
 #include "Field.h"
 #include "Params.h"
+#include "UpdateSql.h"
 #include "Value.h"
 
 #include <QObject>
@@ -151,7 +153,7 @@ public:
     // Master-detail: with a data source set, the parameters named like the master's fields take
     // the master's current values, and the query re-runs when the master's current record
     // changes and closes when the master closes.
-    DataSource* dataSource() const { return masterSource_; }
+    DataSource* dataSource() const;
     void setDataSource(DataSource* master);
 
     // Events, fired in the original platform's order. A before-event that throws stops the

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "DataSource.h"
+#include "UpdateSql.h"
+#include "Value.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace data {
+
+class Query;
+
+// The rows of an open query. Values live in blocks of rows allocated as the rows arrive, so a
+// row never moves and its address is its identity; `order` lists the visible rows. Rows that
+// are deleted or cancelled keep their memory until the query closes: cached changes refer to
+// them.
+struct RowStore {
+    explicit RowStore(int columnCount) : columns(columnCount), stride(std::max(columnCount, 1)) {}
+
+    Value* allocate()
+    {
+        if (used == blockRows) {
+            // Blocks grow so that a one-row query stays small and a large one makes few blocks.
+            blockRows = std::min(blockRows == 0 ? 16 : blockRows * 2, 4096);
+            blocks.push_back(std::make_unique<Value[]>(static_cast<std::size_t>(blockRows) * stride));
+            used = 0;
+        }
+        return blocks.back().get() + static_cast<std::size_t>(used++) * stride;
+    }
+
+    int indexOf(const Value* row) const
+    {
+        const auto it = std::find(order.begin(), order.end(), row);
+        return it == order.end() ? -1 : static_cast<int>(it - order.begin());
+    }
+
+    int columns;
+    int stride;
+    std::vector<std::unique_ptr<Value[]>> blocks;
+    int blockRows = 0;
+    int used = 0;
+    std::vector<Value*> order;
+};
+
+// One cached change per row: what was done, the values as read, where a deleted row stood, and
+// whether the change has reached the database (and in which transaction).
+struct ChangeRecord {
+    UpdateKind kind;
+    Value* row;
+    std::vector<Value> original; // empty for an inserted row
+    int position = -1;
+    bool applied = false;
+    std::uint64_t serial = 0; // transaction of the apply; 0 once durable
+};
+
+class UpdateLog {
+public:
+    ChangeRecord* find(const Value* row)
+    {
+        for (ChangeRecord& r : records)
+            if (r.row == row)
+                return &r;
+        return nullptr;
+    }
+    void remove(const ChangeRecord* record)
+    {
+        records.erase(std::remove_if(records.begin(), records.end(),
+                                     [record](const ChangeRecord& r) { return &r == record; }),
+                      records.end());
+    }
+
+    std::vector<ChangeRecord> records;
+};
+
+// Follows the master data source of a detail query.
+class MasterLink : public DataLink {
+public:
+    explicit MasterLink(Query& detail) : detail_(detail) {}
+
+protected:
+    void activeChanged(bool active) override;
+    void dataSetChanged() override;
+    void dataSetScrolled() override;
+    void recordChanged(Field* field) override;
+
+private:
+    Query& detail_;
+};
+
+} // namespace data

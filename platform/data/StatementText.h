@@ -1,0 +1,25 @@
+#pragma once
+
+#include "DatabaseError.h"
+#include "Value.h"
+
+#include <QString>
+
+namespace data {
+
+// What a failure message may show of a statement: its first non-blank line. A statement that
+// enables a role carries a password, so only its first two words are ever shown.
+QString statementLabel(const QString& text);
+
+// A driver's error wrapped with what the data layer was doing; the driver's text becomes the
+// engine lines. The password of a role statement is blanked out of the engine's text too.
+DatabaseError wrapError(const QString& what, const QString& statement, const DatabaseError& cause);
+
+// Key of a name compared without regard to case (Unicode case folding).
+inline QString foldName(const QString& name) { return name.toCaseFolded(); }
+
+// Equality of two values as the program means it: numbers by value whatever their
+// representation, date-times by instant, other values by their text form.
+bool sameValue(const Value& a, const Value& b);
+
+} // namespace data
