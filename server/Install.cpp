@@ -1,0 +1,79 @@
+#include "Server.h"
+
+#include "Authorizer.h"
+#include "Functions.h"
+#include "RolePassword.h"
+#include "Session.h"
+#include "Sql.h"
+
+#include "data/DatabaseError.h"
+
+namespace server {
+
+namespace {
+
+// Per session, as the ERP keeps them: the host's hand-over rows and the inconsistencies of
+// a refused posting are seen and emptied by their own session only.
+const char* const sessionTables = R"sql(
+CREATE TEMP TABLE IF NOT EXISTS KORVA__KORVA_SESSION (
+  NAME VARCHAR2(100) NOT NULL,
+  C_VALUE VARCHAR2(2000),
+  N_VALUE NUMBER
+);
+CREATE TEMP TABLE IF NOT EXISTS KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO (
+  CODIGO_EMPRESA NUMBER(6),
+  DATA DATE,
+  CHAVE NUMBER(12),
+  ESPECIE VARCHAR2(40),
+  DOCUMENTO VARCHAR2(40),
+  DESCRICAO_ERRO VARCHAR2(4000)
+);
+)sql";
+
+} // namespace
+
+void install(sqlite3* db, const SessionOptions& options)
+{
+    if (Session::of(db))
+        throw data::DatabaseError(QStringLiteral("The server is already installed on this connection"));
+    auto session = std::make_shared<Session>(db, options.user.trimmed().toUpper(), options.company);
+
+    // The schema's triggers call the server's functions; the file is the server's own.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 1, nullptr);
+    sql::exec(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+
+    fn::registerSessionFunctions(db, session);
+    fn::registerLedgerFunctions(db, session);
+    fn::registerErrorFunctions(db, session);
+    {
+        InternalScope internal(db);
+        sql::exec(db, QString::fromUtf8(sessionTables));
+    }
+    // The functions keep the session alive as long as the connection; the check only reads it.
+    installAuthorizer(db, session.get());
+}
+
+void setSetting(sqlite3* db, const QString& name, const QString& value)
+{
+    InternalScope internal(db);
+    sql::Statement st(db, QStringLiteral("INSERT OR REPLACE INTO server_setting (name, value) VALUES (?1, ?2)"));
+    st.bind(1, name).bind(2, value);
+    st.run();
+}
+
+void setRolePassword(sqlite3* db, const QString& roleName, const QString& password)
+{
+    if (password.isEmpty())
+        throw data::DatabaseError(QStringLiteral("A role password must not be empty"));
+    const role::Record record = role::makeRecord(password);
+    InternalScope internal(db);
+    sql::Statement st(db, QStringLiteral(
+        "INSERT OR REPLACE INTO server_role (name, salt, iterations, hash) VALUES (?1, ?2, ?3, ?4)"));
+    st.bind(1, roleName.trimmed().toUpper())
+        .bind(2, QString::fromLatin1(record.salt.toHex()))
+        .bind(3, record.iterations)
+        .bind(4, QString::fromLatin1(record.hash.toHex()));
+    st.run();
+}
+
+} // namespace server
