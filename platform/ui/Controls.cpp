@@ -1,0 +1,144 @@
+#include "Controls.h"
+
+#include <QHBoxLayout>
+
+namespace ui {
+
+Panel::Panel(const QString& name, QWidget* parent)
+    : QFrame(parent)
+    , Control(this, name, QStringLiteral("TPanel"))
+{
+}
+
+void Panel::setColor(const QColor& color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, color);
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+Bevel::Bevel(const QString& name, QWidget* parent, Shape shape)
+    : QFrame(parent)
+    , Control(this, name, QStringLiteral("TBevel"))
+{
+    if (shape == Shape::Box) {
+        setFrameShape(QFrame::Box);
+    } else {
+        setFrameShape(QFrame::HLine);
+        setFixedHeight(2);
+    }
+    setFrameShadow(QFrame::Sunken);
+}
+
+GroupBox::GroupBox(const QString& name, QWidget* parent, const QString& caption)
+    : QGroupBox(caption, parent)
+    , Control(this, name, QStringLiteral("TGroupBox"))
+{
+}
+
+Label::Label(const QString& name, QWidget* parent, const QString& caption)
+    : QLabel(caption, parent)
+    , Control(this, name, QStringLiteral("TLabel"))
+{
+}
+
+Splitter::Splitter(const QString& name, QWidget* parent, Qt::Orientation orientation)
+    : QSplitter(orientation, parent)
+    , Control(this, name, QStringLiteral("TSplitter"))
+{
+    setChildrenCollapsible(false);
+}
+
+Edit::Edit(const QString& name, QWidget* parent)
+    : QLineEdit(parent)
+    , Control(this, name, QStringLiteral("TEdit"))
+{
+    connect(this, &QLineEdit::textChanged, this, [this] { fire(onChange, this); });
+}
+
+Memo::Memo(const QString& name, QWidget* parent)
+    : QPlainTextEdit(parent)
+    , Control(this, name, QStringLiteral("TMemo"))
+{
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { fire(onChange, this); });
+}
+
+CheckBox::CheckBox(const QString& name, QWidget* parent, const QString& caption)
+    : QCheckBox(caption, parent)
+    , Control(this, name, QStringLiteral("TCheckBox"))
+{
+    connect(this, &QCheckBox::clicked, this, [this] { fire(onClick, this); });
+}
+
+RadioButton::RadioButton(const QString& name, QWidget* parent, const QString& caption)
+    : QRadioButton(caption, parent)
+    , Control(this, name, QStringLiteral("TRadioButton"))
+{
+    connect(this, &QRadioButton::clicked, this, [this] { fire(onClick, this); });
+}
+
+ComboBox::ComboBox(const QString& name, QWidget* parent)
+    : QComboBox(parent)
+    , Control(this, name, QStringLiteral("TComboBox"))
+{
+    setEditable(false);
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { fire(onChange, this); });
+}
+
+SpeedButton::SpeedButton(const QString& name, QWidget* parent, const QString& caption, const QString& hint)
+    : QToolButton(parent)
+    , Control(this, name, QStringLiteral("TSpeedButton"))
+{
+    setText(caption);
+    setHint(hint);
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    QFont f = font();
+    f.setBold(true);
+    setFont(f);
+    QPalette p = palette();
+    p.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    setPalette(p);
+    // The user's click: through the handler boundary.
+    connect(this, &QToolButton::clicked, this, [this] { fire(onClick, this); });
+}
+
+void SpeedButton::click()
+{
+    if (onClick)
+        onClick(this);
+}
+
+ToolBar::ToolBar(const QString& name, QWidget* parent, QSize buttonSize)
+    : QWidget(parent)
+    , Control(this, name, QStringLiteral("TToolBar"))
+    , layout_(new QHBoxLayout(this))
+    , buttonSize_(buttonSize)
+{
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    layout_->addStretch(1);
+}
+
+SpeedButton* ToolBar::addButton(const QString& name, const QString& caption, const QString& hint)
+{
+    auto* b = new SpeedButton(name, this, caption, hint);
+    b->setFixedSize(buttonSize_);
+    layout_->insertWidget(layout_->count() - 1, b);
+    return b;
+}
+
+QWidget* ToolBar::addSeparator(const QString& name, int width)
+{
+    auto* gap = new QWidget(this);
+    registerComponent(gap, name, QStringLiteral("TToolButton"));
+    gap->setFixedSize(width, buttonSize_.height());
+    layout_->insertWidget(layout_->count() - 1, gap);
+    return gap;
+}
+
+} // namespace ui

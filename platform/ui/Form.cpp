@@ -1,0 +1,408 @@
+#include "Form.h"
+
+#include "Control.h"
+#include "Menu.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+
+namespace ui {
+
+namespace {
+
+// Sees every key and context-menu request of the application before the widget does, and
+// every focus change, and hands them to the form they belong to. An event filter on the form
+// itself would see only the keys its focused control ignores, never letters.
+class Router : public QObject {
+public:
+    static void install()
+    {
+        static Router* router = nullptr;
+        if (router)
+            return;
+        router = new Router(qApp);
+        qApp->installEventFilter(router);
+        connect(qApp, &QApplication::focusChanged, router, [](QWidget*, QWidget* now) {
+            if (!now)
+                return;
+            if (Form* form = formOf(now))
+                form->focusArrived(now);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            // A key the focused widget ignores travels on to its parents; it is routed once.
+            if (!watched->isWidgetType() || watched != QApplication::focusWidget())
+                return false;
+            auto* widget = static_cast<QWidget*>(watched);
+            Form* form = formOf(widget);
+            return form && form->dispatchKey(widget, static_cast<QKeyEvent*>(event));
+        }
+        case QEvent::ContextMenu: {
+            if (!watched->isWidgetType())
+                return false;
+            auto* control = dynamic_cast<Control*>(static_cast<QWidget*>(watched));
+            if (!control || !control->popupMenu())
+                return false;
+            control->popupMenu()->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    using QObject::QObject;
+};
+
+QChar keyChar(const QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QLatin1Char('\r');
+    case Qt::Key_Escape:
+        return QChar(27);
+    case Qt::Key_Backspace:
+        return QLatin1Char('\b');
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return {};
+    default:
+        break;
+    }
+    if (e->modifiers() & Qt::AltModifier)
+        return {};
+    if ((e->modifiers() & Qt::ControlModifier) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
+        return QChar(e->key() - Qt::Key_A + 1);
+    const QString text = e->text();
+    if (text.size() == 1)
+        return text.at(0);
+    return {};
+}
+
+} // namespace
+
+Form::Form(QWidget* owner, const QString& name)
+    : QDialog(owner)
+{
+    Router::install();
+    setObjectName(name);
+    setBorderStyle(BorderStyle::Sizeable, true, true);
+}
+
+Form::~Form()
+{
+    // The children outlive this part of the window: their destroyed signals must not reach it.
+    for (const Component& c : components_)
+        if (c.object)
+            disconnect(c.object, nullptr, this, nullptr);
+}
+
+void Form::setBorderStyle(BorderStyle style, bool minimizeBox, bool maximizeBox)
+{
+    Qt::WindowFlags flags = Qt::Window;
+    switch (style) {
+    case BorderStyle::None:
+        flags |= Qt::FramelessWindowHint;
+        break;
+    case BorderStyle::Dialog:
+        flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        break;
+    case BorderStyle::Single:
+    case BorderStyle::Sizeable:
+        flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (minimizeBox)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (maximizeBox)
+            flags |= Qt::WindowMaximizeButtonHint;
+        break;
+    }
+    setWindowFlags(flags);
+    setProperty("fixedBorder", style != BorderStyle::Sizeable);
+}
+
+void Form::registerComponent(QObject* component, const QString& className)
+{
+    if (registered_.contains(component))
+        return;
+    registered_.insert(component);
+    components_.append({component, className});
+    connect(component, &QObject::destroyed, this, [this](QObject* gone) { registered_.remove(gone); });
+}
+
+QList<Form::Component> Form::components() const
+{
+    QList<Component> live;
+    for (const Component& c : components_)
+        if (c.object)
+            live.append(c);
+    return live;
+}
+
+QObject* Form::findComponent(const QString& name) const
+{
+    for (const Component& c : components_)
+        if (c.object && c.object->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return c.object;
+    return nullptr;
+}
+
+void Form::create()
+{
+    fire(onCreate, this);
+}
+
+int Form::showModal()
+{
+    modalResult_ = mrNone;
+    inModal_ = true;
+    QDialog::exec();
+    inModal_ = false;
+    const int result = modalResult_;
+    if (freePending_) {
+        freePending_ = false;
+        release();
+    }
+    return result;
+}
+
+void Form::setModalResult(int result)
+{
+    modalResult_ = result;
+    if (result == mrNone || !inModal_ || checkPending_)
+        return;
+    checkPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        checkPending_ = false;
+        checkModalResult();
+    });
+}
+
+void Form::checkModalResult()
+{
+    if (!inModal_ || modalResult_ == mrNone)
+        return;
+    const int result = modalResult_;
+    runHandler(this, [&] { closeProcedure(result); });
+}
+
+bool Form::closeForm()
+{
+    return closeProcedure(mrCancel);
+}
+
+bool Form::closeProcedure(int result)
+{
+    CloseAction action = inModal_ ? CloseAction::Hide : defaultCloseAction_;
+    try {
+        bool canClose = true;
+        if (onCloseQuery)
+            onCloseQuery(this, canClose);
+        if (canClose && onClose)
+            onClose(this, action);
+        if (!canClose || action == CloseAction::None) {
+            modalResult_ = mrNone;
+            return false;
+        }
+    } catch (...) {
+        modalResult_ = mrNone;
+        throw;
+    }
+    modalResult_ = result;
+    if (inModal_)
+        QDialog::done(result);
+    else
+        QWidget::hide();
+    if (action == CloseAction::Free)
+        release();
+    return true;
+}
+
+void Form::free()
+{
+    if (inModal_) {
+        // Never delete a window under its own modal loop: it goes once the loop has ended.
+        freePending_ = true;
+        return;
+    }
+    fire(onDestroy, this);
+    onDestroy = nullptr;
+    const auto owned = children();
+    for (QObject* child : owned)
+        if (auto* form = qobject_cast<Form*>(child))
+            form->free();
+    delete this;
+}
+
+void Form::release()
+{
+    if (inModal_) {
+        freePending_ = true;
+        return;
+    }
+    QTimer::singleShot(0, qApp, [self = QPointer<Form>(this)] {
+        if (self)
+            self->free();
+    });
+}
+
+void Form::setActiveControl(QWidget* control)
+{
+    if (control) {
+        control->setFocus(Qt::OtherFocusReason);
+        if (!isVisible())
+            active_ = controlWidget(control);
+        return;
+    }
+    QPointer<QWidget> old = active_;
+    active_ = nullptr;
+    if (QWidget* focused = focusWidget()) {
+        leaving_ = true;
+        focused->clearFocus();
+        leaving_ = false;
+    }
+    if (auto* c = dynamic_cast<Control*>(old.data()))
+        c->leave();
+}
+
+void Form::selectNext(bool forward)
+{
+    focusNextPrevChild(forward);
+}
+
+QWidget* Form::controlWidget(QWidget* widget) const
+{
+    for (QWidget* w = widget; w && w != this; w = w->parentWidget())
+        if (registered_.contains(w))
+            return w;
+    return widget;
+}
+
+void Form::focusArrived(QWidget* widget)
+{
+    QWidget* control = controlWidget(widget);
+    if (control == this || control == active_)
+        return;
+    if (leaving_) {
+        active_ = control;
+        return;
+    }
+    QPointer<QWidget> old = active_;
+    active_ = control;
+    if (auto* c = dynamic_cast<Control*>(old.data())) {
+        leaving_ = true;
+        runHandler(old, [c] { c->leave(); });
+        leaving_ = false;
+    }
+    if (active_ == control)
+        if (auto* c = dynamic_cast<Control*>(control))
+            runHandler(control, [c] { c->enter(); });
+}
+
+bool Form::dispatchKey(QWidget* target, QKeyEvent* e)
+{
+    // 1. Menu shortcuts: the focused control's own menu, then its parents', then the window's.
+    const QKeySequence seq = keySequenceOf(e->key(), e->modifiers());
+    for (QWidget* w = target; w; w = w->parentWidget()) {
+        PopupMenu* menu = nullptr;
+        if (w == this)
+            menu = popup_;
+        else if (auto* c = dynamic_cast<Control*>(w))
+            menu = c->popupMenu();
+        if (menu) {
+            if (MenuItem* item = menu->findShortcut(seq)) {
+                runHandler(item, [item] { item->click(); });
+                return true;
+            }
+        }
+        if (w == this)
+            break;
+    }
+
+    QWidget* controlW = controlWidget(target);
+    Control* control = dynamic_cast<Control*>(controlW);
+    int key = e->key();
+    QChar ch = keyChar(e);
+
+    // 2. The window previews the key; 3. the control's own key events. Either may consume it.
+    if (keyPreview_ && onKeyDown) {
+        if (!runHandler(this, [&] { onKeyDown(this, key, e->modifiers()); }) || key == 0)
+            return true;
+    }
+    if (keyPreview_ && onKeyPress && !ch.isNull()) {
+        if (!runHandler(this, [&] { onKeyPress(this, ch); }) || ch.isNull())
+            return true;
+    }
+    if (control && control->onKeyDown) {
+        if (!runHandler(controlW, [&] { control->onKeyDown(controlW, key, e->modifiers()); }) || key == 0)
+            return true;
+    }
+    if (control && control->onKeyPress && !ch.isNull()) {
+        if (!runHandler(controlW, [&] { control->onKeyPress(controlW, ch); }) || ch.isNull())
+            return true;
+    }
+    return false;
+}
+
+void Form::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) {
+        if (property("fixedBorder").toBool())
+            setFixedSize(size());
+        if (position_ == FormPosition::ScreenCenter) {
+            if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                QRect frame = frameGeometry();
+                frame.moveCenter(screen->availableGeometry().center());
+                move(frame.topLeft());
+            }
+        }
+        fire(onShow, this);
+    }
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        activateWindow(); // without a window manager a shown window does not activate itself
+}
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    bool closed = false;
+    runHandler(this, [&] { closed = closeProcedure(mrCancel); });
+    if (closed)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Form::keyPressEvent(QKeyEvent* event)
+{
+    // Not QDialog's: Esc does not close and Enter presses no default button; windows bind
+    // those keys themselves.
+    QWidget::keyPressEvent(event);
+}
+
+void Form::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (popup_)
+        popup_->popup(event->globalPos());
+    else
+        QDialog::contextMenuEvent(event);
+}
+
+bool Form::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        fire(onActivate, this);
+    return QDialog::event(event);
+}
+
+} // namespace ui
