@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace sqlite {
+
+// Oracle date format models ('DD/MM/YYYY', 'YYYY', 'MM', 'HH24:MI:SS').
+// Each throws std::invalid_argument with a message when the model or the text is not valid.
+QString formatDate(const QDateTime& dt, const QString& model);
+QDateTime parseDate(const QString& text, const QString& model);
+// A text without a model: ISO "YYYY-MM-DD[ HH:MM:SS]" or "DD/MM/YYYY [HH:MM:SS]".
+std::optional<QDateTime> parseDefaultDate(const QString& text);
+
+// Oracle number format models ('09', '999G990D00', 'FM9990.00').
+QString formatNumber(const QString& decimalText, const QString& model);
+
+// The stored form of a date-time: "YYYY-MM-DD HH:MM:SS"; nullopt when `text` is none.
+std::optional<QDateTime> storedDate(const QString& text);
+QString storedText(const QDateTime& dt);
+
+} // namespace sqlite

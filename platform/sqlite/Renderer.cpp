@@ -1,0 +1,491 @@
+#include "OracleRules.h"
+#include "TranslatorInternal.h"
+
+namespace sqlite::detail {
+
+namespace {
+
+using data::FieldType;
+
+struct Expr {
+    QString sql;
+    ColumnHint hint;
+};
+
+ColumnHint typed(FieldType t, int size = 0)
+{
+    ColumnHint h;
+    h.type = t;
+    h.size = size;
+    return h;
+}
+
+bool known(const ColumnHint& h)
+{
+    return h.type != FieldType::Unknown || !h.column.isEmpty();
+}
+
+class Renderer {
+public:
+    explicit Renderer(Context& ctx) : ctx_(ctx) {}
+
+    Rendered level(Seq s)
+    {
+        restructure(s, ctx_);
+        Rendered out;
+        QStringList parts;
+        // Result column hints of the first select list at this level.
+        const bool query = !s.empty() && isWord(s[0], "SELECT");
+        bool inList = query;
+        bool itemStart = false;
+        bool starOnly = false;
+        bool afterFrom = false;
+        bool fromStartsWithGroup = false;
+        int fromSeparators = 0;
+        std::vector<ColumnHint> fromColumns;
+        size_t i = 0;
+        while (i < s.size()) {
+            const Node& n = s[i];
+            if (inList && (isWord(n, "SELECT") || isWord(n, "DISTINCT") || isWord(n, "UNIQUE") || isSymbol(n, ","))) {
+                parts.append(isWord(n, "UNIQUE") ? QStringLiteral("DISTINCT") : renderToken(n));
+                itemStart = true;
+                ++i;
+                continue;
+            }
+            if (inList && isWord(n, "FROM")) {
+                inList = false;
+                afterFrom = true;
+                fromStartsWithGroup = i + 1 < s.size() && s[i + 1].group;
+                parts.append(QStringLiteral("FROM"));
+                ++i;
+                continue;
+            }
+            if (afterFrom && !isWordToken(n) && !n.group && n.tok.kind != TokenKind::Raw)
+                afterFrom = false;
+            if (afterFrom && (isSymbol(n, ",") || isWord(n, "JOIN")))
+                ++fromSeparators;
+            if (afterFrom && isClauseKeyword(n.tok.text) && !isWord(n, "JOIN") && !n.group)
+                afterFrom = false;
+            if (startsOperand(s, i)) {
+                const bool firstFromGroup = afterFrom && n.group && fromStartsWithGroup && fromColumns.empty();
+                Expr e = expression(s, i);
+                if (inList && itemStart) {
+                    itemStart = false;
+                    if (out.columns.empty() && e.sql.endsWith(QLatin1String(".*")))
+                        starOnly = true;
+                    else
+                        out.columns.push_back(e.hint);
+                }
+                if (firstFromGroup)
+                    fromColumns = lastGroupColumns_;
+                parts.append(e.sql);
+                continue;
+            }
+            if (inList && itemStart && isSymbol(n, ",") == false && isSymbol(n, "*")) {
+                starOnly = out.columns.empty();
+                itemStart = false;
+            }
+            parts.append(renderToken(n));
+            ++i;
+        }
+        if (query && starOnly && fromStartsWithGroup && fromSeparators == 0)
+            out.columns = fromColumns;
+        out.sql = parts.join(QLatin1Char(' '));
+        return out;
+    }
+
+private:
+    QString renderToken(const Node& n)
+    {
+        if (n.group)
+            return QLatin1Char('(') + level(n.kids).sql + QLatin1Char(')');
+        const Token& t = n.tok;
+        switch (t.kind) {
+        case TokenKind::Word: {
+            if (const char* e = engineKeyword(t.text))
+                return QString::fromLatin1(e);
+            if (t.isWord(QLatin1String("ROWNUM")))
+                ctx_.unsupported(QStringLiteral("ROWNUM outside the form ROWNUM = 1"));
+            return t.text;
+        }
+        case TokenKind::Quoted: return quoteIdentifier(t.text);
+        case TokenKind::String: return t.text.isEmpty() ? QStringLiteral("NULL") : quoteLiteral(t.text);
+        case TokenKind::Parameter: return QStringLiteral("?%1").arg(ctx_.parameter(t.text));
+        case TokenKind::OuterMark: ctx_.unsupported(QStringLiteral("(+) outer join in this form"));
+        case TokenKind::Symbol:
+            if (t.text == QLatin1String("%") || t.text == QLatin1String("@") || t.text == QLatin1String(":=")
+                || t.text == QLatin1String(":") || t.text == QLatin1String("=>"))
+                ctx_.unsupported(QStringLiteral("operator %1").arg(t.text));
+            return t.text;
+        default: return t.text;
+        }
+    }
+
+    bool startsOperand(const Seq& s, size_t i) const
+    {
+        const Node& n = s[i];
+        if (n.group)
+            return true;
+        switch (n.tok.kind) {
+        case TokenKind::Number:
+        case TokenKind::String:
+        case TokenKind::Parameter:
+        case TokenKind::Quoted:
+        case TokenKind::Raw: return true;
+        case TokenKind::Word:
+            return isWord(n, "CASE") || isWord(n, "NULL") || !isClauseKeyword(n.tok.text);
+        case TokenKind::Symbol: return n.tok.text == QLatin1String("-") || n.tok.text == QLatin1String("+");
+        default: return false;
+        }
+    }
+
+    bool binaryOperatorAt(const Seq& s, size_t i, std::initializer_list<const char*> ops) const
+    {
+        if (i + 1 >= s.size() || s[i].group || s[i].tok.kind != TokenKind::Symbol)
+            return false;
+        for (const char* op : ops)
+            if (s[i].tok.text == QLatin1String(op))
+                return startsOperand(s, i + 1) || (isSymbol(s[i + 1], "-") || isSymbol(s[i + 1], "+"));
+        return false;
+    }
+
+    // Oracle precedence: unary sign, then * and /, then + - and || (left to right).
+    Expr expression(const Seq& s, size_t& i)
+    {
+        Expr acc = term(s, i);
+        QStringList concatArgs;
+        while (binaryOperatorAt(s, i, {"+", "-", "||"})) {
+            const QString op = s[i].tok.text;
+            ++i;
+            Expr rhs = term(s, i);
+            if (op == QLatin1String("||")) {
+                if (concatArgs.isEmpty())
+                    concatArgs.append(acc.sql);
+                concatArgs.append(rhs.sql);
+                acc.sql = QStringLiteral("ora_concat(%1)").arg(concatArgs.join(QLatin1String(", ")));
+                acc.hint = typed(FieldType::Text);
+                continue;
+            }
+            concatArgs.clear();
+            const bool dateLeft = acc.hint.type == FieldType::DateTime;
+            const bool dateRight = rhs.hint.type == FieldType::DateTime;
+            acc.sql = QStringLiteral("%1(%2, %3)")
+                          .arg(op == QLatin1String("+") ? QLatin1String("ora_add") : QLatin1String("ora_sub"),
+                               acc.sql, rhs.sql);
+            // A date plus or minus days is a date; the distance between two dates a number.
+            acc.hint = typed((dateLeft != dateRight) ? FieldType::DateTime : FieldType::Number);
+        }
+        return acc;
+    }
+
+    Expr term(const Seq& s, size_t& i)
+    {
+        Expr acc = unary(s, i);
+        while (binaryOperatorAt(s, i, {"*", "/"})) {
+            const bool divide = s[i].tok.text == QLatin1String("/");
+            ++i;
+            Expr rhs = unary(s, i);
+            acc.sql = divide ? QStringLiteral("ora_div(%1, %2)").arg(acc.sql, rhs.sql)
+                             : QStringLiteral("ora_mul(%1, %2)").arg(acc.sql, rhs.sql);
+            acc.hint = typed(FieldType::Number);
+        }
+        return acc;
+    }
+
+    Expr unary(const Seq& s, size_t& i)
+    {
+        if (i < s.size() && (isSymbol(s[i], "-") || isSymbol(s[i], "+"))) {
+            const bool minus = isSymbol(s[i], "-");
+            ++i;
+            if (i >= s.size())
+                ctx_.invalid(QStringLiteral("missing operand"));
+            Expr e = unary(s, i);
+            if (minus)
+                e.sql = QStringLiteral("ora_neg(%1)").arg(e.sql);
+            e.hint = typed(FieldType::Number);
+            return e;
+        }
+        if (i >= s.size() || !startsOperand(s, i))
+            ctx_.invalid(QStringLiteral("missing operand"));
+        return operand(s, i);
+    }
+
+    Expr operand(const Seq& s, size_t& i)
+    {
+        const Node& n = s[i];
+        if (n.group) {
+            ++i;
+            Rendered r = level(n.kids);
+            lastGroupColumns_ = r.columns;
+            Expr e{QLatin1Char('(') + r.sql + QLatin1Char(')'), {}};
+            if (r.columns.size() == 1)
+                e.hint = r.columns.front();
+            return e;
+        }
+        switch (n.tok.kind) {
+        case TokenKind::Number: ++i; return {n.tok.text, typed(FieldType::Number)};
+        case TokenKind::String:
+            ++i;
+            if (n.tok.text.isEmpty())
+                return {QStringLiteral("NULL"), typed(FieldType::Text)};
+            return {quoteLiteral(n.tok.text), typed(FieldType::Text, static_cast<int>(n.tok.text.size()))};
+        case TokenKind::Parameter: ++i; return {renderToken(n), {}};
+        case TokenKind::Raw: ++i; return {n.tok.text, {}};
+        default: break;
+        }
+        if (isWord(n, "CASE"))
+            return caseExpression(s, i);
+        if (isWord(n, "NULL")) {
+            ++i;
+            return {QStringLiteral("NULL"), {}};
+        }
+        return chain(s, i);
+    }
+
+    Expr caseExpression(const Seq& s, size_t& i)
+    {
+        int depth = 0;
+        size_t j = i;
+        for (; j < s.size(); ++j) {
+            if (isWord(s[j], "CASE"))
+                ++depth;
+            else if (isWord(s[j], "END") && --depth == 0)
+                break;
+        }
+        if (j >= s.size())
+            ctx_.invalid(QStringLiteral("CASE without END"));
+        Seq inner(s.begin() + static_cast<long>(i + 1), s.begin() + static_cast<long>(j));
+        i = j + 1;
+        return {QStringLiteral("CASE %1 END").arg(plain(std::move(inner))), {}};
+    }
+
+    // Renders a sub-range without statement restructuring (a CASE body, an argument).
+    QString plain(Seq s)
+    {
+        QStringList parts;
+        size_t i = 0;
+        while (i < s.size()) {
+            if (startsOperand(s, i))
+                parts.append(expression(s, i).sql);
+            else
+                parts.append(renderToken(s[i++]));
+        }
+        return parts.join(QLatin1Char(' '));
+    }
+
+    Expr plainExpr(Seq s)
+    {
+        size_t i = 0;
+        if (s.size() > 0 && startsOperand(s, 0)) {
+            Expr e = expression(s, i);
+            if (i == s.size())
+                return e;
+        }
+        return {plain(std::move(s)), {}};
+    }
+
+    std::vector<Seq> arguments(const Node& group)
+    {
+        std::vector<Seq> args;
+        Seq cur;
+        for (const Node& k : group.kids) {
+            if (isSymbol(k, ",")) {
+                args.push_back(std::move(cur));
+                cur.clear();
+            } else {
+                cur.push_back(k);
+            }
+        }
+        if (!cur.empty() || !args.empty())
+            args.push_back(std::move(cur));
+        for (const Seq& a : args)
+            if (a.empty())
+                ctx_.invalid(QStringLiteral("empty argument"));
+        return args;
+    }
+
+    static QString joinParts(const QStringList& parts, bool quoted, QLatin1String sep)
+    {
+        QString name = parts.join(sep);
+        return quoted ? quoteIdentifier(name) : name;
+    }
+
+    Expr chain(const Seq& s, size_t& i)
+    {
+        size_t end = i;
+        const size_t start = i;
+        bool quoted = false;
+        const QStringList parts = chainAt(s, i, end, &quoted);
+        if (parts.isEmpty())
+            ctx_.invalid(QStringLiteral("unexpected %1").arg(s[i].tok.text));
+        const bool call = end < s.size() && s[end].group;
+        const QString first = parts.first().toUpper();
+        const QString last = parts.last().toUpper();
+        i = end;
+
+        for (const QString& p : parts)
+            if (const char* construct = unsupportedConstruct(p, QString()))
+                ctx_.unsupported(QString::fromLatin1(construct));
+
+        if (parts.size() >= 2 && last == QLatin1String("NEXTVAL")) {
+            const QString name = parts.mid(0, parts.size() - 1).join(QLatin1Char('.')).toLower();
+            return {QStringLiteral("nextval(%1)").arg(quoteLiteral(name)), typed(FieldType::Number)};
+        }
+        if (call) {
+            const Node& args = s[i++];
+            if (parts.size() == 1)
+                return builtin(parts.first(), quoted, args);
+            if (parts.size() == 2 && ctx_.scope.tableOf.contains(first))
+                ctx_.unsupported(QStringLiteral("method call %1").arg(parts.join(QLatin1Char('.'))));
+            return packageCall(parts, args);
+        }
+        if (parts.last() == QLatin1String("*")) {
+            QStringList p = parts;
+            p.removeLast();
+            if (p.size() >= 2)
+                p = QStringList{p.last()};
+            return {joinParts(p, quoted, QLatin1String(".")) + QLatin1String(".*"), {}};
+        }
+        if (parts.size() == 1) {
+            if (!quoted && first == QLatin1String("SYSDATE"))
+                return {QStringLiteral("sysdate()"), typed(FieldType::DateTime)};
+            if (!quoted && first == QLatin1String("USER"))
+                return {QStringLiteral("user()"), typed(FieldType::Text)};
+            if (!quoted && first == QLatin1String("ROWNUM"))
+                ctx_.unsupported(QStringLiteral("ROWNUM outside the form ROWNUM = 1"));
+            ColumnHint h;
+            h.column = parts.first();
+            return {renderChain(s, start, end), h};
+        }
+        if (parts.size() == 2 && ctx_.scope.tableOf.contains(first)) {
+            ColumnHint h;
+            h.table = ctx_.scope.tableOf.value(first);
+            h.column = parts.last();
+            return {renderChain(s, start, end), h};
+        }
+        if (parts.size() == 3
+            && ctx_.scope.qualifiedTables.contains((parts[0] + QLatin1Char('.') + parts[1]).toUpper())) {
+            ColumnHint h;
+            h.table = engineTableName(parts.mid(0, 2));
+            h.column = parts.last();
+            return {parts[1] + QLatin1Char('.') + parts[2], h};
+        }
+        // A package function without arguments or a package variable.
+        return packageCall(parts, Node{});
+    }
+
+    static QString renderChain(const Seq& s, size_t begin, size_t end)
+    {
+        QString out;
+        for (size_t k = begin; k < end; ++k)
+            out += s[k].tok.kind == TokenKind::Quoted ? quoteIdentifier(s[k].tok.text) : s[k].tok.text;
+        return out;
+    }
+
+    Expr packageCall(const QStringList& parts, const Node& args)
+    {
+        const QString name = parts.join(QLatin1String("__")).toLower();
+        QStringList rendered;
+        for (Seq& a : arguments(args))
+            rendered.append(plainExpr(std::move(a)).sql);
+        return {QStringLiteral("%1(%2)").arg(quoteIdentifierIfNeeded(name), rendered.join(QLatin1String(", "))), {}};
+    }
+
+    static QString quoteIdentifierIfNeeded(const QString& name)
+    {
+        for (QChar c : name)
+            if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
+                return quoteIdentifier(name);
+        return name;
+    }
+
+    Expr builtin(const QString& name, bool quoted, const Node& argGroup)
+    {
+        const QString upper = name.toUpper();
+        if (!quoted && upper == QLatin1String("DECODE"))
+            return decode(argGroup);
+        if (!quoted) {
+            if (const char* construct = unsupportedConstruct(name, QString()))
+                ctx_.unsupported(QString::fromLatin1(construct));
+        }
+        std::vector<Seq> args = arguments(argGroup);
+        const FunctionRule* rule = quoted ? nullptr : functionRule(upper);
+        if (upper == QLatin1String("COUNT") && args.size() == 1)
+            return {QStringLiteral("count(%1)").arg(plain(std::move(args.front()))), typed(FieldType::Integer)};
+        std::vector<Expr> rendered;
+        QStringList sql;
+        for (Seq& a : args) {
+            rendered.push_back(plainExpr(std::move(a)));
+            sql.append(rendered.back().sql);
+        }
+        if (!rule)
+            return {QStringLiteral("%1(%2)").arg(quoted ? quoteIdentifier(name) : name, sql.join(QLatin1String(", "))), {}};
+        const int n = static_cast<int>(args.size());
+        if (n < rule->minArgs || (rule->maxArgs >= 0 && n > rule->maxArgs))
+            ctx_.invalid(QStringLiteral("wrong number of arguments to %1").arg(upper));
+        Expr e{QStringLiteral("%1(%2)").arg(QLatin1String(rule->engine), sql.join(QLatin1String(", "))), {}};
+        switch (rule->result) {
+        case ResultKind::Number: e.hint = typed(FieldType::Number); break;
+        case ResultKind::Text: e.hint = typed(FieldType::Text); break;
+        case ResultKind::Date: e.hint = typed(FieldType::DateTime); break;
+        case ResultKind::DateOrNumber:
+            // TRUNC/ROUND keep a date a date; of a column, the column's declared type decides.
+            if (rendered[0].hint.type == FieldType::DateTime || !rendered[0].hint.column.isEmpty())
+                e.hint = rendered[0].hint;
+            else
+                e.hint = typed(FieldType::Number);
+            e.hint.size = 0;
+            break;
+        case ResultKind::FirstArg:
+            for (const Expr& a : rendered) {
+                if (known(a.hint)) {
+                    e.hint = a.hint;
+                    break;
+                }
+            }
+            e.hint.size = 0;
+            break;
+        case ResultKind::Unknown: break;
+        }
+        return e;
+    }
+
+    // DECODE(e, s1, r1, ..., default): NULL matches NULL, so the comparison is IS.
+    Expr decode(const Node& argGroup)
+    {
+        std::vector<Seq> args = arguments(argGroup);
+        if (args.size() < 3)
+            ctx_.invalid(QStringLiteral("wrong number of arguments to DECODE"));
+        std::vector<Expr> r;
+        for (Seq& a : args)
+            r.push_back(plainExpr(std::move(a)));
+        QString sql = QStringLiteral("CASE");
+        ColumnHint hint;
+        size_t k = 1;
+        for (; k + 1 < r.size(); k += 2) {
+            sql += QStringLiteral(" WHEN (%1) IS (%2) THEN %3").arg(r[0].sql, r[k].sql, r[k + 1].sql);
+            if (!known(hint) && known(r[k + 1].hint))
+                hint = r[k + 1].hint;
+        }
+        if (k < r.size()) {
+            sql += QStringLiteral(" ELSE %1").arg(r[k].sql);
+            if (!known(hint))
+                hint = r[k].hint;
+        }
+        hint.size = 0;
+        return {sql + QLatin1String(" END"), hint};
+    }
+
+    Context& ctx_;
+    std::vector<ColumnHint> lastGroupColumns_;
+};
+
+} // namespace
+
+Rendered render(Seq level, Context& ctx)
+{
+    Renderer r(ctx);
+    return r.level(std::move(level));
+}
+
+} // namespace sqlite::detail

@@ -1,0 +1,563 @@
+#include "OracleRules.h"
+#include "TranslatorInternal.h"
+
+#include <algorithm>
+
+namespace sqlite::detail {
+
+namespace {
+
+bool isWordIn(const Node& n, std::initializer_list<const char*> words)
+{
+    for (const char* w : words)
+        if (isWord(n, w))
+            return true;
+    return false;
+}
+
+// Words that end a FROM list or a WHERE clause at their level.
+bool endsFromList(const Node& n)
+{
+    return isWordIn(n, {"WHERE", "GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "MINUS", "EXCEPT",
+                        "CONNECT", "START", "SET"})
+        || isSymbol(n, ";");
+}
+
+bool endsWhere(const Node& n)
+{
+    return isWordIn(n, {"GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "MINUS", "EXCEPT", "CONNECT",
+                        "START"})
+        || isSymbol(n, ";");
+}
+
+bool isSetOperator(const Node& n)
+{
+    return isWordIn(n, {"UNION", "INTERSECT", "MINUS", "EXCEPT"});
+}
+
+size_t findWord(const Seq& s, size_t from, const char* word)
+{
+    for (size_t i = from; i < s.size(); ++i)
+        if (isWord(s[i], word))
+            return i;
+    return s.size();
+}
+
+// A table reference at the start of `item`: its parts and whether any was quoted.
+struct TableRef {
+    QStringList parts;
+    bool quoted = false;
+    size_t end = 0; // index after the chain
+    QString alias;  // as written, empty when none
+    size_t aliasAt = 0;
+};
+
+TableRef tableRefAt(const Seq& s, size_t i, size_t limit)
+{
+    TableRef r;
+    r.parts = chainAt(s, i, r.end, &r.quoted);
+    if (r.parts.isEmpty() || r.parts.back() == QLatin1String("*") || r.end > limit)
+        return TableRef{};
+    size_t j = r.end;
+    if (j < limit && isWord(s[j], "AS"))
+        ++j;
+    if (j < limit && isWordToken(s[j])
+        && (s[j].tok.kind == TokenKind::Quoted || !isClauseKeyword(s[j].tok.text))) {
+        r.alias = s[j].tok.text;
+        r.aliasAt = j;
+    }
+    return r;
+}
+
+QString engineTable(const TableRef& r)
+{
+    const QString name = engineTableName(r.parts);
+    return r.quoted ? quoteIdentifier(name) : name;
+}
+
+bool isDual(const TableRef& r)
+{
+    return !r.quoted && r.parts.last().compare(QLatin1String("DUAL"), Qt::CaseInsensitive) == 0
+        && (r.parts.size() == 1
+            || (r.parts.size() == 2 && r.parts.first().compare(QLatin1String("SYS"), Qt::CaseInsensitive) == 0));
+}
+
+// The ranges of FROM-list items at this level: each [begin, end) of one comma- or
+// JOIN-separated item.
+struct Item {
+    size_t begin;
+    size_t end;
+};
+
+bool isJoinWord(const Node& n)
+{
+    return isWordIn(n, {"JOIN", "LEFT", "RIGHT", "INNER", "FULL", "CROSS", "NATURAL", "ON", "USING"});
+}
+
+std::vector<Item> splitItems(const Seq& s, size_t begin, size_t end, bool* hasJoin = nullptr)
+{
+    std::vector<Item> items;
+    bool join = false;
+    auto itemFrom = [&](size_t a, size_t b) {
+        size_t e = a;
+        while (e < b && !isJoinWord(s[e]))
+            ++e;
+        if (e > a)
+            items.push_back({a, e});
+    };
+    size_t segment = begin;
+    for (size_t i = begin; i <= end; ++i) {
+        if (i < end && !isSymbol(s[i], ","))
+            continue;
+        itemFrom(segment, i);
+        for (size_t k = segment; k < i; ++k) {
+            if (isWord(s[k], "JOIN")) {
+                join = true;
+                itemFrom(k + 1, i);
+            }
+        }
+        segment = i + 1;
+    }
+    if (hasJoin)
+        *hasJoin = join;
+    return items;
+}
+
+void noteTable(Scope& scope, const TableRef& r)
+{
+    if (r.parts.isEmpty() || isDual(r))
+        return;
+    const QString engine = engineTableName(r.parts);
+    if (!scope.engineTables.contains(engine))
+        scope.engineTables.append(engine);
+    scope.tableOf.insert(r.parts.last().toUpper(), engine);
+    if (r.parts.size() >= 2)
+        scope.qualifiedTables.insert(r.parts.join(QLatin1Char('.')).toUpper());
+    if (!r.alias.isEmpty())
+        scope.tableOf.insert(r.alias.toUpper(), engine);
+}
+
+// Index just past the DML target keyword(s), or npos when the level starts no DML.
+size_t dmlTargetAt(const Seq& s)
+{
+    if (s.empty())
+        return std::string::npos;
+    if (isWord(s[0], "UPDATE"))
+        return 1;
+    if (isWord(s[0], "DELETE"))
+        return s.size() > 1 && isWord(s[1], "FROM") ? 2 : 1;
+    if (isWord(s[0], "INSERT") && s.size() > 1 && isWord(s[1], "INTO"))
+        return 2;
+    return std::string::npos;
+}
+
+// Replaces the table reference at [at, r.end) (and its alias) by the engine form.
+void replaceTableRef(Seq& s, size_t at, const TableRef& r, bool aliasNeedsAs, bool allowAlias)
+{
+    QString sql;
+    if (isDual(r)) {
+        sql = QStringLiteral("(SELECT 'X' AS DUMMY)");
+        if (r.alias.isEmpty())
+            sql += QLatin1String(" DUAL");
+    } else {
+        sql = engineTable(r);
+        // Oracle lets `SCHEMA.TABLE` be referred to as `TABLE`; the engine name differs,
+        // so the bare name becomes the alias.
+        if (r.alias.isEmpty() && r.parts.size() >= 2 && allowAlias)
+            sql += (aliasNeedsAs ? QLatin1String(" AS ") : QLatin1String(" "))
+                + (r.quoted ? quoteIdentifier(r.parts.last()) : r.parts.last());
+    }
+    size_t end = r.end;
+    if (!r.alias.isEmpty()) {
+        const Node& a = s[r.aliasAt];
+        sql += (aliasNeedsAs ? QLatin1String(" AS ") : QLatin1String(" "))
+            + (a.tok.kind == TokenKind::Quoted ? quoteIdentifier(a.tok.text) : a.tok.text);
+        end = r.aliasAt + 1;
+    }
+    s.erase(s.begin() + static_cast<long>(at), s.begin() + static_cast<long>(end));
+    s.insert(s.begin() + static_cast<long>(at), rawNode(sql));
+}
+
+// The first-part qualifiers (upper case) of every column reference in a range.
+QSet<QString> qualifiersIn(const Seq& s, size_t b, size_t e)
+{
+    QSet<QString> q;
+    for (size_t i = b; i < e; ++i) {
+        if (s[i].group) {
+            const QSet<QString> inner = qualifiersIn(s[i].kids, 0, s[i].kids.size());
+            q.unite(inner);
+        } else if (isWordToken(s[i]) && i + 1 < e && isSymbol(s[i + 1], ".")
+                   && (i == b || !isSymbol(s[i - 1], "."))) {
+            q.insert(s[i].tok.text.toUpper());
+        }
+    }
+    return q;
+}
+
+bool containsOuterMark(const Seq& s, size_t b, size_t e)
+{
+    for (size_t i = b; i < e; ++i) {
+        if (s[i].group ? containsOuterMark(s[i].kids, 0, s[i].kids.size())
+                       : s[i].tok.kind == TokenKind::OuterMark)
+            return true;
+    }
+    return false;
+}
+
+// Splits [b, e) at top-level AND (not the AND of BETWEEN, not inside CASE). Returns false
+// when the range has a top-level OR, which would make a split wrong.
+bool splitConjuncts(const Seq& s, size_t b, size_t e, std::vector<Seq>& out)
+{
+    Seq cur;
+    int caseDepth = 0;
+    bool between = false;
+    for (size_t i = b; i < e; ++i) {
+        const Node& n = s[i];
+        if (isWord(n, "CASE"))
+            ++caseDepth;
+        else if (isWord(n, "END") && caseDepth > 0)
+            --caseDepth;
+        else if (caseDepth == 0 && isWord(n, "BETWEEN"))
+            between = true;
+        else if (caseDepth == 0 && isWord(n, "OR"))
+            return false;
+        else if (caseDepth == 0 && isWord(n, "AND")) {
+            if (between) {
+                between = false;
+            } else {
+                out.push_back(std::move(cur));
+                cur.clear();
+                continue;
+            }
+        }
+        cur.push_back(n);
+    }
+    out.push_back(std::move(cur));
+    return true;
+}
+
+// `ROWNUM = 1`, `1 = ROWNUM`, `ROWNUM <= n`, `ROWNUM < n`: the row limit, or 0.
+long long rownumLimit(const Seq& c)
+{
+    if (c.size() != 3 || c[0].group || c[2].group)
+        return 0;
+    auto number = [](const Node& n) -> long long {
+        if (n.tok.kind != TokenKind::Number)
+            return -1;
+        bool ok = false;
+        const long long v = n.tok.text.toLongLong(&ok);
+        return ok ? v : -1;
+    };
+    if (isWord(c[0], "ROWNUM")) {
+        const long long v = number(c[2]);
+        if (v < 1)
+            return 0;
+        if (isSymbol(c[1], "="))
+            return v == 1 ? 1 : 0;
+        if (isSymbol(c[1], "<="))
+            return v;
+        if (isSymbol(c[1], "<"))
+            return v > 1 ? v - 1 : 0;
+    } else if (isWord(c[2], "ROWNUM") && isSymbol(c[1], "=") && number(c[0]) == 1) {
+        return 1;
+    }
+    return 0;
+}
+
+Seq joinConjuncts(const std::vector<Seq>& conds)
+{
+    Seq out;
+    for (size_t k = 0; k < conds.size(); ++k) {
+        if (k > 0)
+            out.push_back(wordNode("AND"));
+        Node g;
+        g.group = true;
+        g.kids = conds[k];
+        out.push_back(std::move(g));
+    }
+    return out;
+}
+
+void removeOuterMarks(Seq& s)
+{
+    s.erase(std::remove_if(s.begin(), s.end(),
+                           [](const Node& n) { return !n.group && n.tok.kind == TokenKind::OuterMark; }),
+            s.end());
+}
+
+// One member of a (possibly compound) query: SELECT ... FROM ... WHERE ... GROUP BY ...
+// Returns the row limit that a ROWNUM condition asked for (0: none).
+long long restructureMember(Seq& m, Context& ctx)
+{
+    const size_t from = findWord(m, 0, "FROM");
+    if (from == m.size())
+        return 0;
+    size_t fromEnd = from + 1;
+    while (fromEnd < m.size() && !endsFromList(m[fromEnd]))
+        ++fromEnd;
+    size_t where = fromEnd < m.size() && isWord(m[fromEnd], "WHERE") ? fromEnd : m.size();
+    size_t whereEnd = where;
+    if (where < m.size()) {
+        whereEnd = where + 1;
+        while (whereEnd < m.size() && !endsWhere(m[whereEnd]))
+            ++whereEnd;
+    }
+
+    bool hasJoin = false;
+    std::vector<Item> items = splitItems(m, from + 1, fromEnd, &hasJoin);
+    long long limit = 0;
+
+    // Outer joins and ROWNUM live in the WHERE conditions.
+    const bool marks = where < m.size() && containsOuterMark(m, where + 1, whereEnd);
+    bool rownum = false;
+    for (size_t i = where < m.size() ? where + 1 : m.size(); i < whereEnd; ++i)
+        rownum |= isWord(m[i], "ROWNUM");
+    if (marks || rownum) {
+        std::vector<Seq> conds;
+        if (!splitConjuncts(m, where + 1, whereEnd, conds))
+            ctx.unsupported(marks ? QStringLiteral("(+) outer join under OR") : QStringLiteral("ROWNUM under OR"));
+
+        // Aliases of the FROM items, in order.
+        std::vector<QString> aliases;
+        for (const Item& it : items) {
+            const TableRef r = tableRefAt(m, it.begin, it.end);
+            QString a = !r.alias.isEmpty() ? r.alias : (!r.parts.isEmpty() ? r.parts.last() : QString());
+            if (r.parts.isEmpty() && it.end > it.begin + 1 && isWordToken(m[it.end - 1]))
+                a = m[it.end - 1].tok.text;
+            aliases.push_back(a.toUpper());
+        }
+        std::vector<std::vector<Seq>> onConds(items.size());
+        std::vector<Seq> remaining;
+        for (Seq& c : conds) {
+            if (const long long l = rownumLimit(c)) {
+                limit = limit ? std::min(limit, l) : l;
+                continue;
+            }
+            if (!containsOuterMark(c, 0, c.size())) {
+                remaining.push_back(std::move(c));
+                continue;
+            }
+            if (hasJoin)
+                ctx.unsupported(QStringLiteral("(+) outer join mixed with JOIN"));
+            // Every marked column must belong to one and the same table.
+            QString outer;
+            for (size_t i = 0; i < c.size(); ++i) {
+                if (c[i].group && containsOuterMark(c[i].kids, 0, c[i].kids.size()))
+                    ctx.unsupported(QStringLiteral("(+) outer join in an expression"));
+                if (c[i].group || c[i].tok.kind != TokenKind::OuterMark)
+                    continue;
+                if (i < 3 || !isSymbol(c[i - 2], ".") || !isWordToken(c[i - 3]))
+                    ctx.unsupported(QStringLiteral("(+) on an unqualified column"));
+                const QString q = c[i - 3].tok.text.toUpper();
+                if (!outer.isEmpty() && outer != q)
+                    ctx.unsupported(QStringLiteral("(+) on two tables in one condition"));
+                outer = q;
+            }
+            const auto pos = std::find(aliases.begin(), aliases.end(), outer);
+            if (pos == aliases.end())
+                ctx.unsupported(QStringLiteral("(+) on a table not in the FROM list"));
+            removeOuterMarks(c);
+            onConds[static_cast<size_t>(pos - aliases.begin())].push_back(std::move(c));
+        }
+
+        // Rebuild FROM: inner items first, then each outer-joined item after every item its
+        // ON condition refers to.
+        Seq newFrom;
+        std::vector<bool> placed(items.size(), false);
+        auto appendItem = [&](size_t k) {
+            for (size_t i = items[k].begin; i < items[k].end; ++i)
+                newFrom.push_back(m[i]);
+            placed[k] = true;
+        };
+        bool first = true;
+        for (size_t k = 0; k < items.size(); ++k) {
+            if (!onConds[k].empty())
+                continue;
+            if (!first)
+                newFrom.push_back(Node{Token{TokenKind::Symbol, QStringLiteral(","), 0}, false, {}});
+            appendItem(k);
+            first = false;
+        }
+        for (size_t round = 0; round < items.size(); ++round) {
+            for (size_t k = 0; k < items.size(); ++k) {
+                if (placed[k] || onConds[k].empty())
+                    continue;
+                bool ready = true;
+                for (const Seq& c : onConds[k]) {
+                    for (const QString& q : qualifiersIn(c, 0, c.size())) {
+                        const auto p = std::find(aliases.begin(), aliases.end(), q);
+                        if (p != aliases.end() && static_cast<size_t>(p - aliases.begin()) != k
+                            && !placed[static_cast<size_t>(p - aliases.begin())])
+                            ready = false;
+                    }
+                }
+                if (!ready)
+                    continue;
+                if (first)
+                    ctx.unsupported(QStringLiteral("(+) outer join without an inner table"));
+                newFrom.push_back(wordNode("LEFT"));
+                newFrom.push_back(wordNode("JOIN"));
+                appendItem(k);
+                newFrom.push_back(wordNode("ON"));
+                const Seq on = joinConjuncts(onConds[k]);
+                newFrom.insert(newFrom.end(), on.begin(), on.end());
+            }
+        }
+        if (std::find(placed.begin(), placed.end(), false) != placed.end())
+            ctx.unsupported(QStringLiteral("circular (+) outer joins"));
+
+        Seq rebuilt(m.begin(), m.begin() + static_cast<long>(from + 1));
+        rebuilt.insert(rebuilt.end(), newFrom.begin(), newFrom.end());
+        if (!remaining.empty()) {
+            rebuilt.push_back(wordNode("WHERE"));
+            const Seq w = joinConjuncts(remaining);
+            rebuilt.insert(rebuilt.end(), w.begin(), w.end());
+        }
+        rebuilt.insert(rebuilt.end(), m.begin() + static_cast<long>(whereEnd), m.end());
+        m = std::move(rebuilt);
+        fromEnd = from + 1;
+        while (fromEnd < m.size() && !endsFromList(m[fromEnd]))
+            ++fromEnd;
+        items = splitItems(m, from + 1, fromEnd);
+    }
+
+    // Table names, from the last item backwards so that earlier indexes stay valid.
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const TableRef r = tableRefAt(m, it->begin, it->end);
+        if (!r.parts.isEmpty())
+            replaceTableRef(m, it->begin, r, false, true);
+    }
+    return limit;
+}
+
+// ORDER BY terms: Oracle sorts NULLs last when ascending and first when descending.
+void nullsOrder(Seq& s, size_t orderAt)
+{
+    size_t i = orderAt + 2; // after ORDER BY
+    Seq out(s.begin(), s.begin() + static_cast<long>(i));
+    Seq term;
+    auto flush = [&] {
+        if (term.empty())
+            return;
+        bool hasNulls = false;
+        for (const Node& n : term)
+            hasNulls |= isWord(n, "NULLS");
+        out.insert(out.end(), term.begin(), term.end());
+        if (!hasNulls) {
+            out.push_back(wordNode("NULLS"));
+            out.push_back(wordNode(isWord(term.back(), "DESC") ? "FIRST" : "LAST"));
+        }
+        term.clear();
+    };
+    for (; i < s.size(); ++i) {
+        if (isSymbol(s[i], ",")) {
+            flush();
+            out.push_back(s[i]);
+        } else if (isSymbol(s[i], ";") || isWord(s[i], "LIMIT")) {
+            break;
+        } else {
+            term.push_back(s[i]);
+        }
+    }
+    flush();
+    out.insert(out.end(), s.begin() + static_cast<long>(i), s.end());
+    s = std::move(out);
+}
+
+} // namespace
+
+void collectScope(const Seq& s, Scope& scope)
+{
+    const size_t target = dmlTargetAt(s);
+    if (target != std::string::npos && target < s.size()) {
+        TableRef r = tableRefAt(s, target, s.size());
+        if (isWord(s[0], "INSERT") || (!r.alias.isEmpty() && isWord(s[r.aliasAt], "SET")))
+            r.alias.clear();
+        noteTable(scope, r);
+    }
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i].group) {
+            collectScope(s[i].kids, scope);
+        } else if (isWord(s[i], "FROM") && (target == std::string::npos || i + 1 != target)) {
+            size_t end = i + 1;
+            while (end < s.size() && !endsFromList(s[end]))
+                ++end;
+            for (const Item& it : splitItems(s, i + 1, end))
+                noteTable(scope, tableRefAt(s, it.begin, it.end));
+        }
+    }
+}
+
+void restructure(Seq& s, Context& ctx)
+{
+    // A DML target: DELETE may omit FROM; an alias after UPDATE/DELETE needs AS on the engine.
+    const size_t target = dmlTargetAt(s);
+    if (target != std::string::npos) {
+        size_t at = target;
+        if (isWord(s[0], "DELETE") && target == 1) {
+            s.insert(s.begin() + 1, wordNode("FROM"));
+            at = 2;
+        }
+        if (at >= s.size())
+            ctx.invalid(QStringLiteral("missing table name"));
+        TableRef r = tableRefAt(s, at, s.size());
+        if (r.parts.isEmpty())
+            ctx.invalid(QStringLiteral("missing table name"));
+        const bool insert = isWord(s[0], "INSERT");
+        if (!r.alias.isEmpty() && (insert || isWord(s[r.aliasAt], "SET") || isWord(s[r.aliasAt], "WHERE")))
+            r.alias.clear();
+        if (!r.alias.isEmpty() && insert)
+            r.alias.clear();
+        replaceTableRef(s, at, r, true, !insert);
+    }
+
+    // Members of a compound query and a trailing ORDER BY.
+    size_t firstSelect = findWord(s, 0, "SELECT");
+    if (firstSelect == s.size())
+        return;
+    size_t orderAt = s.size();
+    for (size_t i = firstSelect; i < s.size(); ++i)
+        if (isWord(s[i], "ORDER") && i + 1 < s.size() && isWord(s[i + 1], "BY"))
+            orderAt = i;
+
+    Seq out(s.begin(), s.begin() + static_cast<long>(firstSelect));
+    Seq member;
+    int members = 0;
+    long long limit = 0;
+    auto flush = [&] {
+        if (member.empty())
+            return;
+        ++members;
+        if (const long long l = restructureMember(member, ctx))
+            limit = l;
+        out.insert(out.end(), member.begin(), member.end());
+        member.clear();
+    };
+    size_t i = firstSelect;
+    for (; i < orderAt; ++i) {
+        if (isSetOperator(s[i])) {
+            flush();
+            out.push_back(s[i]);
+            if (i + 1 < orderAt && isWord(s[i + 1], "ALL"))
+                out.push_back(s[++i]);
+        } else {
+            member.push_back(s[i]);
+        }
+    }
+    flush();
+    const size_t orderOut = out.size();
+    out.insert(out.end(), s.begin() + static_cast<long>(orderAt), s.end());
+    if (orderAt < s.size())
+        nullsOrder(out, orderOut);
+    if (limit > 0) {
+        if (members > 1)
+            ctx.unsupported(QStringLiteral("ROWNUM in a compound query"));
+        size_t end = out.size();
+        if (end > 0 && isSymbol(out[end - 1], ";"))
+            --end;
+        out.insert(out.begin() + static_cast<long>(end), rawNode(QStringLiteral("LIMIT %1").arg(limit)));
+    }
+    s = std::move(out);
+}
+
+} // namespace sqlite::detail

@@ -1,0 +1,103 @@
+#include "Session.h"
+
+#include "data/DatabaseError.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace sqlite {
+
+Session::Session(sqlite3* db, bool owned) : db_(db), owned_(owned) {}
+
+Session::~Session()
+{
+    for (auto& list : idle_)
+        for (sqlite3_stmt* st : list)
+            sqlite3_finalize(st);
+    if (owned_)
+        sqlite3_close_v2(db_);
+}
+
+std::shared_ptr<const Translation> Session::translation(const QString& oracleText)
+{
+    auto it = translations_.constFind(oracleText);
+    if (it != translations_.constEnd())
+        return it.value();
+    auto t = std::make_shared<const Translation>(translate(oracleText));
+    if (translations_.size() >= kMaxTranslations) {
+        translations_.remove(translationOrder_.front());
+        translationOrder_.pop_front();
+    }
+    translations_.insert(oracleText, t);
+    translationOrder_.push_back(oracleText);
+    return t;
+}
+
+sqlite3_stmt* Session::acquire(const QString& sql, const QString& label)
+{
+    auto it = idle_.find(sql);
+    if (it != idle_.end() && !it->empty()) {
+        sqlite3_stmt* st = it->back();
+        it->pop_back();
+        --idleCount_;
+        idleOrder_.erase(std::find(idleOrder_.begin(), idleOrder_.end(), sql));
+        return st;
+    }
+    sqlite3_stmt* st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        fail(label);
+    }
+    return st;
+}
+
+void Session::release(const QString& sql, sqlite3_stmt* st)
+{
+    if (!st)
+        return;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (idleCount_ >= kMaxIdleStatements) {
+        // Drop the statement idle the longest.
+        const QString oldest = idleOrder_.front();
+        idleOrder_.pop_front();
+        auto& list = idle_[oldest];
+        sqlite3_finalize(list.front());
+        list.erase(list.begin());
+        if (list.empty())
+            idle_.remove(oldest);
+        --idleCount_;
+    }
+    idle_[sql].push_back(st);
+    idleOrder_.push_back(sql);
+    ++idleCount_;
+}
+
+void Session::exec(const char* sql, const QString& label)
+{
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
+        sqlite3_free(message);
+        throw data::DatabaseError(QStringLiteral("Statement failed: %1").arg(label), text,
+                                  sqlite3_extended_errcode(db_));
+    }
+}
+
+void Session::fail(const QString& label) const
+{
+    throw data::DatabaseError(QStringLiteral("Statement failed: %1").arg(label), QString::fromUtf8(sqlite3_errmsg(db_)),
+                              sqlite3_extended_errcode(db_));
+}
+
+bool Session::inTransaction() const
+{
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
+} // namespace sqlite

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Translation.h"
+
+#include <QHash>
+#include <QString>
+
+#include <list>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sqlite {
+
+// One engine connection and what the driver keeps per connection: translations and prepared
+// statements, each cached per distinct text. Shared by the connection and its statements so
+// that a statement outliving its connection stays valid.
+class Session {
+public:
+    Session(sqlite3* db, bool owned);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    sqlite3* db() const { return db_; }
+
+    std::shared_ptr<const Translation> translation(const QString& oracleText);
+
+    // A prepared statement for `sql` that nobody else uses; give it back with release().
+    sqlite3_stmt* acquire(const QString& sql, const QString& label);
+    void release(const QString& sql, sqlite3_stmt* st);
+
+    void exec(const char* sql, const QString& label);
+    [[noreturn]] void fail(const QString& label) const;
+
+    bool inTransaction() const;
+
+private:
+    sqlite3* db_;
+    bool owned_;
+
+    static constexpr int kMaxTranslations = 512;
+    static constexpr int kMaxIdleStatements = 128;
+    QHash<QString, std::shared_ptr<const Translation>> translations_;
+    std::list<QString> translationOrder_; // oldest first
+    QHash<QString, std::vector<sqlite3_stmt*>> idle_;
+    std::list<QString> idleOrder_; // one entry per idle statement, oldest first
+    int idleCount_ = 0;
+};
+
+} // namespace sqlite

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "data/Driver.h"
+
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+
+namespace sqlite {
+
+class Session;
+
+// The data layer's connection on SQLite. Statement texts are Oracle-dialect; each distinct
+// text is translated once and its prepared statement cached.
+class SqliteConnection : public data::DriverConnection {
+public:
+    explicit SqliteConnection(std::shared_ptr<Session> session);
+    ~SqliteConnection() override;
+
+    std::unique_ptr<data::DriverStatement> prepare(const QString& text) override;
+
+    bool inTransaction() const override;
+    // A second begin while a transaction is open is refused with a DatabaseError.
+    void begin(bool forWriting) override;
+    // Without an open transaction (a block may have committed it) commit and rollback do
+    // nothing, as on the server.
+    void commit() override;
+    void rollback() override;
+
+    void* nativeHandle() const override;
+
+private:
+    std::shared_ptr<Session> session_;
+};
+
+// Opens (creating when missing) a database file: write-ahead log, a busy timeout of 5 s so
+// that a second process waits for a writer, double-quoted string literals off, the driver's
+// functions registered.
+std::unique_ptr<data::DriverConnection> openFile(const QString& path);
+
+// A private in-memory database with the same settings.
+std::unique_ptr<data::DriverConnection> openMemory();
+
+// Takes over a handle opened elsewhere in the process: registers the driver's functions on
+// it when missing and applies the settings the translation relies on; the handle is released,
+// never closed, when the connection is destroyed.
+std::unique_ptr<data::DriverConnection> adopt(sqlite3* handle);
+
+} // namespace sqlite

@@ -1,0 +1,295 @@
+#include "SqliteStatement.h"
+
+#include "ColumnTypes.h"
+#include "DateFormat.h"
+#include "Decimal.h"
+
+#include "data/DatabaseError.h"
+
+#include <sqlite3.h>
+
+namespace sqlite {
+
+SqliteStatement::SqliteStatement(std::shared_ptr<Session> session, std::shared_ptr<const Translation> translation)
+    : session_(std::move(session))
+    , tr_(std::move(translation))
+{
+    for (int i = 0; i < tr_->parameterNames.size(); ++i)
+        positions_.insert(tr_->parameterNames[i].toCaseFolded(), i + 1);
+    values_.resize(static_cast<size_t>(tr_->parameterNames.size()) + 1);
+    try {
+        if (tr_->block) {
+            prepareOps(tr_->ops);
+        } else {
+            prepared_.push_back({tr_->sql, session_->acquire(tr_->sql, tr_->label)});
+            describeColumns();
+        }
+    } catch (...) {
+        for (Prepared& p : prepared_)
+            session_->release(p.sql, p.st);
+        throw;
+    }
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    for (Prepared& p : prepared_)
+        session_->release(p.sql, p.st);
+}
+
+void SqliteStatement::prepareOps(const std::vector<BlockOp>& ops)
+{
+    for (const BlockOp& op : ops) {
+        if (op.kind == BlockOp::Kind::Execute || op.kind == BlockOp::Kind::If) {
+            if (!statementFor(op.sql))
+                prepared_.push_back({op.sql, session_->acquire(op.sql, tr_->label)});
+        }
+        prepareOps(op.then);
+        prepareOps(op.otherwise);
+    }
+}
+
+sqlite3_stmt* SqliteStatement::statementFor(const QString& sql) const
+{
+    for (const Prepared& p : prepared_)
+        if (p.sql == sql)
+            return p.st;
+    return nullptr;
+}
+
+void SqliteStatement::describeColumns()
+{
+    sqlite3_stmt* st = prepared_.front().st;
+    const int count = sqlite3_column_count(st);
+    const bool hinted = static_cast<int>(tr_->columns.size()) == count;
+    for (int i = 0; i < count; ++i) {
+        data::ColumnInfo info;
+        info.name = QString::fromUtf8(sqlite3_column_name(st, i));
+        if (const char* decl = sqlite3_column_decltype(st, i)) {
+            const DeclaredType d = declaredType(QString::fromUtf8(decl));
+            info.type = d.type;
+            info.size = d.size;
+        } else if (hinted) {
+            // An expression: the translator's hint, or the declared type of the column it names.
+            const ColumnHint& h = tr_->columns[static_cast<size_t>(i)];
+            info.type = h.type;
+            info.size = h.size;
+            if (h.type == data::FieldType::Unknown && !h.column.isEmpty()) {
+                const QStringList tables = h.table.isEmpty() ? tr_->tables : QStringList{h.table};
+                for (const QString& table : tables) {
+                    const char* columnDecl = nullptr;
+                    if (sqlite3_table_column_metadata(session_->db(), nullptr, table.toUtf8().constData(),
+                                                      h.column.toUtf8().constData(), &columnDecl, nullptr, nullptr,
+                                                      nullptr, nullptr)
+                            == SQLITE_OK
+                        && columnDecl) {
+                        info.type = declaredType(QString::fromUtf8(columnDecl)).type;
+                        break;
+                    }
+                }
+            }
+        }
+        columns_.push_back(info);
+    }
+}
+
+QStringList SqliteStatement::parameterNames() const
+{
+    return tr_->parameterNames;
+}
+
+void SqliteStatement::bind(const QString& name, const data::Value& value)
+{
+    const int pos = positions_.value(name.toCaseFolded(), 0);
+    if (pos > 0)
+        values_[static_cast<size_t>(pos)] = value;
+}
+
+void SqliteStatement::clearBindings()
+{
+    for (data::Value& v : values_)
+        v = data::Value();
+}
+
+namespace {
+
+int bindValue(sqlite3_stmt* st, int index, const data::Value& v)
+{
+    using data::FieldType;
+    switch (v.type()) {
+    case FieldType::Integer: return sqlite3_bind_int64(st, index, v.toInteger());
+    case FieldType::Number: return sqlite3_bind_double(st, index, v.toNumber());
+    case FieldType::Boolean: return sqlite3_bind_int(st, index, v.toBool() ? 1 : 0);
+    case FieldType::DateTime: {
+        const QByteArray t = storedText(v.toDateTime()).toUtf8();
+        return sqlite3_bind_text(st, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    }
+    case FieldType::Text: {
+        // The empty string is NULL, also as a bound value.
+        const QByteArray t = v.toText().toUtf8();
+        if (t.isEmpty())
+            return sqlite3_bind_null(st, index);
+        return sqlite3_bind_text(st, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    }
+    case FieldType::Blob: {
+        const QByteArray b = v.toBlob();
+        return sqlite3_bind_blob(st, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    }
+    default: return sqlite3_bind_null(st, index);
+    }
+}
+
+} // namespace
+
+void SqliteStatement::bindAll(sqlite3_stmt* st) const
+{
+    const int count = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= count && i < static_cast<int>(values_.size()); ++i)
+        if (bindValue(st, i, values_[static_cast<size_t>(i)]) != SQLITE_OK)
+            session_->fail(tr_->label);
+    for (const auto& [index, text] : tr_->hiddenValues) {
+        const QByteArray t = text.toUtf8();
+        sqlite3_bind_text(st, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    }
+}
+
+bool SqliteStatement::step()
+{
+    if (done_)
+        return false;
+    if (tr_->block) {
+        runBlock();
+        done_ = true;
+        return false;
+    }
+    sqlite3_stmt* st = prepared_.front().st;
+    if (!running_) {
+        sqlite3_reset(st);
+        bindAll(st);
+        running_ = true;
+    }
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE) {
+        done_ = true;
+        changes_ = sqlite3_column_count(st) == 0 ? sqlite3_changes64(session_->db()) : 0;
+        return false;
+    }
+    const data::DatabaseError error(QStringLiteral("Statement failed: %1").arg(tr_->label),
+                                    QString::fromUtf8(sqlite3_errmsg(session_->db())),
+                                    sqlite3_extended_errcode(session_->db()));
+    sqlite3_reset(st);
+    running_ = false;
+    throw error;
+}
+
+bool SqliteStatement::runOne(sqlite3_stmt* st)
+{
+    sqlite3_reset(st);
+    bindAll(st);
+    bool row = false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        row = row || sqlite3_column_int(st, 0) != 0;
+    if (rc != SQLITE_DONE) {
+        const data::DatabaseError error(QStringLiteral("Statement failed: %1").arg(tr_->label),
+                                        QString::fromUtf8(sqlite3_errmsg(session_->db())),
+                                        sqlite3_extended_errcode(session_->db()));
+        sqlite3_reset(st);
+        throw error;
+    }
+    if (sqlite3_column_count(st) == 0)
+        changes_ += sqlite3_changes64(session_->db());
+    sqlite3_reset(st);
+    return row;
+}
+
+void SqliteStatement::runOps(const std::vector<BlockOp>& ops)
+{
+    for (const BlockOp& op : ops) {
+        switch (op.kind) {
+        case BlockOp::Kind::Execute: runOne(statementFor(op.sql)); break;
+        case BlockOp::Kind::If: runOps(runOne(statementFor(op.sql)) ? op.then : op.otherwise); break;
+        case BlockOp::Kind::Commit:
+        case BlockOp::Kind::Rollback:
+            // Ends the engine's whole transaction, as on the server; the rest of the block runs
+            // under a savepoint of its own.
+            if (session_->inTransaction())
+                session_->exec(op.kind == BlockOp::Kind::Commit ? "COMMIT" : "ROLLBACK", tr_->label);
+            session_->exec("SAVEPOINT ora_block", tr_->label);
+            break;
+        }
+    }
+}
+
+void SqliteStatement::runBlock()
+{
+    // A block is one statement to its caller: when it fails, none of its work stays
+    // (except what it committed before the failure).
+    changes_ = 0;
+    session_->exec("SAVEPOINT ora_block", tr_->label);
+    try {
+        runOps(tr_->ops);
+    } catch (...) {
+        try {
+            session_->exec("ROLLBACK TO ora_block", tr_->label);
+            session_->exec("RELEASE ora_block", tr_->label);
+        } catch (const data::DatabaseError&) {
+        }
+        throw;
+    }
+    session_->exec("RELEASE ora_block", tr_->label);
+}
+
+void SqliteStatement::reset()
+{
+    for (Prepared& p : prepared_)
+        sqlite3_reset(p.st);
+    running_ = false;
+    done_ = false;
+}
+
+int SqliteStatement::columnCount() const
+{
+    return static_cast<int>(columns_.size());
+}
+
+data::ColumnInfo SqliteStatement::column(int index) const
+{
+    if (index < 0 || index >= columnCount())
+        throw data::DatabaseError(QStringLiteral("Column index %1 out of range").arg(index));
+    return columns_[static_cast<size_t>(index)];
+}
+
+data::Value SqliteStatement::value(int index) const
+{
+    if (index < 0 || index >= columnCount() || !running_ || done_)
+        throw data::DatabaseError(QStringLiteral("No current row for column %1").arg(index));
+    sqlite3_stmt* st = prepared_.front().st;
+    switch (sqlite3_column_type(st, index)) {
+    case SQLITE_INTEGER: return data::Value(static_cast<std::int64_t>(sqlite3_column_int64(st, index)));
+    case SQLITE_FLOAT: return data::Value(round15(sqlite3_column_double(st, index)));
+    case SQLITE_TEXT: {
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, index)),
+                                               sqlite3_column_bytes(st, index));
+        if (text.isEmpty())
+            return data::Value();
+        if (columns_[static_cast<size_t>(index)].type == data::FieldType::DateTime)
+            if (auto d = storedDate(text))
+                return data::Value(*d);
+        return data::Value(text);
+    }
+    case SQLITE_BLOB:
+        return data::Value(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, index)),
+                                      sqlite3_column_bytes(st, index)));
+    default: return data::Value();
+    }
+}
+
+std::int64_t SqliteStatement::changes() const
+{
+    return changes_;
+}
+
+} // namespace sqlite

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Session.h"
+#include "Translation.h"
+
+#include "data/Driver.h"
+
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+namespace sqlite {
+
+// A prepared Oracle-dialect text: one engine statement, or the steps of an anonymous block
+// run in order on the same connection.
+class SqliteStatement : public data::DriverStatement {
+public:
+    SqliteStatement(std::shared_ptr<Session> session, std::shared_ptr<const Translation> translation);
+    ~SqliteStatement() override;
+
+    QStringList parameterNames() const override;
+    void bind(const QString& name, const data::Value& value) override;
+    void clearBindings() override;
+    bool step() override;
+    void reset() override;
+    int columnCount() const override;
+    data::ColumnInfo column(int index) const override;
+    data::Value value(int index) const override;
+    std::int64_t changes() const override;
+
+private:
+    struct Prepared {
+        QString sql;
+        sqlite3_stmt* st = nullptr;
+    };
+
+    void prepareOps(const std::vector<BlockOp>& ops);
+    sqlite3_stmt* statementFor(const QString& sql) const;
+    void bindAll(sqlite3_stmt* st) const;
+    void runOps(const std::vector<BlockOp>& ops);
+    bool runOne(sqlite3_stmt* st); // true when a row came back
+    void runBlock();
+    void describeColumns();
+
+    std::shared_ptr<Session> session_;
+    std::shared_ptr<const Translation> tr_;
+    std::vector<Prepared> prepared_;       // [0] is the statement of a non-block text
+    std::vector<data::Value> values_;      // by parameter position
+    QHash<QString, int> positions_;        // case-folded name -> position
+    std::vector<data::ColumnInfo> columns_;
+    bool running_ = false;
+    bool done_ = false;
+    std::int64_t changes_ = 0;
+};
+
+} // namespace sqlite

@@ -1,0 +1,122 @@
+#include "OracleRules.h"
+#include "TranslatorInternal.h"
+
+#include "data/DatabaseError.h"
+
+#include <QRegularExpression>
+
+namespace sqlite {
+
+using namespace detail;
+
+namespace {
+
+QString redacted(const QString& text)
+{
+    // The role password must never reach an error text, a log or the screen.
+    static const QRegularExpression role(QStringLiteral("(\\bIDENTIFIED\\s+BY\\s+)(\"[^\"]*\"|\\S+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString out = text;
+    out.replace(role, QStringLiteral("\\1***"));
+    return out;
+}
+
+void rejectUnsupported(const Tokens& tokens, Context& ctx)
+{
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.kind != TokenKind::Word)
+            continue;
+        if (i > 0 && tokens[i - 1].isSymbol(QLatin1String(".")) && !t.isWord(QLatin1String("CURRVAL")))
+            continue; // a column or package member that happens to share a keyword's name
+        const QString next = i + 1 < tokens.size() ? tokens[i + 1].text : QString();
+        if (const char* construct = unsupportedConstruct(t.text, next))
+            ctx.unsupported(QString::fromLatin1(construct));
+    }
+}
+
+// `SET ROLE r [IDENTIFIED BY p]`: the server's role switch; the password is bound, never
+// written into the statement.
+Translation setRole(const Tokens& t, Context& ctx)
+{
+    Translation out;
+    if (t.size() < 3 || (t[2].kind != TokenKind::Word && t[2].kind != TokenKind::Quoted))
+        ctx.invalid(QStringLiteral("SET ROLE without a role"));
+    size_t i = 3;
+    QString password;
+    bool hasPassword = false;
+    if (i < t.size() && t[i].isWord(QLatin1String("IDENTIFIED"))) {
+        if (i + 2 >= t.size() || !t[i + 1].isWord(QLatin1String("BY")))
+            ctx.invalid(QStringLiteral("SET ROLE: IDENTIFIED BY expected"));
+        password = t[i + 2].text;
+        hasPassword = true;
+        i += 3;
+    }
+    if (i < t.size() && t[i].isSymbol(QLatin1String(";")))
+        ++i;
+    if (i != t.size())
+        ctx.unsupported(QStringLiteral("SET ROLE with several roles"));
+    out.sql = QStringLiteral("SELECT set_role(?1, ?2)");
+    out.hiddenValues.emplace_back(1, t[2].kind == TokenKind::Quoted ? t[2].text : t[2].text.toLower());
+    if (hasPassword)
+        out.hiddenValues.emplace_back(2, password);
+    return out;
+}
+
+} // namespace
+
+QString statementLabel(const QString& oracleText)
+{
+    const QStringList lines = redacted(oracleText).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QString l = line.trimmed();
+        if (!l.isEmpty())
+            return l;
+    }
+    return QString();
+}
+
+Translation translate(const QString& oracleText)
+{
+    Context ctx;
+    ctx.label = statementLabel(oracleText);
+    Tokens tokens;
+    try {
+        tokens = tokenize(oracleText);
+    } catch (const data::DatabaseError& e) {
+        throw data::DatabaseError(QStringLiteral("Statement failed: %1").arg(ctx.label), e.message());
+    }
+    if (tokens.empty())
+        ctx.invalid(QStringLiteral("empty statement"));
+
+    Translation out;
+    if (tokens[0].isWord(QLatin1String("SET")) && tokens.size() > 1 && tokens[1].isWord(QLatin1String("ROLE"))) {
+        out = setRole(tokens, ctx);
+        out.label = ctx.label;
+        return out;
+    }
+    rejectUnsupported(tokens, ctx);
+
+    if (tokens[0].isWord(QLatin1String("BEGIN"))) {
+        out.block = true;
+        out.ops = translateBlock(tokens, ctx);
+    } else {
+        // A trailing ";" is tolerated; more than one statement is not.
+        while (!tokens.empty() && tokens.back().isSymbol(QLatin1String(";")))
+            tokens.pop_back();
+        for (const Token& t : tokens)
+            if (t.isSymbol(QLatin1String(";")))
+                ctx.invalid(QStringLiteral("more than one statement in one text"));
+        Seq tree = buildTree(tokens, ctx.label);
+        collectScope(tree, ctx.scope);
+        Rendered r = render(std::move(tree), ctx);
+        out.sql = r.sql;
+        out.columns = std::move(r.columns);
+    }
+    out.parameterNames = ctx.parameterNames;
+    out.tables = ctx.scope.engineTables;
+    out.label = ctx.label;
+    return out;
+}
+
+} // namespace sqlite

@@ -1,0 +1,79 @@
+#pragma once
+
+// Shared by the translator's stages; not part of the driver's interface.
+
+#include "Token.h"
+#include "Translation.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <vector>
+
+namespace sqlite::detail {
+
+// A token, or a parenthesised group of nodes (the parentheses themselves are implied).
+struct Node {
+    Token tok;
+    bool group = false;
+    std::vector<Node> kids;
+};
+using Seq = std::vector<Node>;
+
+// Builds the tree of parenthesised groups; throws on unbalanced parentheses.
+Seq buildTree(const Tokens& tokens, const QString& label);
+
+// Names that statement texts use for tables: aliases and table names (upper case) mapped to
+// the engine table, so that `A.B` can be told apart from a package function `pkg.fn`.
+struct Scope {
+    QHash<QString, QString> tableOf; // alias or bare table name -> engine table
+    QSet<QString> qualifiedTables;   // "SCHEMA.TABLE"
+    QStringList engineTables;
+};
+
+// State shared by all statements of one text.
+struct Context {
+    QString label;
+    Scope scope;
+    QStringList parameterNames;
+    QHash<QString, int> parameterIndex; // case-folded name -> 1-based position
+
+    int parameter(const QString& name);
+    [[noreturn]] void unsupported(const QString& construct) const;
+    [[noreturn]] void invalid(const QString& what) const;
+};
+
+// Helpers over nodes.
+bool isWord(const Node& n, const char* upper);
+bool isSymbol(const Node& n, const char* s);
+bool isWordToken(const Node& n); // Word or Quoted
+Node rawNode(const QString& sql);
+Node wordNode(const char* word);
+QString quoteIdentifier(const QString& name);
+QString quoteLiteral(const QString& value);
+
+// Engine name of a table written as `parts` (SCHEMA.TABLE becomes SCHEMA__TABLE).
+QString engineTableName(const QStringList& parts);
+
+// Collects a chain `A.B.C` starting at i; returns the parts (empty when s[i] starts none) and
+// moves `end` past it.
+QStringList chainAt(const Seq& s, size_t i, size_t& end, bool* quoted = nullptr);
+
+// Stage 2: statement structure. Turns table references into engine names, `FROM DUAL` into
+// a one-row source, `(+)` conditions into LEFT JOINs, `ROWNUM = 1` into LIMIT 1, adds FROM to a
+// DELETE, and puts NULLs last in ascending order.
+void collectScope(const Seq& s, Scope& scope);
+void restructure(Seq& level, Context& ctx);
+
+// Stage 3: expressions and output.
+struct Rendered {
+    QString sql;
+    std::vector<ColumnHint> columns;
+};
+Rendered render(Seq level, Context& ctx);
+
+// Anonymous blocks.
+std::vector<BlockOp> translateBlock(const Tokens& tokens, Context& ctx);
+
+} // namespace sqlite::detail

@@ -1,0 +1,277 @@
+#include "SqliteFixture.h"
+
+#include "sqlite/SqliteConnection.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace sqlitetest;
+using data::FieldType;
+using data::Value;
+
+namespace {
+
+QDateTime at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, mi, s), Qt::UTC);
+}
+
+class DriverTest : public SqliteTest {
+protected:
+    void SetUp() override
+    {
+        SqliteTest::SetUp();
+        native("INSERT INTO KORVA_FIS__EMPRESA VALUES (1, 'Ação Comércio', NULL), (2, 'Beta', NULL);"
+               "INSERT INTO KORVA_FIS__LANCAMENTO_CONTABIL (ID_LANCAMENTO_CONTABIL, CODIGO_EMPRESA, DATA, VALOR, DOCUMENTO)"
+               " VALUES (1, 1, '2024-03-01 00:00:00', 10.5, 'NF 1'), (2, 1, '2024-03-02 00:00:00', 3, NULL);");
+    }
+};
+
+TEST_F(DriverTest, BindsByNameWithoutRegardToCaseQuotedAccentedAndPositional)
+{
+    const QString text = QStringLiteral(
+        "SELECT ID_LANCAMENTO_CONTABIL FROM KORVA_FIS.LANCAMENTO_CONTABIL "
+        "WHERE CODIGO_EMPRESA = :\"Código Empresa\" AND VALOR > :valor AND ID_LANCAMENTO_CONTABIL <> :1 "
+        "AND CODIGO_EMPRESA = :\"CÓDIGO EMPRESA\"");
+    auto st = conn->prepare(text);
+    EXPECT_EQ(st->parameterNames(), (QStringList{QStringLiteral("Código Empresa"), QStringLiteral("valor"), QStringLiteral("1")}));
+    st->bind(QStringLiteral("código empresa"), Value(1));
+    st->bind(QStringLiteral("VALOR"), Value(1.0));
+    st->bind(QStringLiteral("1"), Value(2));
+    st->bind(QStringLiteral("unknown"), Value(7)); // ignored
+    ASSERT_TRUE(st->step());
+    EXPECT_EQ(show(st->value(0)), "int 1");
+    EXPECT_FALSE(st->step());
+
+    // Reset and run again with other values; unbound parameters are null.
+    st->reset();
+    st->clearBindings();
+    EXPECT_FALSE(st->step());
+}
+
+TEST_F(DriverTest, ReadsTypedValuesAndDeclaredTypes)
+{
+    auto st = conn->prepare(QStringLiteral(
+        "SELECT L.ID_LANCAMENTO_CONTABIL, L.DATA, L.VALOR, L.DOCUMENTO \"Documento\", E.RAZAO_SOCIAL, E.LOGOTIPO "
+        "FROM KORVA_FIS.LANCAMENTO_CONTABIL L, KORVA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = L.CODIGO_EMPRESA "
+        "ORDER BY L.ID_LANCAMENTO_CONTABIL"));
+    ASSERT_EQ(st->columnCount(), 6);
+    const std::vector<std::pair<FieldType, int>> expected = {
+        {FieldType::Number, 0}, {FieldType::DateTime, 0}, {FieldType::Number, 0},
+        {FieldType::Text, 20}, {FieldType::Text, 60}, {FieldType::Blob, 0}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(st->column(i).type, expected[static_cast<size_t>(i)].first) << i;
+        EXPECT_EQ(st->column(i).size, expected[static_cast<size_t>(i)].second) << i;
+    }
+    EXPECT_EQ(st->column(3).name, QStringLiteral("Documento"));
+    ASSERT_TRUE(st->step());
+    EXPECT_EQ(show(st->value(1)), "date 2024-03-01 00:00:00");
+    EXPECT_EQ(show(st->value(2)), "num 10.5");
+    EXPECT_EQ(show(st->value(4)), "'Ação Comércio'");
+    ASSERT_TRUE(st->step());
+    EXPECT_TRUE(st->value(3).isNull());
+}
+
+TEST_F(DriverTest, EmptyResultKeepsDeclaredTypes)
+{
+    auto st = conn->prepare(QStringLiteral(
+        "SELECT DATA, VALOR, NVL(VALOR, 0) V, TRUNC(DATA) D, SYSDATE \"Data\", '                              ' VAZIO "
+        "FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE 1 = 0"));
+    ASSERT_EQ(st->columnCount(), 6);
+    EXPECT_EQ(st->column(0).type, FieldType::DateTime);
+    EXPECT_EQ(st->column(1).type, FieldType::Number);
+    EXPECT_EQ(st->column(2).type, FieldType::Number);
+    EXPECT_EQ(st->column(3).type, FieldType::DateTime);
+    EXPECT_EQ(st->column(4).type, FieldType::DateTime);
+    EXPECT_EQ(st->column(5).type, FieldType::Text);
+    EXPECT_EQ(st->column(5).size, 30);
+    EXPECT_FALSE(st->step());
+}
+
+TEST_F(DriverTest, BindsEveryValueTypeAndReadsItBack)
+{
+    execute(QStringLiteral("INSERT INTO KORVA_FIS.LANCAMENTO_CONTABIL (ID_LANCAMENTO_CONTABIL, DATA, VALOR, DOCUMENTO, COMPLEMENTO) "
+                           "VALUES (:id, :data, :valor, :doc, :comp)"),
+            {{QStringLiteral("id"), Value(9)},
+             {QStringLiteral("data"), Value(at(2024, 2, 29, 13, 45, 1))},
+             {QStringLiteral("valor"), Value(0.1)},
+             {QStringLiteral("doc"), Value(QStringLiteral(""))},
+             {QStringLiteral("comp"), Value(QStringLiteral("çã"))}});
+    EXPECT_EQ(show(nativeValue("SELECT DATA FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 9")),
+              "'2024-02-29 13:45:01'");
+    EXPECT_EQ(show(nativeValue("SELECT DOCUMENTO IS NULL FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 9")),
+              "int 1");
+    const Rows r = rows(QStringLiteral("SELECT DATA, VALOR, COMPLEMENTO FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 9"));
+    EXPECT_EQ(show(r), "[(date 2024-02-29 13:45:01, num 0.10000000000000001, 'çã')]");
+}
+
+TEST_F(DriverTest, ChangesCountsRowsOfTheLastRun)
+{
+    EXPECT_EQ(execute(QStringLiteral("UPDATE KORVA_FIS.LANCAMENTO_CONTABIL SET VALOR = 1 WHERE CODIGO_EMPRESA = :e"),
+                      {{QStringLiteral("e"), Value(1)}}),
+              2);
+    EXPECT_EQ(execute(QStringLiteral("DELETE KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = :id"),
+                      {{QStringLiteral("id"), Value(3)}}),
+              0);
+}
+
+TEST_F(DriverTest, ErrorsCarryTheStatementsFirstLineAndTheEngineText)
+{
+    try {
+        rows(QStringLiteral("SELECT NO_SUCH_COLUMN\n FROM KORVA_FIS.EMPRESA"));
+        FAIL() << "no error";
+    } catch (const data::DatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Statement failed: SELECT NO_SUCH_COLUMN"));
+        EXPECT_EQ(e.engineText(), QStringLiteral("no such column: NO_SUCH_COLUMN"));
+        EXPECT_EQ(e.text(), QStringLiteral("Statement failed: SELECT NO_SUCH_COLUMN\nno such column: NO_SUCH_COLUMN"));
+    }
+    // A misspelled quoted name is an error, never a text constant.
+    EXPECT_THROW(rows(QStringLiteral("SELECT \"RAZAO_SOCIALX\" FROM KORVA_FIS.EMPRESA")), data::DatabaseError);
+    // A constraint failure surfaces on step.
+    EXPECT_THROW(execute(QStringLiteral("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA) VALUES (1)")), data::DatabaseError);
+}
+
+TEST_F(DriverTest, RolePasswordNeverAppearsInAnError)
+{
+    const QString good = QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY S3CRETPASSWORD");
+    EXPECT_NO_THROW(execute(good));
+    try {
+        execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY WRONGPASSWORD77"));
+        FAIL() << "no error";
+    } catch (const data::DatabaseError& e) {
+        EXPECT_FALSE(e.text().contains(QStringLiteral("WRONGPASSWORD77"))) << e.what();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ***"))) << e.what();
+    }
+    // Also when the engine has no role function at all.
+    auto other = sqlite::openMemory();
+    try {
+        other->prepare(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY WRONGPASSWORD77"));
+        FAIL() << "no error";
+    } catch (const data::DatabaseError& e) {
+        EXPECT_FALSE(e.text().contains(QStringLiteral("WRONGPASSWORD77"))) << e.what();
+    }
+}
+
+TEST_F(DriverTest, StatementInUseIsNotSharedWithASecondPrepare)
+{
+    const QString text = QStringLiteral("SELECT ID_LANCAMENTO_CONTABIL FROM KORVA_FIS.LANCAMENTO_CONTABIL ORDER BY 1");
+    auto a = conn->prepare(text);
+    ASSERT_TRUE(a->step());
+    auto b = conn->prepare(text);
+    ASSERT_TRUE(b->step());
+    ASSERT_TRUE(b->step());
+    EXPECT_EQ(show(a->value(0)), "int 1"); // a still stands on its first row
+    ASSERT_TRUE(a->step());
+    EXPECT_EQ(show(a->value(0)), "int 2");
+}
+
+TEST_F(DriverTest, StatementOutlivesItsConnection)
+{
+    auto st = conn->prepare(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.EMPRESA"));
+    conn.reset();
+    ASSERT_TRUE(st->step());
+    EXPECT_EQ(show(st->value(0)), "int 2");
+}
+
+TEST(SqliteAdopt, AdoptsAHandleRegistersFunctionsAndLeavesItOpen)
+{
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &handle), SQLITE_OK);
+    {
+        auto c = sqlite::adopt(handle);
+        EXPECT_EQ(c->nativeHandle(), handle);
+        auto st = c->prepare(QStringLiteral("SELECT NVL(NULL, 'x') || 1 V FROM DUAL"));
+        ASSERT_TRUE(st->step());
+        EXPECT_EQ(show(st->value(0)), "'x1'");
+        // Adopting twice does not fail on functions that are already there.
+        auto again = sqlite::adopt(handle);
+        EXPECT_NO_THROW(again->prepare(QStringLiteral("SELECT UPPER('ação') FROM DUAL")));
+    }
+    // Still open: the host owns it.
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(handle, "SELECT 1", -1, &st, nullptr), SQLITE_OK);
+    sqlite3_finalize(st);
+    EXPECT_EQ(sqlite3_close(handle), SQLITE_OK);
+}
+
+TEST(SqliteFile, OpensWithWriteAheadLogAndBusyTimeout)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.db"));
+    auto c = sqlite::openFile(path);
+    auto st = c->prepare(QStringLiteral("PRAGMA journal_mode"));
+    ASSERT_TRUE(st->step());
+    EXPECT_EQ(show(st->value(0)), "'wal'");
+    EXPECT_THROW(sqlite::openFile(dir.filePath(QStringLiteral("missing/dir/t.db"))), data::DatabaseError);
+}
+
+class TransactionTest : public SqliteTest {};
+
+TEST_F(TransactionTest, CommitInsideABlockEndsTheEnginesTransaction)
+{
+    conn->begin(true);
+    EXPECT_TRUE(conn->inTransaction());
+    execute(QStringLiteral("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA) VALUES (7)"));
+    execute(QStringLiteral(" begin \n korva_fis.pkg_lancamento_contabil.v_alteracao_item_lancamento ::= 0; \n commit;\n end;"));
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_NO_THROW(conn->commit()); // nothing open: nothing to do
+    EXPECT_NO_THROW(conn->rollback());
+    EXPECT_EQ(show(nativeValue("SELECT COUNT(*) FROM KORVA_FIS__EMPRESA WHERE CODIGO_EMPRESA = 7")), "int 1");
+    EXPECT_EQ(show(nativeValue("SELECT package_variable_get('korva_fis.pkg_lancamento_contabil.v_alteracao_item_lancamento')")),
+              "'0'");
+}
+
+TEST_F(TransactionTest, NestedBeginIsRefusedAndRollbackUndoes)
+{
+    conn->begin(false);
+    EXPECT_THROW(conn->begin(true), data::DatabaseError);
+    execute(QStringLiteral("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA) VALUES (8)"));
+    conn->rollback();
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(show(nativeValue("SELECT COUNT(*) FROM KORVA_FIS__EMPRESA")), "int 0");
+}
+
+TEST_F(TransactionTest, FailingBlockLeavesNoneOfItsWork)
+{
+    native("INSERT INTO KORVA_FIS__EMPRESA (CODIGO_EMPRESA) VALUES (1)");
+    EXPECT_THROW(execute(QStringLiteral("BEGIN\n INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA) VALUES (2);\n"
+                                        " INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA) VALUES (1);\nEND;")),
+                 data::DatabaseError);
+    EXPECT_EQ(show(nativeValue("SELECT COUNT(*) FROM KORVA_FIS__EMPRESA")), "int 1");
+    EXPECT_FALSE(conn->inTransaction());
+}
+
+TEST(SqliteLocking, WriterWaitsForAnImmediateTransaction)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lock.db"));
+    auto first = sqlite::openFile(path);
+    auto second = sqlite::openFile(path);
+    first->prepare(QStringLiteral("CREATE TABLE t (a NUMBER)"))->step();
+
+    first->begin(true);
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        first->commit();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    second->begin(true); // waits for the first writer instead of failing
+    const auto waited = std::chrono::steady_clock::now() - started;
+    releaser.join();
+    second->prepare(QStringLiteral("INSERT INTO t VALUES (1)"))->step();
+    second->commit();
+    EXPECT_GE(waited, std::chrono::milliseconds(250));
+
+    // With a short timeout the waiting writer gives up with the engine's busy error.
+    first->begin(true);
+    sqlite3_busy_timeout(static_cast<sqlite3*>(second->nativeHandle()), 50);
+    EXPECT_THROW(second->begin(true), data::DatabaseError);
+    first->rollback();
+}
+
+} // namespace
