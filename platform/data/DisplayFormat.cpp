@@ -128,12 +128,53 @@ QString groupThousands(const QString& digits)
     return out;
 }
 
+// The magnitude rounded half up to a number of decimals, from its 15 significant digits, so that
+// an amount rounds as it is written (2.675 to 2.68) and not as its nearest binary fraction.
+// Returns "int.frac" (no point when decimals is 0).
+QString roundDecimal(double magnitude, int decimals)
+{
+    const QString e = QString::number(magnitude, 'e', 14); // d.dddddddddddddde+XX
+    QString digits = e.left(1) + e.mid(2, 14);
+    const int exponent = e.mid(e.indexOf(QLatin1Char('e')) + 1).toInt();
+    const int pointPos = exponent + 1; // digits before the decimal point
+    QString intPart;
+    QString frac;
+    if (pointPos <= 0) {
+        intPart = QStringLiteral("0");
+        frac = QString(-pointPos, QLatin1Char('0')) + digits;
+    } else if (pointPos >= digits.size()) {
+        intPart = digits + QString(pointPos - digits.size(), QLatin1Char('0'));
+    } else {
+        intPart = digits.left(pointPos);
+        frac = digits.mid(pointPos);
+    }
+    bool up = false;
+    if (frac.size() > decimals) {
+        up = frac.at(decimals) >= QLatin1Char('5');
+        frac.truncate(decimals);
+    }
+    frac = frac.leftJustified(decimals, QLatin1Char('0'));
+    QString all = intPart + frac;
+    for (qsizetype i = all.size() - 1; up && i >= 0; --i) {
+        if (all.at(i) == QLatin1Char('9')) {
+            all[i] = QLatin1Char('0');
+        } else {
+            all[i] = QChar(all.at(i).unicode() + 1);
+            up = false;
+        }
+    }
+    if (up)
+        all.prepend(QLatin1Char('1'));
+    const qsizetype intSize = all.size() - decimals;
+    return decimals > 0 ? all.left(intSize) + QLatin1Char('.') + all.mid(intSize) : all;
+}
+
 // The magnitude of value through a picture (no sign).
 QString applyPicture(double magnitude, const Picture& p)
 {
     if (!p.hasDigits)
         return p.prefix + p.suffix;
-    QString fixed = QString::number(magnitude, 'f', p.maxDec);
+    QString fixed = roundDecimal(magnitude, p.maxDec);
     QString intPart = fixed;
     QString decPart;
     const qsizetype dot = fixed.indexOf(QLatin1Char('.'));
@@ -158,7 +199,7 @@ QString applyPicture(double magnitude, const Picture& p)
 
 bool isZeroAt(double magnitude, int decimals)
 {
-    return QString::number(magnitude, 'f', decimals).remove(QLatin1Char('0')).remove(QLatin1Char('.')).isEmpty();
+    return roundDecimal(magnitude, decimals).remove(QLatin1Char('0')).remove(QLatin1Char('.')).isEmpty();
 }
 
 QString general(double value)
@@ -176,7 +217,7 @@ QString general(double value)
 
 QString formatNumber(double value, const QString& picture)
 {
-    if (picture.isEmpty())
+    if (picture.isEmpty() || !std::isfinite(value))
         return general(value);
     const QStringList secs = sections(picture);
     const double magnitude = std::fabs(value);

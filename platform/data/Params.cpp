@@ -75,7 +75,9 @@ void Params::setNames(const QStringList& names)
     next.reserve(static_cast<std::size_t>(names.size()));
     for (const QString& name : names) {
         if (const Param* old = find(name)) {
+            // The value stays; the name is spelt as the new statement spells it.
             Param kept = *old;
+            kept.name_ = name;
             next.push_back(kept);
         } else {
             next.emplace_back(name);

@@ -34,6 +34,7 @@ public:
     QDateTime asDateTime() const { return value_.toDateTime(); }
 
 private:
+    friend class Params;
     QString name_;
     FieldType type_ = FieldType::Unknown;
     Value value_;

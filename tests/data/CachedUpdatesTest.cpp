@@ -1,0 +1,218 @@
+#include "DataFixture.h"
+
+#include "data/Transaction.h"
+#include "data/UpdateSql.h"
+
+using data::DataSetState;
+using data::DatabaseError;
+using data::Query;
+using data::Value;
+
+namespace datatest {
+namespace {
+
+// The items query with cached updates and update statements that bind by field name, by
+// "OLD_" + field name, and by a name no field has (which binds null).
+class CachedUpdates : public DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        update.setObjectName(QStringLiteral("UPD"));
+        update.setInsertSql({QStringLiteral("INSERT INTO ITEM (ID, HIST, VALOR, GRUPO, DATA)"),
+                             QStringLiteral("VALUES (:id, :HIST, :Valor, :GRUPO, :SEM_CAMPO)")});
+        update.setModifySql({QStringLiteral("UPDATE ITEM SET ID = :ID, HIST = :hist, VALOR = :VALOR"),
+                             QStringLiteral("WHERE ID = :OLD_ID")});
+        update.setDeleteSql({QStringLiteral("DELETE FROM ITEM WHERE ID = :old_id")});
+        q = query(QStringLiteral("SELECT ID, HIST, VALOR, GRUPO FROM ITEM ORDER BY ID"));
+        q->setCachedUpdates(true);
+        q->setUpdateObject(&update);
+        q->open();
+    }
+
+    QString table()
+    {
+        auto t = query(QStringLiteral("SELECT ID, HIST, VALOR FROM ITEM ORDER BY ID"));
+        t->open();
+        QStringList rows;
+        for (; !t->eof(); t->next())
+            rows << QStringLiteral("%1:%2:%3").arg(t->field(0).asText(), t->field(1).asText(), t->field(2).asText());
+        return rows.join(QLatin1Char(' '));
+    }
+
+    void change(int recNo, const QString& hist)
+    {
+        q->setRecNo(recNo);
+        q->edit();
+        q->fieldByName(QStringLiteral("HIST")).setValue(hist);
+        q->post();
+    }
+
+    void insertRow(int id, const QString& hist)
+    {
+        q->append();
+        q->fieldByName(QStringLiteral("ID")).setValue(id);
+        q->fieldByName(QStringLiteral("HIST")).setValue(hist);
+        q->post();
+    }
+
+    data::UpdateSql update;
+    std::unique_ptr<Query> q;
+};
+
+TEST_F(CachedUpdates, PostsStayInMemoryUntilAppliedThenReachTheDatabase)
+{
+    const QString before = table();
+    change(1, QStringLiteral("xyz"));
+    insertRow(4, QStringLiteral("new"));
+    q->setRecNo(2);
+    q->deleteRecord();
+    EXPECT_TRUE(q->updatesPending());
+    EXPECT_EQ(table(), before);
+
+    q->applyUpdates();
+    EXPECT_EQ(table(), QStringLiteral("1:xyz:10,5 3:: 4:new:"));
+    EXPECT_TRUE(q->updatesPending()); // applied, not yet committed
+    q->commitUpdates();
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE ID = 4 AND GRUPO IS NULL AND DATA IS NULL")),
+              Value(std::int64_t{1}));
+}
+
+TEST_F(CachedUpdates, AModifiedKeyIsFoundByItsValueAsRead)
+{
+    q->first();
+    q->edit();
+    q->fieldByName(QStringLiteral("ID")).setValue(10);
+    q->post();
+    q->applyUpdates();
+    EXPECT_EQ(table(), QStringLiteral("2:def:20 3:: 10:abc:10,5"));
+}
+
+TEST_F(CachedUpdates, AStatementThatTouchesNotExactlyOneRowFailsWithUpdateFailed)
+{
+    struct Case {
+        const char* name;
+        QStringList modify;
+    };
+    const Case cases[] = {
+        {"no row", {QStringLiteral("UPDATE ITEM SET HIST = :HIST WHERE ID = :OLD_ID + 100")}},
+        {"two rows", {QStringLiteral("UPDATE ITEM SET HIST = :HIST WHERE GRUPO = 1 OR ID = :OLD_ID")}},
+    };
+    for (const Case& c : cases) {
+        update.setModifySql(c.modify);
+        change(1, QStringLiteral("zz"));
+        data::Transaction tx(connection);
+        try {
+            q->applyUpdates();
+            ADD_FAILURE() << c.name << ": the apply succeeded";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Update failed")) << c.name;
+        }
+        tx.rollback();
+        EXPECT_TRUE(q->updatesPending()) << c.name;
+        q->cancelUpdates();
+    }
+    EXPECT_EQ(table(), QStringLiteral("1:abc:10,5 2:def:20 3::"));
+}
+
+TEST_F(CachedUpdates, AFailedApplyRolledBackCanBeRetriedWithTheUsersValues)
+{
+    insertRow(4, QStringLiteral("qua"));
+    change(1, QStringLiteral("um"));
+    update.setModifySql({QStringLiteral("UPDATE ITEM SET HIST = :HIST WHERE ID = :OLD_ID AND 1 = 0")});
+
+    {
+        data::Transaction tx(connection);
+        EXPECT_THROW(q->applyUpdates(), DatabaseError); // the insert ran, the modify failed
+    } // the guard rolls the insert back
+
+    EXPECT_FALSE(connection.inTransaction());
+    EXPECT_EQ(table(), QStringLiteral("1:abc:10,5 2:def:20 3::"));
+    q->first();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("HIST")).asText(), QStringLiteral("um"));
+
+    update.setModifySql({QStringLiteral("UPDATE ITEM SET HIST = :HIST WHERE ID = :OLD_ID")});
+    data::Transaction retry(connection);
+    q->applyUpdates();
+    retry.commit();
+    q->commitUpdates();
+    EXPECT_EQ(table(), QStringLiteral("1:um:10,5 2:def:20 3:: 4:qua:"));
+    EXPECT_FALSE(q->updatesPending());
+}
+
+TEST_F(CachedUpdates, ARollbackAfterASuccessfulApplyMakesTheChangesPendingAgain)
+{
+    change(2, QStringLiteral("dois"));
+    connection.startTransaction();
+    q->applyUpdates();
+    connection.rollback(); // say a later step of the save failed
+    EXPECT_EQ(table(), QStringLiteral("1:abc:10,5 2:def:20 3::"));
+
+    connection.startTransaction();
+    q->applyUpdates();
+    connection.commit();
+    q->commitUpdates();
+    EXPECT_EQ(table(), QStringLiteral("1:abc:10,5 2:dois:20 3::"));
+}
+
+TEST_F(CachedUpdates, CancelRestoresEveryPendingChange)
+{
+    change(1, QStringLiteral("mod"));
+    q->setRecNo(2);
+    q->deleteRecord();
+    insertRow(5, QStringLiteral("ins"));
+    q->first();
+    q->edit();
+    q->fieldByName(QStringLiteral("VALOR")).setValue(1);
+
+    q->cancelUpdates();
+    EXPECT_EQ(q->state(), DataSetState::Browse);
+    EXPECT_FALSE(q->updatesPending());
+    QStringList rows;
+    for (q->first(); !q->eof(); q->next())
+        rows << q->field(0).asText() + QLatin1Char(':') + q->field(1).asText() + QLatin1Char(':') + q->field(2).asText();
+    EXPECT_EQ(rows.join(QLatin1Char(' ')), QStringLiteral("1:abc:10,5 2:def:20 3::"));
+}
+
+TEST_F(CachedUpdates, CommitKeepsChangesNotYetApplied)
+{
+    change(1, QStringLiteral("um"));
+    q->applyUpdates();
+    q->setRecNo(2);
+    q->deleteRecord(); // deleted after the apply, as an after-delete handler may commit early
+    q->commitUpdates();
+    EXPECT_TRUE(q->updatesPending());
+    q->applyUpdates();
+    q->commitUpdates();
+    EXPECT_EQ(table(), QStringLiteral("1:um:10,5 3::"));
+}
+
+TEST_F(CachedUpdates, InsertedThenDeletedNeverReachesTheDatabase)
+{
+    insertRow(6, QStringLiteral("seis"));
+    q->deleteRecord();
+    EXPECT_FALSE(q->updatesPending());
+    q->applyUpdates();
+    EXPECT_EQ(table(), QStringLiteral("1:abc:10,5 2:def:20 3::"));
+}
+
+TEST_F(CachedUpdates, WithoutCachedUpdatesPostAndDeleteWriteAtOnce)
+{
+    q->close();
+    q->setCachedUpdates(false);
+    q->open();
+    change(3, QStringLiteral("tres"));
+    EXPECT_EQ(table(), QStringLiteral("1:abc:10,5 2:def:20 3:tres:"));
+    q->first();
+    q->deleteRecord();
+    EXPECT_EQ(table(), QStringLiteral("2:def:20 3:tres:"));
+
+    q->edit();
+    q->fieldByName(QStringLiteral("ID")).setValue(3); // a duplicate key: the engine refuses
+    EXPECT_THROW(q->post(), DatabaseError);
+    EXPECT_EQ(q->state(), DataSetState::Edit);
+}
+
+} // namespace
+} // namespace datatest
