@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -420,26 +421,31 @@ ORA_FUNCTION(oraToDate)
 // ---- aggregates -------------------------------------------------------------------------
 
 struct DecimalSum {
-    bool any;
-    bool useDouble;
+    bool useDouble = false;
     Decimal sum;
-    double fallback;
-    sqlite3_int64 count;
+    double fallback = 0;
+    sqlite3_int64 count = 0;
 };
+
+// The engine's aggregate memory is only 8-byte aligned, too little for the 128-bit mantissa:
+// it holds a pointer to the running sum, which xFinal (always called) frees.
+DecimalSum** sumSlot(sqlite3_context* ctx, bool create)
+{
+    return static_cast<DecimalSum**>(sqlite3_aggregate_context(ctx, create ? sizeof(DecimalSum*) : 0));
+}
 
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    auto* s = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, sizeof(DecimalSum)));
-    if (!s)
+    DecimalSum** slot = sumSlot(ctx, true);
+    if (!slot)
         return sqlite3_result_error_nomem(ctx);
     guarded(ctx, [&] {
         const auto v = decimalOf(argv[0]);
         if (!v)
             return;
-        if (!s->any) {
-            s->any = true;
-            s->sum = Decimal{};
-        }
+        if (!*slot)
+            *slot = new DecimalSum;
+        DecimalSum* s = *slot;
         ++s->count;
         s->fallback += v->toDouble();
         if (!s->useDouble) {
@@ -451,23 +457,19 @@ void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
     });
 }
 
+template<bool Average>
 void sumFinal(sqlite3_context* ctx)
 {
-    auto* s = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, 0));
-    if (!s || !s->any)
-        return sqlite3_result_null(ctx);
-    if (s->useDouble)
-        return resultNumber(ctx, s->fallback);
-    resultDecimal(ctx, s->sum);
-}
-
-void avgFinal(sqlite3_context* ctx)
-{
-    auto* s = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, 0));
-    if (!s || !s->any)
+    DecimalSum** slot = sumSlot(ctx, false);
+    std::unique_ptr<DecimalSum> s(slot ? *slot : nullptr);
+    if (!s)
         return sqlite3_result_null(ctx);
     const double total = s->useDouble ? s->fallback : s->sum.toDouble();
-    resultNumber(ctx, total / static_cast<double>(s->count));
+    if (Average)
+        return resultNumber(ctx, total / static_cast<double>(s->count));
+    if (s->useDouble)
+        return resultNumber(ctx, total);
+    resultDecimal(ctx, s->sum);
 }
 
 struct Scalar {
@@ -528,7 +530,7 @@ void registerFunctions(sqlite3* db)
     for (const char* name : {"ora_sum", "ora_avg"}) {
         const bool avg = std::string(name) == "ora_avg";
         const int rc = sqlite3_create_function_v2(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
-                                                  sumStep, avg ? avgFinal : sumFinal, nullptr);
+                                                  sumStep, avg ? sumFinal<true> : sumFinal<false>, nullptr);
         if (rc != SQLITE_OK)
             throw data::DatabaseError(QStringLiteral("Cannot register the function %1").arg(QLatin1String(name)),
                                       QString::fromUtf8(sqlite3_errmsg(db)), rc);

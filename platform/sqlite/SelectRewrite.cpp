@@ -464,6 +464,29 @@ void nullsOrder(Seq& s, size_t orderAt)
     s = std::move(out);
 }
 
+// `SET E.COL = ...`: the engine takes only the bare column name as a target.
+void unqualifySetTargets(Seq& s)
+{
+    const size_t set = findWord(s, 0, "SET");
+    bool itemStart = true;
+    for (size_t i = set + 1; i < s.size() && !isWord(s[i], "WHERE"); ++i) {
+        if (isSymbol(s[i], ",")) {
+            itemStart = true;
+            continue;
+        }
+        if (itemStart) {
+            size_t end = i;
+            const QStringList parts = chainAt(s, i, end);
+            if (parts.size() >= 2 && end < s.size() && isSymbol(s[end], "=")) {
+                Node last = s[end - 1];
+                s.erase(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(end));
+                s.insert(s.begin() + static_cast<long>(i), last);
+            }
+        }
+        itemStart = false;
+    }
+}
+
 } // namespace
 
 void collectScope(const Seq& s, Scope& scope)
@@ -509,6 +532,8 @@ void restructure(Seq& s, Context& ctx)
         if (!r.alias.isEmpty() && insert)
             r.alias.clear();
         replaceTableRef(s, at, r, true, !insert);
+        if (isWord(s[0], "UPDATE"))
+            unqualifySetTargets(s);
     }
 
     // Members of a compound query and a trailing ORDER BY.
