@@ -56,8 +56,14 @@ DatabaseError wrapError(const QString& what, const QString& statement, const Dat
         const QString password = rolePassword(statement);
         if (!password.isEmpty())
             engine.replace(password, QStringLiteral("********"), Qt::CaseInsensitive);
-        // Whatever the driver quoted of the statement goes too.
-        engine.replace(statement.trimmed(), QStringLiteral("SET ROLE"));
+        // Whatever the driver quoted of the statement goes too: nothing after "SET ROLE".
+        QStringList lines = engine.split(QLatin1Char('\n'));
+        for (QString& line : lines) {
+            const qsizetype at = line.indexOf(QLatin1String("SET ROLE"), 0, Qt::CaseInsensitive);
+            if (at >= 0)
+                line.truncate(at + 8);
+        }
+        engine = lines.join(QLatin1Char('\n'));
     }
     return DatabaseError(message, engine, cause.engineCode());
 }

@@ -48,9 +48,13 @@ TEST_F(ConnectionTest, TransactionStateIsTheEnginesOwn)
     EXPECT_THROW(connection.startTransaction(), DatabaseError);
     EXPECT_TRUE(connection.inTransaction());
 
-    // A COMMIT run as a statement ends the engine's transaction; the connection knows.
-    connection.execute(QStringLiteral("UPDATE ITEM SET VALOR = 0 WHERE ID = 1"));
-    connection.execute(QStringLiteral("COMMIT"));
+    // A COMMIT inside a server block ends the engine's transaction; the connection knows.
+    data::Query block;
+    block.setDatabaseName(QStringLiteral("Data_Base"));
+    block.setSql({QStringLiteral(" begin "), QStringLiteral("   UPDATE ITEM SET VALOR = :v WHERE ID = 1; "),
+                  QStringLiteral("   commit; "), QStringLiteral(" end; ")});
+    block.paramByName(QStringLiteral("V")).setInteger(0);
+    block.execSql();
     EXPECT_FALSE(connection.inTransaction());
     EXPECT_NO_THROW(connection.rollback()); // nothing open: nothing to do
     EXPECT_EQ(scalar(QStringLiteral("SELECT VALOR FROM ITEM WHERE ID = 1")), Value(std::int64_t{0}));
@@ -74,7 +78,7 @@ TEST_F(ConnectionTest, TransactionGuardRollsBackUnlessCommitted)
     {
         // The engine ended the transaction already: the guard's rollback must not throw.
         data::Transaction tx(connection);
-        connection.execute(QStringLiteral("ROLLBACK"));
+        connection.execute(QStringLiteral("BEGIN COMMIT; END;"));
     }
     EXPECT_FALSE(connection.inTransaction());
 }
@@ -90,8 +94,8 @@ TEST_F(ConnectionTest, WritingTransactionTakesTheWriteLockAtOnce)
         sqlite3* b = nullptr;
         ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &a), SQLITE_OK);
         ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &b), SQLITE_OK);
-        first.adopt(a, [](void* h) { return wrapRaw(static_cast<sqlite3*>(h)); });
-        second.adopt(b, [](void* h) { return wrapRaw(static_cast<sqlite3*>(h)); });
+        first.adopt(a, [](void* h) { return sqlite::adopt(static_cast<sqlite3*>(h)); });
+        second.adopt(b, [](void* h) { return sqlite::adopt(static_cast<sqlite3*>(h)); });
         first.execute(QStringLiteral("CREATE TABLE T (X NUMBER)"));
 
         first.startTransaction(true);
@@ -117,8 +121,8 @@ TEST_F(ConnectionTest, ReleaseHandsBackAnAdoptedHandleStillOpen)
     {
         Connection adopted;
         adopted.setAliasName(QStringLiteral("Adotada"));
-        adopted.adopt(handle, [](void* h) { return wrapRaw(static_cast<sqlite3*>(h)); });
-        EXPECT_THROW(adopted.adopt(handle, [](void* h) { return wrapRaw(static_cast<sqlite3*>(h)); }), DatabaseError);
+        adopted.adopt(handle, [](void* h) { return sqlite::adopt(static_cast<sqlite3*>(h)); });
+        EXPECT_THROW(adopted.adopt(handle, [](void* h) { return sqlite::adopt(static_cast<sqlite3*>(h)); }), DatabaseError);
         EXPECT_EQ(adopted.driver().nativeHandle(), handle);
         adopted.execute(QStringLiteral("CREATE TABLE T (X NUMBER)"));
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "RawSqliteDriver.h"
-
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
 #include "data/Query.h"
+#include "sqlite/SqliteConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +33,14 @@ inline void PrintTo(const Value& v, std::ostream* os)
 
 namespace datatest {
 
-// A connection named "Data_Base" on a fresh in-memory database holding a small table of items
+// A connection named "Data_Base" through the SQLite driver on a fresh in-memory database holding a small table of items
 // (with an accented column title and a width-limited text) and a table of groups.
 class DataFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         connection.setAliasName(QStringLiteral("Data_Base"));
-        connection.open(openRawMemory());
+        connection.open(sqlite::openMemory());
         for (const char* sql : {
                  "CREATE TABLE ITEM (ID NUMBER PRIMARY KEY, HIST VARCHAR2(5), VALOR NUMBER, DATA DATE, GRUPO NUMBER)",
                  "INSERT INTO ITEM VALUES (1, 'abc', 10.5, '2024-01-31 00:00:00', 1)",

@@ -44,8 +44,8 @@ TEST_F(QueryTest, FieldTypesComeFromTheDeclaredColumnsAlsoForAnEmptyResult)
     EXPECT_EQ(q->field(1).size(), 5);
     EXPECT_EQ(q->field(2).type(), FieldType::Number);
     EXPECT_EQ(q->field(3).type(), FieldType::DateTime);
-    // An expression over no rows has no type to show, and must not pass for text.
-    EXPECT_EQ(q->field(4).type(), FieldType::Unknown);
+    // An expression over a number column stays a number with no row to show it.
+    EXPECT_EQ(q->field(4).type(), FieldType::Number);
     EXPECT_TRUE(q->field(2).isNull());
     EXPECT_EQ(q->field(2).asText(), QString());
 
