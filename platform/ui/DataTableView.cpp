@@ -1,0 +1,173 @@
+#include "DataTableView.h"
+
+#include <data/Field.h>
+#include <data/Query.h>
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace ui {
+
+class CellDelegate : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(DataTableView* view) : QStyledItemDelegate(view), view_(view) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        CellDraw cell;
+        cell.rect = option.rect;
+        view_->prepare(cell, index);
+        painter->save();
+        painter->fillRect(cell.rect, cell.background);
+        painter->setPen(cell.textColor);
+        painter->setFont(cell.font);
+        painter->drawText(cell.rect.adjusted(2, 0, -2, 0), static_cast<int>(cell.alignment), cell.text);
+        painter->restore();
+    }
+
+private:
+    DataTableView* view_;
+};
+
+DataTableView::DataTableView(QWidget* parent)
+    : QTableView(parent)
+    , model_(new DatasetModel(this))
+{
+    setModel(model_);
+    setItemDelegate(new CellDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    // Fixed row heights: the view never measures rows, whatever their number.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    connect(model_, &DatasetModel::scrolled, this, &DataTableView::followDataset);
+    connect(model_, &DatasetModel::reloaded, this, [this] {
+        applyColumns();
+        rowsReloaded();
+    });
+}
+
+void DataTableView::setDataSource(data::DataSource* source)
+{
+    model_->setDataSource(source);
+    model_->refresh();
+}
+
+GridColumn& DataTableView::addColumn(const QString& fieldName, const QString& title, int width)
+{
+    GridColumn c;
+    c.fieldName = fieldName;
+    c.title = title;
+    c.width = width;
+    return model_->addColumn(c);
+}
+
+void DataTableView::applyColumns()
+{
+    const auto& cols = model_->columns();
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        setColumnHidden(static_cast<int>(i), !cols[i].visible);
+        if (!model_->autoColumns())
+            setColumnWidth(static_cast<int>(i), cols[i].width);
+    }
+    viewport()->update();
+}
+
+void DataTableView::setStyles(const GridStyles& styles)
+{
+    styles_ = styles;
+    if (styles.hasFont)
+        setFont(styles.font);
+    if (styles.header.isValid())
+        horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: %2; }")
+                                              .arg(styles.header.name(), styles.headerText.name()));
+    viewport()->update();
+}
+
+int DataTableView::focusedColumn() const
+{
+    return currentIndex().isValid() ? currentIndex().column() : -1;
+}
+
+void DataTableView::setFocusedColumn(int column)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    const int row = std::max(currentIndex().row(), 0);
+    if (model_->rowCount() == 0) {
+        return;
+    }
+    setCurrentIndex(model_->index(row, column));
+}
+
+void DataTableView::followDataset()
+{
+    const data::Query* q = dataSet();
+    syncing_ = true;
+    if (!q || !q->isActive() || q->recNo() < 1 || model_->rowCount() == 0) {
+        setCurrentIndex(QModelIndex());
+    } else {
+        const int row = model_->viewRow(q->recNo() - 1);
+        const int column = std::max(currentIndex().column(), 0);
+        setCurrentIndex(model_->index(row, std::min(column, std::max(columnCount() - 1, 0))));
+    }
+    syncing_ = false;
+    if (currentIndex().row() != lastRow_) {
+        lastRow_ = currentIndex().row();
+        runHandler(this, [this] { focusedRecordChanged(); });
+    }
+}
+
+void DataTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (syncing_ || !current.isValid() || current.row() == previous.row())
+        return;
+    data::Query* q = dataSet();
+    if (!q || !q->isActive())
+        return;
+    const int target = model_->sourceRow(current.row()) + 1;
+    // Moving posts a record being edited; a refused post keeps the grid where the query is.
+    runHandler(this, [&] { q->setRecNo(target); });
+    followDataset();
+}
+
+void DataTableView::prepare(CellDraw& cell, const QModelIndex& index)
+{
+    cell.row = index.row();
+    cell.column = index.column();
+    cell.field = model_->field(index.column());
+    if (cell.field)
+        cell.value = dataSet()->valueAt(model_->sourceRow(index.row()), cell.field->index());
+    cell.text = index.data(Qt::DisplayRole).toString();
+    cell.selected = index.row() == currentIndex().row();
+    cell.focused = hasFocus();
+    cell.background = cell.selected ? styles_.selection
+                                    : (index.row() % 2 == 1 ? styles_.contentEven : styles_.content);
+    cell.textColor = cell.selected ? styles_.selectionText : styles_.contentText;
+    const GridColumn& c = model_->columns().at(static_cast<std::size_t>(index.column()));
+    cell.font = font();
+    cell.font.setBold(c.bold);
+    if (c.fontScale != 1.0)
+        cell.font.setPointSizeF(cell.font.pointSizeF() * c.fontScale);
+    cell.alignment = c.alignment;
+    runHandler(this, [&] { drawCell(cell); });
+}
+
+CellDraw DataTableView::cellAt(int row, int column)
+{
+    CellDraw cell;
+    const QModelIndex index = model_->index(row, column);
+    cell.rect = visualRect(index);
+    if (index.isValid())
+        prepare(cell, index);
+    return cell;
+}
+
+} // namespace ui
