@@ -122,8 +122,8 @@ INSERT INTO KORVA__CONFIG_KORVA (ID_CONFIG, PLANO_CONTAS_UNIFICADO, TELA_ITEM_LA
 
 -- The demo's role password is documented in server/README.md; only its salted hash is kept.
 INSERT OR REPLACE INTO server_role (name, salt, iterations, hash) VALUES
-  ('KORVA_USER', '47df5d4633345e860154954f9fe9c872', 20000,
-   'a1f96d4d75c54a7cb4e8563ae0795bff1536e050a9ee500a0f15d7e82f1513c0');
+  ('KORVA_USER', '8ae8cf2e12b11a6c6ce9f29bd23f78b3', 20000,
+   '199301132feca40a7fdf35fed1f4684352efb4dc4d2805499965a886efb1c257');
 )sql";
 
 } // namespace

@@ -1,0 +1,47 @@
+#include "NewDatabase.h"
+
+#include "data/DatabaseError.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace server {
+
+NewDatabase::NewDatabase(const QString& path) : path_(path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty())
+        throw data::DatabaseError(QStringLiteral("no database file given"));
+    if (info.exists())
+        throw data::DatabaseError(QStringLiteral("%1 already exists; choose a new file").arg(path));
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        throw data::DatabaseError(QStringLiteral("cannot create %1: the folder %2 does not exist")
+                                      .arg(path, folder.filePath()));
+    if (!folder.isWritable())
+        throw data::DatabaseError(QStringLiteral("cannot create %1: the folder %2 is not writable")
+                                      .arg(path, folder.filePath()));
+
+    const QByteArray native = QFile::encodeName(info.absoluteFilePath());
+    // SQLITE_OPEN_EXCLUSIVE is not honoured by sqlite3_open_v2, hence the check above.
+    const int rc = sqlite3_open_v2(native.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString engine = QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+        sqlite3_close(db_);
+        db_ = nullptr;
+        QFile::remove(path_);
+        throw data::DatabaseError(QStringLiteral("cannot create %1").arg(path), engine, rc);
+    }
+    // A misspelt quoted column name must fail, not become a text constant.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+}
+
+NewDatabase::~NewDatabase()
+{
+    sqlite3_close_v2(db_);
+    if (!keep_)
+        QFile::remove(path_);
+}
+
+} // namespace server

@@ -1,0 +1,142 @@
+// korva-db as a person runs it: files it refuses, the data sets it builds, and the database
+// as the plug-in sees it through `sql`.
+
+#include "ServerTestSupport.h"
+
+#include "server/Server.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+ToolRun korvaDb(const QStringList& args, const QString& rolePassword = QString())
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("KORVA_ROLE_PASSWORD"));
+    if (!rolePassword.isEmpty())
+        env.insert(QStringLiteral("KORVA_ROLE_PASSWORD"), rolePassword);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KORVA_DB_PATH), args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The tests choose their own role password; the file keeps only its hash.
+QString takeOverRole(const QString& path)
+{
+    const QString password = servertest::randomRolePassword();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    server::setRolePassword(db, QStringLiteral("KORVA_USER"), password);
+    sqlite3_close(db);
+    return password;
+}
+
+struct RefusalCase {
+    const char* name;
+    QStringList (*args)(const QTemporaryDir&);
+    const char* message;
+};
+
+class Refusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, FailsClearlyAndLeavesNoFile)
+{
+    QTemporaryDir dir;
+    QFile existing(dir.filePath(QStringLiteral("existing.db")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("keep me");
+    existing.close();
+
+    const ToolRun r = korvaDb(GetParam().args(dir));
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(GetParam().message))) << r.err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("existing.db")});
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), QByteArray("keep me"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Refusal,
+    testing::Values(
+        RefusalCase{"existingFile",
+                    [](const QTemporaryDir& d) { return QStringList{QStringLiteral("demo"), d.filePath(QStringLiteral("existing.db"))}; },
+                    "already exists"},
+        RefusalCase{"missingFolder",
+                    [](const QTemporaryDir& d) { return QStringList{QStringLiteral("init"), d.filePath(QStringLiteral("no/such.db"))}; },
+                    "does not exist"},
+        RefusalCase{"volumeWithoutCount",
+                    [](const QTemporaryDir& d) { return QStringList{QStringLiteral("volume"), d.filePath(QStringLiteral("v.db"))}; },
+                    "--entries"},
+        RefusalCase{"sqlOnMissingFile",
+                    [](const QTemporaryDir& d) {
+                        return QStringList{QStringLiteral("sql"), d.filePath(QStringLiteral("none.db")), QStringLiteral("select 1 from dual")};
+                    },
+                    "does not exist"}),
+    servertest::CaseName());
+
+TEST(KorvaDb, DemoFileShowsAsThePluginSeesItWithDatesAndNulls)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("demo.db"));
+    const ToolRun made = korvaDb({QStringLiteral("demo"), path});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const QString password = takeOverRole(path);
+
+    const ToolRun r = korvaDb({QStringLiteral("sql"), path,
+                           QStringLiteral("SELECT DATA \"Data\", DOCUMENTO, USUARIO_ALTERACAO, VALOR FROM KORVA_FIS.LANCAMENTO_CONTABIL "
+                                          "WHERE ID_LANCAMENTO_CONTABIL <= :ate ORDER BY ID_LANCAMENTO_CONTABIL"),
+                           QStringLiteral("ate=2"), QStringLiteral("--user"), QStringLiteral("ana")},
+                          password);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("Data\tDOCUMENTO\tUSUARIO_ALTERACAO\tVALOR\n"
+                                    "04/03/2024 00:00:00\tNF 1001\t\t1500\n"
+                                    "04/03/2024 00:00:00\tREC 55\tANA\t820.5\n"));
+
+    const ToolRun who = korvaDb({QStringLiteral("sql"), path, QStringLiteral("select user \"USER\", KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"),
+                             QStringLiteral("--user"), QStringLiteral("bruno"), QStringLiteral("--company"), QStringLiteral("3")},
+                            password);
+    EXPECT_EQ(who.out, QStringLiteral("USER\tEMPRESA\nBRUNO\t3\n")) << who.err.toStdString();
+}
+
+TEST(KorvaDb, WithoutTheRolePasswordTheErpTablesStayClosed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("init.db"));
+    ASSERT_EQ(korvaDb({QStringLiteral("init"), path}).exitCode, 0);
+    const ToolRun r = korvaDb({QStringLiteral("sql"), path, QStringLiteral("select * from KORVA_FIS.EMPRESA")});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("KORVA_ROLE_PASSWORD"))) << r.err.toStdString();
+}
+
+TEST(KorvaDb, VolumeBuildsTheRequestedEntriesWithTwoToSixItemsAndReportsProgress)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("volume.db"));
+    const ToolRun made = korvaDb({QStringLiteral("volume"), path, QStringLiteral("--entries"), QStringLiteral("300")});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    EXPECT_TRUE(made.err.contains(QStringLiteral("300 of 300 entries"))) << made.err.toStdString();
+    const QString password = takeOverRole(path);
+
+    const ToolRun r = korvaDb({QStringLiteral("sql"), path,
+                           QStringLiteral("SELECT COUNT(*) N, MIN(K) MENOR, MAX(K) MAIOR, COUNT(DISTINCT E) EMPRESAS FROM "
+                                          "(SELECT L.ID_LANCAMENTO_CONTABIL, L.CODIGO_EMPRESA E, COUNT(*) K "
+                                          "FROM KORVA_FIS.LANCAMENTO_CONTABIL L, KORVA_FIS.ITEM_LANCAMENTO_CONTABIL I "
+                                          "WHERE I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL "
+                                          "GROUP BY L.ID_LANCAMENTO_CONTABIL, L.CODIGO_EMPRESA)")},
+                          password);
+    EXPECT_EQ(r.out, QStringLiteral("N\tMENOR\tMAIOR\tEMPRESAS\n300\t2\t6\t3\n")) << r.err.toStdString();
+}
+
+} // namespace

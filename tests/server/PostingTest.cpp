@@ -1,0 +1,274 @@
+// What the server does with the journal tables on its own: the day's running number and the
+// creating user, the items of a deleted entry, and the posting control "CTB_ONLINE".
+
+#include "ServerTestSupport.h"
+
+#include "data/DatabaseError.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+using namespace servertest;
+
+namespace {
+
+const QString insertEntry = QStringLiteral(
+    "INSERT INTO /*PRG #4827*/ KORVA_FIS.LANCAMENTO_CONTABIL\n"
+    " (ID_LANCAMENTO_CONTABIL, ID_HISTORICO, CODIGO_EMPRESA, DATA, DOCUMENTO, COMPLEMENTO, DATA_CRIACAO, ORIGEM, VALOR)\n"
+    "SELECT :ID_LANCAMENTO_CONTABIL, ID_HISTORICO, :\"Código Empresa\", :\"Data\", :\"Documento\", :\"Complemento\",\n"
+    " :DATA_CRIACAO, :\"Origem\", :\"Valor\"\n"
+    "  FROM KORVA_FIS.HISTORICO WHERE CODIGO_HISTORICO = :\"Histórico\"");
+
+const QString updateEntry = QStringLiteral(
+    "UPDATE /*PRG #4827*/ KORVA_FIS.LANCAMENTO_CONTABIL SET ID_LANCAMENTO_CONTABIL = :ID_LANCAMENTO_CONTABIL,\n"
+    " CODIGO_EMPRESA = :\"Código Empresa\", DATA = :\"Data\", DOCUMENTO = :\"Documento\",\n"
+    " USUARIO_ALTERACAO = TRIM(USER), DATA_ALTERACAO = SYSDATE\n"
+    " WHERE ID_LANCAMENTO_CONTABIL = :OLD_ID_LANCAMENTO_CONTABIL");
+
+const QString deleteEntry = QStringLiteral(
+    "delete from /*PRG #4827*/ KORVA_FIS.LANCAMENTO_CONTABIL where ID_LANCAMENTO_CONTABIL = :OLD_ID_LANCAMENTO_CONTABIL");
+
+// The item insert, with the account taken from the chart of the item's company.
+const QString insertItem = QStringLiteral(
+    "insert into /*PRG #4827*/ KORVA_FIS.ITEM_LANCAMENTO_CONTABIL (ID_ITEM_LANCAMENTO, CODIGO_CONTA_CONTABIL,\n"
+    " ID_FILIAL, CODIGO_OBJETO_CUSTO, ID_LANCAMENTO_CONTABIL, TIPO, VALOR, ORIGEM_ANALITICA, CODIGO_ANALITICO,\n"
+    " VALOR_MOEDA_ESTRANGEIRA, DATA_CAMBIO, VALOR_CAMBIO, COMPLEMENTO)\n"
+    "SELECT :ID_ITEM_LANCAMENTO, C.CODIGO_CONTA_CONTABIL, NULL, :\"Objeto custo\", :ID_LANCAMENTO_CONTABIL, :\"Tipo\",\n"
+    " :\"Valor\", :\"Origem Analítica\", :\"Código Analítico\", :\"Moeda Estrangeira\", :\"Data Câmbio\",\n"
+    " :\"Valor Câmbio\", :\"Complemento\"\n"
+    "  FROM KORVA_FIS.CONTA_CONTABIL C WHERE C.CONTA = :\"Conta\" AND C.CODIGO_EMPRESA = :\"Empresa\"");
+
+const QString recordInconsistencies = QStringLiteral(
+    "BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;");
+const QString clearInconsistencies = QStringLiteral(
+    "BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;");
+const QString inconsistencies = QStringLiteral(
+    "select i.*,\n       substr(i.descricao_erro, 1, 250) descricao\n  from korva_fis.inconsistencia_contabilizacao i\n"
+    "order by i.data,\n         i.especie");
+
+QDateTime day(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::UTC);
+}
+
+Bindings newEntry(double key, double company, const QDateTime& date, double history = 100)
+{
+    return {{QStringLiteral("ID_LANCAMENTO_CONTABIL"), key},
+            {QStringLiteral("Código Empresa"), company},
+            {QStringLiteral("Data"), date},
+            {QStringLiteral("Documento"), QStringLiteral("DOC %1").arg(key)},
+            {QStringLiteral("Complemento"), data::Value()},
+            {QStringLiteral("DATA_CRIACAO"), QDateTime::currentDateTimeUtc()},
+            {QStringLiteral("Origem"), 0},
+            {QStringLiteral("Valor"), 10.0},
+            {QStringLiteral("Histórico"), history}};
+}
+
+Bindings newItem(double key, double entry, double company, double account, double value = 10.0)
+{
+    return {{QStringLiteral("ID_ITEM_LANCAMENTO"), key},
+            {QStringLiteral("ID_LANCAMENTO_CONTABIL"), entry},
+            {QStringLiteral("Objeto custo"), data::Value()},
+            {QStringLiteral("Tipo"), QStringLiteral("D")},
+            {QStringLiteral("Valor"), value},
+            {QStringLiteral("Origem Analítica"), QStringLiteral(".")},
+            {QStringLiteral("Código Analítico"), data::Value()},
+            {QStringLiteral("Moeda Estrangeira"), 0.0},
+            {QStringLiteral("Data Câmbio"), data::Value()},
+            {QStringLiteral("Valor Câmbio"), 0.0},
+            {QStringLiteral("Complemento"), data::Value()},
+            {QStringLiteral("Conta"), account},
+            {QStringLiteral("Empresa"), company}};
+}
+
+qint64 count(Session& s, const QString& table, const QString& where)
+{
+    return s.value(QStringLiteral("SELECT COUNT(*) N FROM %1 WHERE %2").arg(table, where)).toInteger();
+}
+
+struct DayNumberCase {
+    const char* name;
+    double company;
+    int month, dayOfMonth;
+    qint64 expected;
+};
+
+class DayNumber : public testing::TestWithParam<DayNumberCase> {};
+
+TEST_P(DayNumber, ANewEntryTakesTheNextNumberOfItsCompanyAndDayAndTheSessionUser)
+{
+    DemoDatabase db;
+    Session s(db, QStringLiteral("bruno"));
+    const auto& c = GetParam();
+    ASSERT_EQ(s.exec(insertEntry, newEntry(100, c.company, day(2024, c.month, c.dayOfMonth))), 1);
+    const Row row = s.rows(QStringLiteral(
+        "SELECT SEQUENCIAL_DIA, USUARIO_CRIACAO FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 100")).at(0);
+    EXPECT_EQ(row.at(0).toInteger(), c.expected);
+    EXPECT_EQ(row.at(1).toText(), QStringLiteral("BRUNO"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, DayNumber,
+                         testing::Values(DayNumberCase{"afterThreeOfTheDay", 1, 3, 4, 4},
+                                         DayNumberCase{"otherCompanySameDay", 2, 3, 4, 2},
+                                         DayNumberCase{"emptyDay", 1, 3, 20, 1}),
+                         servertest::CaseName());
+
+TEST(EntryUpdate, StampsTheAlteringUserAndRenumbersOnAnotherDay)
+{
+    DemoDatabase db;
+    Session s(db, QStringLiteral("ANA"));
+    Bindings moved = newEntry(3, 1, day(2024, 3, 6));
+    moved.erase(moved.begin() + 4, moved.end()); // the update names none of the rest
+    moved.emplace_back(QStringLiteral("OLD_ID_LANCAMENTO_CONTABIL"), 3.0);
+    ASSERT_EQ(s.exec(updateEntry, moved), 1);
+    const Row row = s.rows(QStringLiteral(
+        "SELECT SEQUENCIAL_DIA, USUARIO_ALTERACAO, DATA_ALTERACAO FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3")).at(0);
+    EXPECT_EQ(row.at(0).toInteger(), 4); // after entries 7, 8 and 13 of 06/03
+    EXPECT_EQ(row.at(1).toText(), QStringLiteral("ANA"));
+    EXPECT_TRUE(row.at(2).toDateTime().isValid());
+}
+
+TEST(EntryDelete, TakesItsItemsInTheSameTransaction)
+{
+    DemoDatabase db;
+    Session s(db, QStringLiteral("ANA"));
+    const QString itemsOfEntry1 = QStringLiteral("ID_LANCAMENTO_CONTABIL = 1");
+    ASSERT_EQ(count(s, QStringLiteral("KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"), itemsOfEntry1), 2);
+
+    s.connection().startTransaction();
+    EXPECT_EQ(s.exec(deleteEntry, {{QStringLiteral("OLD_ID_LANCAMENTO_CONTABIL"), 1.0}}), 1);
+    EXPECT_EQ(count(s, QStringLiteral("KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"), itemsOfEntry1), 0);
+    s.connection().rollback();
+    EXPECT_EQ(count(s, QStringLiteral("KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"), itemsOfEntry1), 2);
+
+    s.connection().startTransaction();
+    s.exec(deleteEntry, {{QStringLiteral("OLD_ID_LANCAMENTO_CONTABIL"), 1.0}});
+    s.connection().commit();
+    EXPECT_EQ(count(s, QStringLiteral("KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"), itemsOfEntry1), 0);
+    EXPECT_EQ(count(s, QStringLiteral("KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"), QStringLiteral("1 = 1")), 21);
+}
+
+// Each case is a posting the control refuses; the error names the fault after "CTB_ONLINE".
+struct RefusalCase {
+    const char* name;
+    std::function<void(Session&)> post;
+    const char* fault;
+};
+
+class PostingControl : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(PostingControl, RefusesWithCtbOnlineAndChangesNothing)
+{
+    DemoDatabase db;
+    Session s(db, QStringLiteral("ANA"));
+    const qint64 items = count(s, QStringLiteral("KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"), QStringLiteral("1 = 1"));
+    const qint64 entries = count(s, QStringLiteral("KORVA_FIS.LANCAMENTO_CONTABIL"), QStringLiteral("1 = 1"));
+    try {
+        GetParam().post(s);
+        FAIL() << "the posting was accepted";
+    } catch (const data::DatabaseError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("CTB_ONLINE"))) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QString::fromUtf8(GetParam().fault))) << e.text().toStdString();
+    }
+    EXPECT_EQ(count(s, QStringLiteral("KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"), QStringLiteral("1 = 1")), items);
+    EXPECT_EQ(count(s, QStringLiteral("KORVA_FIS.LANCAMENTO_CONTABIL"), QStringLiteral("1 = 1")), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PostingControl,
+    testing::Values(
+        RefusalCase{"itemIntoClosedPeriod", [](Session& s) { s.exec(insertItem, newItem(900, 12, 1, 1101)); },
+                    "período contábil fechado de 01/01/2024 a 31/01/2024"},
+        RefusalCase{"itemToParentAccount", [](Session& s) { s.exec(insertItem, newItem(900, 1, 1, 11)); },
+                    "conta contábil 11 (1.1 - ATIVO CIRCULANTE) possui contas filhas"},
+        RefusalCase{"itemOfClosedPeriodChanged",
+                    [](Session& s) {
+                        s.exec(QStringLiteral("UPDATE KORVA_FIS.ITEM_LANCAMENTO_CONTABIL SET VALOR = 61 WHERE ID_ITEM_LANCAMENTO = 19"));
+                    },
+                    "período contábil fechado"},
+        RefusalCase{"entryOfClosedPeriodDeleted",
+                    [](Session& s) { s.exec(deleteEntry, {{QStringLiteral("OLD_ID_LANCAMENTO_CONTABIL"), 12.0}}); },
+                    "período contábil fechado"},
+        RefusalCase{"entryMovedIntoClosedPeriod",
+                    [](Session& s) {
+                        Bindings b = newEntry(6, 1, day(2024, 1, 31));
+                        b.erase(b.begin() + 4, b.end());
+                        b.emplace_back(QStringLiteral("OLD_ID_LANCAMENTO_CONTABIL"), 6.0);
+                        s.exec(updateEntry, b);
+                    },
+                    "lançamento 6, data 31/01/2024"},
+        RefusalCase{"newEntryInClosedPeriod", [](Session& s) { s.exec(insertEntry, newEntry(100, 1, day(2024, 1, 2))); },
+                    "período contábil fechado"}),
+    servertest::CaseName());
+
+TEST(PostingControl, OtherCompaniesAndOpenDaysPostFreely)
+{
+    DemoDatabase db;
+    Session s(db, QStringLiteral("ANA"));
+    EXPECT_EQ(s.exec(insertEntry, newEntry(100, 2, day(2024, 1, 15))), 1); // January is closed for company 1 only
+    EXPECT_EQ(s.exec(insertItem, newItem(900, 100, 2, 1101)), 1);
+    EXPECT_EQ(s.exec(insertItem, newItem(901, 1, 1, 1101)), 1);
+}
+
+TEST(Inconsistencies, RecordedForTheRefusedPostingListedThenCleared)
+{
+    DemoDatabase db;
+    Session s(db, QStringLiteral("ANA"));
+    Session other(db, QStringLiteral("BRUNO"));
+    EXPECT_THROW(s.exec(insertItem, newItem(900, 12, 1, 11)), data::DatabaseError);
+
+    s.exec(recordInconsistencies);
+    const auto rows = s.rows(inconsistencies);
+    ASSERT_EQ(rows.size(), 2u); // closed period and parent account
+    const QStringList names = s.fieldNames(inconsistencies);
+    ASSERT_EQ(names.size(), 7) << names.join(QLatin1Char(',')).toStdString();
+    const auto col = [&](const char* name) {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (names[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return static_cast<std::size_t>(i);
+        return static_cast<std::size_t>(names.size());
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.at(col("CODIGO_EMPRESA")).toInteger(), 1);
+        EXPECT_EQ(r.at(col("DATA")).toDateTime(), day(2024, 1, 15));
+        EXPECT_EQ(r.at(col("CHAVE")).toInteger(), 12);
+        EXPECT_EQ(r.at(col("ESPECIE")).toText(), QStringLiteral("LANÇAMENTO CONTÁBIL"));
+        EXPECT_EQ(r.at(col("DOCUMENTO")).toText(), QStringLiteral("TR 1"));
+        EXPECT_TRUE(r.at(col("DESCRICAO_ERRO")).toText().startsWith(QStringLiteral("CTB_ONLINE: ")));
+        EXPECT_EQ(r.at(col("DESCRICAO")).toText(), r.at(col("DESCRICAO_ERRO")).toText().left(250));
+    }
+    // Recording twice adds nothing; another session sees none of it.
+    s.exec(recordInconsistencies);
+    EXPECT_EQ(s.rows(inconsistencies).size(), 2u);
+    EXPECT_TRUE(other.rows(inconsistencies).empty());
+
+    s.exec(clearInconsistencies);
+    EXPECT_TRUE(s.rows(inconsistencies).empty());
+    s.exec(recordInconsistencies);
+    EXPECT_TRUE(s.rows(inconsistencies).empty());
+}
+
+TEST(PeriodTotals, SumTheCompanysItemsOfThePeriodExactly)
+{
+    DemoDatabase db;
+    Session s(db, QStringLiteral("ANA"));
+    const QString totals = QStringLiteral(
+        "SELECT CREDITO, DEBITO, DEBITO - CREDITO DIFERENCA FROM (\n"
+        "SELECT /*+ index (L FIS0569_0026) index (I FIS0567_0025) */\n"
+        "       SUM(DECODE(I.TIPO, 'C', I.VALOR, 0)) CREDITO, SUM(DECODE(I.TIPO, 'D', I.VALOR, 0)) DEBITO\n"
+        "  FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL I, KORVA_FIS.LANCAMENTO_CONTABIL L\n"
+        " WHERE I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL\n"
+        "   AND L.DATA BETWEEN :DATA_INICIAL AND :DATA_FINAL AND L.CODIGO_EMPRESA = :empresa\n"
+        "   AND NVL(I.ID_FILIAL,0) = DECODE(:ID_FILIAL,1,0,0,NVL(I.ID_FILIAL,0), (:ID_FILIAL - 1)))");
+    const Bindings march = {{QStringLiteral("DATA_INICIAL"), day(2024, 3, 1)},
+                            {QStringLiteral("DATA_FINAL"), day(2024, 3, 31)},
+                            {QStringLiteral("empresa"), 1.0},
+                            {QStringLiteral("ID_FILIAL"), 0.0}};
+    const Row row = s.rows(totals, march).at(0);
+    EXPECT_DOUBLE_EQ(row.at(0).toNumber(), 3657.92);
+    EXPECT_DOUBLE_EQ(row.at(1).toNumber(), 3867.92);
+    EXPECT_DOUBLE_EQ(row.at(2).toNumber(), 210.0);
+}
+
+} // namespace

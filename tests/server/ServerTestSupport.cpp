@@ -1,0 +1,122 @@
+#include "ServerTestSupport.h"
+
+#include "data/DatabaseError.h"
+#include "data/Query.h"
+#include "server/Server.h"
+#include "sqlite/SqliteConnection.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <stdexcept>
+
+namespace servertest {
+
+namespace {
+
+sqlite3* openRaw(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
+        const std::string message = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open " + path.toStdString() + ": " + message);
+    }
+    return db;
+}
+
+void bindAll(data::Query& q, const Bindings& bindings)
+{
+    for (const auto& [name, value] : bindings)
+        q.paramByName(name).setValue(value);
+}
+
+} // namespace
+
+QString randomRolePassword()
+{
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    // Capital letters and digits, beginning with a letter as an unquoted password must.
+    QString password = alphabet.at(QRandomGenerator::global()->bounded(26));
+    while (password.size() < 29)
+        password += alphabet.at(QRandomGenerator::global()->bounded(static_cast<int>(alphabet.size())));
+    return password;
+}
+
+DemoDatabase::DemoDatabase()
+    : path_(dir_.filePath(QStringLiteral("demo.db"))), password_(randomRolePassword())
+{
+    sqlite3* db = openRaw(path_);
+    try {
+        server::createSchema(db);
+        server::install(db, {QStringLiteral("KORVA"), 1.0});
+        server::loadDemo(db);
+        server::setRolePassword(db, QStringLiteral("KORVA_USER"), password_);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
+Session::Session(const DemoDatabase& database, const QString& user, std::optional<double> company, bool enableRole)
+    : db_(openRaw(database.path()))
+{
+    server::install(db_, {user, company});
+    connection_.adopt(db_, [](void* handle) { return sqlite::adopt(static_cast<sqlite3*>(handle)); });
+    if (enableRole)
+        exec(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + database.rolePassword());
+}
+
+Session::~Session()
+{
+    connection_.release();
+    sqlite3_close(db_);
+}
+
+std::vector<Row> Session::rows(const QString& text, const Bindings& bindings)
+{
+    data::Query q;
+    q.setConnection(&connection_);
+    q.setSql(text);
+    bindAll(q, bindings);
+    q.open();
+    std::vector<Row> result;
+    for (q.first(); !q.eof(); q.next()) {
+        Row row;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            row.push_back(q.field(i).value());
+        result.push_back(row);
+    }
+    return result;
+}
+
+data::Value Session::value(const QString& text, const Bindings& bindings)
+{
+    const std::vector<Row> result = rows(text, bindings);
+    if (result.empty() || result.front().empty())
+        throw data::DatabaseError(QStringLiteral("no row from: ") + text);
+    return result.front().front();
+}
+
+std::int64_t Session::exec(const QString& text, const Bindings& bindings)
+{
+    data::Query q;
+    q.setConnection(&connection_);
+    q.setSql(text);
+    bindAll(q, bindings);
+    return q.execSql();
+}
+
+QStringList Session::fieldNames(const QString& text, const Bindings& bindings)
+{
+    data::Query q;
+    q.setConnection(&connection_);
+    q.setSql(text);
+    bindAll(q, bindings);
+    q.open();
+    return q.fieldNames();
+}
+
+} // namespace servertest
