@@ -505,8 +505,16 @@ void collectScope(const Seq& s, Scope& scope)
             size_t end = i + 1;
             while (end < s.size() && !endsFromList(s[end]))
                 ++end;
-            for (const Item& it : splitItems(s, i + 1, end))
-                noteTable(scope, tableRefAt(s, it.begin, it.end));
+            for (const Item& it : splitItems(s, i + 1, end)) {
+                if (s[it.begin].group) {
+                    // An inline view: its alias qualifies columns like a table's.
+                    const Node& last = s[it.end - 1];
+                    if (it.end > it.begin + 1 && isWordToken(last))
+                        scope.tableOf.insert(last.tok.text.toUpper(), QString());
+                } else {
+                    noteTable(scope, tableRefAt(s, it.begin, it.end));
+                }
+            }
         }
     }
 }

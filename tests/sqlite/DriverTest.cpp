@@ -275,3 +275,22 @@ TEST(SqliteLocking, WriterWaitsForAnImmediateTransaction)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DriverTest, StarOverAnInlineViewKeepsTheViewsExpressionTypes)
+{
+    auto st = conn->prepare(QStringLiteral(
+        "SELECT /*PRG #4827*/ * FROM(SELECT LC.DATA \"Data\", NVL((SELECT SUM(DECODE(i.tipo, 'C', i.valor, -i.valor)) "
+        "FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL i WHERE i.ID_LANCAMENTO_CONTABIL = LC.ID_LANCAMENTO_CONTABIL), 0) \"Diferença\", "
+        "'(' || TO_CHAR(LC.VALOR,'09') || ') ' RAZAO, NVL(LC.DATA_CRIACAO, SYSDATE) CRIADO "
+        "FROM KORVA_FIS.LANCAMENTO_CONTABIL LC) WHERE 1 = 0"));
+    ASSERT_EQ(st->columnCount(), 4);
+    EXPECT_EQ(st->column(0).type, FieldType::DateTime);
+    EXPECT_EQ(st->column(1).type, FieldType::Number);
+    EXPECT_EQ(st->column(1).name, QStringLiteral("Diferença"));
+    EXPECT_EQ(st->column(2).type, FieldType::Text);
+    EXPECT_EQ(st->column(3).type, FieldType::DateTime);
+}
+
+} // namespace
