@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace report {
 
@@ -67,6 +68,35 @@ QString systemText(const SystemData& e, const QDateTime& when, int page, const Q
     return e.text() + value;
 }
 
+class WalkGuard {
+public:
+    explicit WalkGuard(RowSource* rows) : rows_(rows)
+    {
+        if (rows_)
+            rows_->beginWalk();
+    }
+    // Ends the walk after it succeeded; errors of the rows reach the caller.
+    void finish()
+    {
+        RowSource* rows = std::exchange(rows_, nullptr);
+        if (rows)
+            rows->endWalk();
+    }
+    // On the way out of a failed layout: the layout's own error is the one to report.
+    ~WalkGuard()
+    {
+        try {
+            finish();
+        } catch (...) {
+        }
+    }
+    WalkGuard(const WalkGuard&) = delete;
+    WalkGuard& operator=(const WalkGuard&) = delete;
+
+private:
+    RowSource* rows_;
+};
+
 class Paginator {
 public:
     explicit Paginator(Report& report) : report_(report) {}
@@ -85,9 +115,12 @@ public:
         when_ = report_.printDateTime().isValid() ? report_.printDateTime() : QDateTime::currentDateTime();
 
         rows_ = report_.rows();
+        WalkGuard walk(rows_);
         onRow_ = rows_ && rows_->first();
-        if (!onRow_ && !report_.printIfEmpty())
+        if (!onRow_ && !report_.printIfEmpty()) {
+            walk.finish();
             return std::move(doc_);
+        }
 
         const Band& header = report_.pageHeader();
         const Band& columns = report_.columnHeader();
@@ -107,6 +140,7 @@ public:
             }
         }
         finishPage(true);
+        walk.finish();
         return std::move(doc_);
     }
 

@@ -25,6 +25,32 @@ void PageView::setScale(qreal scale)
     update();
 }
 
+void PageView::setFitWholePage(bool fit)
+{
+    fit_ = fit;
+    if (fit_)
+        this->fit();
+}
+
+void PageView::fit()
+{
+    const QSizeF room = QSizeF(size()) - QSizeF(2 * kPadding, 2 * kPadding);
+    const QSizeF page = document_.pageSize;
+    setScale(std::max<qreal>(0.05, std::min(room.width() / page.width(), room.height() / page.height())));
+}
+
+QSize PageView::pageSizeHint() const
+{
+    return (document_.pageSize * scale_).toSize() + QSize(2 * kPadding, 2 * kPadding);
+}
+
+void PageView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (fit_)
+        fit();
+}
+
 QRectF PageView::pageRect() const
 {
     const QSizeF size = document_.pageSize * scale_;

@@ -84,6 +84,7 @@ PreviewWindow::PreviewWindow(const Document& document, QWidget* parent) : QDialo
     layout->addWidget(scroll_, 1);
 
     showPage(0);
+    updateScale();
 }
 
 PreviewWindow::~PreviewWindow() = default;
@@ -177,25 +178,22 @@ void PreviewWindow::run(const std::function<void()>& command)
 
 void PreviewWindow::updateScale()
 {
-    const QSizeF page = document_.pageSize;
-    const QSize room = scroll_->maximumViewportSize() - QSize(2 * PageView::kPadding, 2 * PageView::kPadding);
+    // The whole page follows the window's size; the other zooms give the page its own size
+    // and let the scroll bars show the rest.
+    const bool whole = zoom_ == Zoom::WholePage;
+    scroll_->setWidgetResizable(whole);
+    view_->setFitWholePage(whole);
+    if (whole)
+        return;
     qreal scale = 1;
-    switch (zoom_) {
-    case Zoom::WholePage:
-        scale = std::min(room.width() / page.width(), room.height() / page.height());
-        break;
-    case Zoom::PageWidth:
+    if (zoom_ == Zoom::PageWidth) {
         // Leave room for the vertical scroll bar that a page taller than the window needs.
-        scale = (room.width() - scroll_->verticalScrollBar()->sizeHint().width()) / page.width();
-        break;
-    case Zoom::ActualSize:
-        scale = 1;
-        break;
+        const int room = scroll_->maximumViewportSize().width() - 2 * PageView::kPadding
+                         - scroll_->verticalScrollBar()->sizeHint().width();
+        scale = std::max<qreal>(0.05, room / document_.pageSize.width());
     }
-    scale = std::max<qreal>(scale, 0.05);
     view_->setScale(scale);
-    const QSize needed = (page * scale).toSize() + QSize(2 * PageView::kPadding, 2 * PageView::kPadding);
-    view_->resize(needed.expandedTo(zoom_ == Zoom::WholePage ? scroll_->maximumViewportSize() : QSize()));
+    view_->resize(view_->pageSizeHint());
 }
 
 void PreviewWindow::updateCommands()
@@ -212,13 +210,8 @@ void PreviewWindow::updateCommands()
 void PreviewWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    updateScale();
-}
-
-void PreviewWindow::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    updateScale();
+    if (zoom_ == Zoom::PageWidth)
+        updateScale();
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* event)

@@ -14,6 +14,11 @@ public:
     // Index of the named field, compared without regard to case; -1 when there is none.
     virtual int fieldIndex(const QString& name) const = 0;
 
+    // Called around each walk of a layout over the rows, endWalk also when the layout fails:
+    // a dataset shown in a window keeps its controls quiet and returns to its current row.
+    virtual void beginWalk() {}
+    virtual void endWalk() {}
+
     // Moves to the first row; false when there are no rows.
     virtual bool first() = 0;
     // Moves to the next row; false once past the last one.
