@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The library's own settings. There is one: the password of the database role that gives a
+// session the ERP's table rights. It is read from the environment variable
+// LANCAMENTO_ROLE_PASSWORD or, when that is not set, from the key `role_password` of the
+// section [database] of the file "lancamento.ini" in the plug-in's folder. It is never
+// written to a log, a message or a statement's error text.
+namespace library::settings {
+
+QString rolePasswordVariable(); // "LANCAMENTO_ROLE_PASSWORD"
+QString settingsFileName();     // "lancamento.ini"
+
+// The folder of the binary this code is linked into (the plug-in, or a test executable).
+QString moduleFolder();
+
+// The configured role password; empty when none is configured.
+QString rolePassword();
+
+// A role password is exactly 29 capital letters (A to Z) and digits.
+bool isValidRolePassword(const QString& password);
+
+} // namespace library::settings
