@@ -64,7 +64,9 @@ private:
 
         p_.save();
         p_.translate(doc_.leftMargin, placed.top - placed.from);
-        if (band.color().isValid() && band.color().alpha() > 0)
+        // Pages are white: painting white again would only cost time (a PDF keeps every fill).
+        paper_ = (band.color().isValid() && band.color().alpha() == 255) ? band.color() : QColor(Qt::white);
+        if (paper_ != QColor(Qt::white))
             p_.fillRect(QRectF(0, placed.from, band.width(), placed.to - placed.from), band.color());
         p_.setPen(QPen(Qt::black, 1));
         if (band.frameTop() && placed.firstPart())
@@ -104,10 +106,13 @@ private:
         return (y >= placed.from || placed.firstPart()) && (y < placed.to || placed.lastPart());
     }
 
+    // An element's background shows only where it differs from what lies under it.
+    bool opaque(const Element& e) const { return !e.transparent() && e.background() != paper_; }
+
     void paintText(const Element& e, const ElementContent& c, const ElementStyle& style, const QFont& font)
     {
         const QRectF box = textBox(e, c.textWidth);
-        if (!e.transparent())
+        if (opaque(e))
             p_.fillRect(box, e.background());
         if (c.text.isEmpty())
             return;
@@ -131,7 +136,7 @@ private:
     {
         const qreal spacing = style.lineSpacing;
         const qreal textHeight = static_cast<qreal>(c.lines.size()) * spacing;
-        if (!e.transparent()) {
+        if (opaque(e)) {
             const qreal top = std::max(e.top(), placed.from);
             const qreal bottom = std::min(e.top() + std::max(e.height(), e.grows() ? textHeight : 0.0), placed.to);
             if (bottom > top)
@@ -154,7 +159,7 @@ private:
     void paintImage(const Image& e, const ElementContent& c)
     {
         const QRectF box = e.rect();
-        if (!e.transparent())
+        if (opaque(e))
             p_.fillRect(box, e.background());
         if (c.image.isNull())
             return;
@@ -193,6 +198,7 @@ private:
     QPainter& p_;
     const Document& doc_;
     qreal fontScale_ = 1;
+    QColor paper_ = Qt::white; // under the band being painted
     std::array<std::vector<QFont>, 4> fonts_;
 };
 
