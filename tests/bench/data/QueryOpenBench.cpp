@@ -1,0 +1,189 @@
+// Opening a 100,000-row statement through Query against stepping the same translated statement
+// with the raw SQLite API in the same process. Run:
+//   bench_data --benchmark_counters_tabular=true
+// "ratio" is a benchmark's time over RawStep's, measured in the same run; DriverStep isolates
+// what the driver's value conversion costs, and QueryOpen's "over_driver" is the data layer's own
+// share. Times are thread CPU times. "held_bytes_per_row" is the heap the open query holds per row;
+// "peak_bytes_per_row" the largest growth of the process's peak resident memory while it opens.
+
+#include "data/Connection.h"
+#include "data/Query.h"
+#include "sqlite/SqliteConnection.h"
+#include "sqlite/Translation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <malloc.h>
+#include <time.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kRows = 100000;
+const char* const kStatement = "SELECT ID, NOME, VALOR, DATA, GRUPO FROM BENCH_ITEM";
+
+struct Database {
+    Database()
+    {
+        connection.setAliasName(QStringLiteral("Bench"));
+        connection.open(sqlite::openMemory());
+        handle = static_cast<sqlite3*>(connection.driver().nativeHandle());
+        const char* setup =
+            "CREATE TABLE BENCH_ITEM (ID NUMBER, NOME VARCHAR2(40), VALOR NUMBER, DATA DATE, GRUPO NUMBER);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
+            " INSERT INTO BENCH_ITEM SELECT i, 'Lançamento número ' || i, i * 1.25,"
+            " strftime('%Y-%m-%d %H:%M:%S', '2024-01-01', '+' || (i % 365) || ' days'), i % 17 FROM n;";
+        if (sqlite3_exec(handle, setup, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(handle));
+        translated = sqlite::translate(QString::fromUtf8(kStatement)).sql.toStdString();
+    }
+    data::Connection connection;
+    sqlite3* handle = nullptr;
+    std::string translated;
+};
+
+Database& db()
+{
+    static Database instance;
+    return instance;
+}
+
+double rawSeconds = 0;
+
+// Thread CPU time: the machine is shared, and wall time would measure the other builds.
+double cpuNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Steps the translated statement and reads every column of every row: the least any reader
+// of the rows must do.
+void RawStep(benchmark::State& state)
+{
+    Database& d = db();
+    double total = 0;
+    for (auto _ : state) {
+        const double start = cpuNow();
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(d.handle, d.translated.c_str(), -1, &stmt, nullptr);
+        std::int64_t rows = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < 5; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c)); break;
+                case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(stmt, c)); break;
+                case SQLITE_TEXT:
+                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+                    benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, c));
+                    break;
+                default: break;
+                }
+            }
+            ++rows;
+        }
+        sqlite3_finalize(stmt);
+        if (rows != kRows)
+            state.SkipWithError("wrong row count");
+        total += cpuNow() - start;
+    }
+    rawSeconds = total / static_cast<double>(state.iterations());
+    state.counters["rows"] = kRows;
+}
+
+double driverSeconds = 0;
+
+// Steps the same statement through the driver interface and converts every value, keeping
+// nothing: what Query cannot avoid whatever it does with the rows.
+void DriverStep(benchmark::State& state)
+{
+    Database& d = db();
+    double total = 0;
+    for (auto _ : state) {
+        const double start = cpuNow();
+        auto statement = d.connection.driver().prepare(QString::fromUtf8(kStatement));
+        std::int64_t rows = 0;
+        while (statement->step()) {
+            for (int c = 0; c < 5; ++c)
+                benchmark::DoNotOptimize(statement->value(c));
+            ++rows;
+        }
+        statement->reset();
+        if (rows != kRows)
+            state.SkipWithError("wrong row count");
+        total += cpuNow() - start;
+    }
+    driverSeconds = total / static_cast<double>(state.iterations());
+    if (rawSeconds > 0)
+        state.counters["ratio"] = driverSeconds / rawSeconds;
+    state.counters["rows"] = kRows;
+}
+
+long statusKb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    return 0;
+}
+
+void resetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+void QueryOpen(benchmark::State& state)
+{
+    db();
+    double total = 0;
+    double peakPerRow = 0;
+    double heldPerRow = 0;
+    for (auto _ : state) {
+        data::Query q;
+        q.setDatabaseName(QStringLiteral("Bench"));
+        q.setSql(QString::fromUtf8(kStatement));
+        resetPeak();
+        const long before = statusKb("VmRSS");
+        const std::size_t heldBefore = mallinfo2().uordblks;
+        const double start = cpuNow();
+        q.open();
+        total += cpuNow() - start;
+        const long peak = statusKb("VmHWM");
+        heldPerRow = static_cast<double>(mallinfo2().uordblks - heldBefore) / kRows;
+        peakPerRow = std::max(peakPerRow, static_cast<double>(peak - before) * 1024.0 / kRows);
+        if (q.recordCount() != kRows)
+            state.SkipWithError("wrong row count");
+        state.PauseTiming();
+        q.close();
+        state.ResumeTiming();
+    }
+    const double seconds = total / static_cast<double>(state.iterations());
+    state.counters["rows"] = kRows;
+    state.counters["peak_bytes_per_row"] = peakPerRow;
+    state.counters["held_bytes_per_row"] = heldPerRow;
+    if (rawSeconds > 0)
+        state.counters["ratio"] = seconds / rawSeconds;
+    if (driverSeconds > 0)
+        state.counters["over_driver"] = seconds / driverSeconds;
+}
+
+BENCHMARK(RawStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(DriverStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(QueryOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+BENCHMARK_MAIN();
