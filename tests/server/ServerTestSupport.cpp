@@ -44,25 +44,51 @@ QString randomRolePassword()
     return password;
 }
 
-DemoDatabase::DemoDatabase()
-    : path_(dir_.filePath(QStringLiteral("demo.db"))), password_(randomRolePassword())
+namespace {
+
+// The role password of this run; the databases keep only its hash.
+const QString& runPassword()
 {
-    sqlite3* db = openRaw(path_);
-    try {
-        server::createSchema(db);
-        server::install(db, {QStringLiteral("KORVA"), 1.0});
-        server::loadDemo(db);
-        server::setRolePassword(db, QStringLiteral("KORVA_USER"), password_);
-    } catch (...) {
+    static const QString password = randomRolePassword();
+    return password;
+}
+
+// Built once per run; every test works on its own copy.
+const QString& demoTemplate()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("template.db"));
+        sqlite3* db = openRaw(file);
+        try {
+            server::createSchema(db);
+            server::install(db, {QStringLiteral("KORVA"), 1.0});
+            server::loadDemo(db);
+            server::setRolePassword(db, QStringLiteral("KORVA_USER"), runPassword());
+        } catch (...) {
+            sqlite3_close(db);
+            throw;
+        }
         sqlite3_close(db);
-        throw;
-    }
-    sqlite3_close(db);
+        return file;
+    }();
+    return path;
+}
+
+} // namespace
+
+DemoDatabase::DemoDatabase()
+    : path_(dir_.filePath(QStringLiteral("demo.db"))), password_(runPassword())
+{
+    if (!QFile::copy(demoTemplate(), path_))
+        throw std::runtime_error("cannot copy the demo database to " + path_.toStdString());
 }
 
 Session::Session(const DemoDatabase& database, const QString& user, std::optional<double> company, bool enableRole)
     : db_(openRaw(database.path()))
 {
+    // A test's file need not survive a power cut.
+    sqlite3_exec(db_, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     server::install(db_, {user, company});
     connection_.adopt(db_, [](void* handle) { return sqlite::adopt(static_cast<sqlite3*>(handle)); });
     if (enableRole)

@@ -27,7 +27,7 @@ class DemoDatabase {
 public:
     DemoDatabase();
     const QString& path() const { return path_; }
-    // Chosen at random for each database; the database keeps only its hash.
+    // Chosen at random for the run; the database keeps only its hash.
     const QString& rolePassword() const { return password_; }
 
 private:
