@@ -15,7 +15,11 @@ DatasetModel::DatasetModel(QObject* parent)
 
 GridColumn& DatasetModel::addColumn(const GridColumn& column)
 {
-    auto_ = false;
+    if (auto_) {
+        // The first column set replaces the ones made from the fields.
+        auto_ = false;
+        columns_.clear();
+    }
     columns_.push_back(column);
     rebuild();
     return columns_.back();

@@ -1,0 +1,116 @@
+#include "../ui/UiTestSupport.h"
+
+#include <C_Form5.h>
+
+#include <ui/DBGrid.h>
+#include <ui/MessageResponder.h>
+
+#include <data/Connection.h>
+#include <data/DataSource.h>
+#include <data/Query.h>
+#include <sqlite/SqliteConnection.h>
+
+#include <gtest/gtest.h>
+
+#include <QVBoxLayout>
+
+using uitest::s;
+using uitest::sl;
+
+namespace {
+
+class SimpleWindow : public TF_Single_Form5 {
+public:
+    explicit SimpleWindow(data::DataSource* source)
+    {
+        auto* layout = new QVBoxLayout(clientArea());
+        edit1 = new ui::Edit(s("Edit1"), clientArea());
+        edit2 = new ui::Edit(s("Edit2"), clientArea());
+        memo = new ui::Memo(s("Memo1"), clientArea());
+        grid = new ui::DBGrid(s("DBGrid1"), clientArea());
+        grid->setDataSource(source);
+        for (const char* f : {"A", "B", "C"})
+            grid->addColumn(s(f), s(f));
+        for (QWidget* w : std::initializer_list<QWidget*>{edit1, edit2, memo, grid})
+            layout->addWidget(w);
+        resize(400, 400);
+        create();
+    }
+    ui::Edit* edit1;
+    ui::Edit* edit2;
+    ui::Memo* memo;
+    ui::DBGrid* grid;
+};
+
+class SingleForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        conn.open(sqlite::openMemory());
+        conn.execute(s("CREATE TABLE t (a NUMBER, b VARCHAR2(10), c VARCHAR2(10))"));
+        conn.execute(s("INSERT INTO t VALUES (1, 'x', 'y')"));
+        q.setConnection(&conn);
+        q.setSql(s("SELECT a \"A\", b \"B\", c \"C\" FROM t"));
+        ds.setDataSet(&q);
+        q.open();
+    }
+    data::Connection conn;
+    data::Query q;
+    data::DataSource ds;
+};
+
+TEST_F(SingleForm, LayoutAndCommands)
+{
+    SimpleWindow w(&ds);
+    EXPECT_EQ(w.caption(), s("<Inserir um Título>"));
+    EXPECT_EQ(w.B_Sair->text(), s("&Sair"));
+    EXPECT_EQ(w.B_Sair->toolTip(), s("Fechar a tela"));
+    EXPECT_EQ(w.ToolBar1->buttonSize(), QSize(70, 26));
+    EXPECT_EQ(w.Panel_ToolBar->height(), 37);
+    EXPECT_EQ(w.Sair1->shortcutKey(), QKeySequence(Qt::Key_Escape));
+    EXPECT_TRUE(w.keyPreview());
+}
+
+TEST_F(SingleForm, EnterMovesOnInEditsNewLineInMemoNextColumnInGrid)
+{
+    SimpleWindow w(&ds);
+    ASSERT_TRUE(uitest::showActive(w));
+    w.edit1->setFocus();
+    uitest::key(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.edit2);
+    uitest::key(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.memo);
+    uitest::type(s("a"));
+    uitest::key(Qt::Key_Return);
+    uitest::type(s("b"));
+    EXPECT_EQ(w.memo->toPlainText(), s("a\nb"));
+    EXPECT_EQ(QApplication::focusWidget(), w.memo);
+
+    w.grid->setFocus();
+    w.grid->setSelectedIndex(1);
+    uitest::key(Qt::Key_Return);
+    EXPECT_EQ(w.grid->selectedIndex(), 2);
+    uitest::key(Qt::Key_Return);
+    EXPECT_EQ(w.grid->selectedIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), w.grid);
+}
+
+TEST_F(SingleForm, EscClosesTheWindowAsCancel)
+{
+    SimpleWindow w(&ds);
+    const int result = uitest::showModalAnd(w, [&] {
+        w.edit1->setFocus();
+        uitest::key(Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, ui::mrCancel);
+}
+
+TEST_F(SingleForm, SairClosesEvenWhenDerivedCodeRunsItDisabled)
+{
+    SimpleWindow w(&ds);
+    w.B_Sair->setEnabled(false);
+    const int result = uitest::showModalAnd(w, [&] { w.Sair1->click(); });
+    EXPECT_EQ(result, ui::mrCancel);
+}
+
+} // namespace
