@@ -111,6 +111,24 @@ TEST_F(QueryTest, AssignedValuesTakeTheFieldsTypeAndWidth)
     EXPECT_THROW(dataField.setText(QStringLiteral("32/13/2024")), DatabaseError);
 }
 
+TEST_F(QueryTest, APaddedLiteralColumnKeepsItsWidthInMemory)
+{
+    // An in-memory table: the layout from a statement without rows, changes cached and never applied.
+    auto q = query(QStringLiteral("SELECT '   ' conector, '          ' campo FROM DUAL WHERE 1 = 0"));
+    q->setCachedUpdates(true);
+    q->open();
+    ASSERT_EQ(q->field(1).size(), 10);
+    q->append();
+    q->fieldByName(QStringLiteral("CONECTOR")).setValue(QStringLiteral("OU NAO"));
+    q->fieldByName(QStringLiteral("Campo")).setValue(QStringLiteral("Código Empresa"));
+    q->post();
+    EXPECT_EQ(q->field(0).asText(), QStringLiteral("OU "));
+    EXPECT_EQ(q->field(1).asText(), QStringLiteral("Código Emp"));
+    q->close();
+    q->open(); // reopening empties it
+    EXPECT_TRUE(q->isEmpty());
+}
+
 TEST_F(QueryTest, AssigningInBrowseStateFailsAndDoesNotStartEditing)
 {
     auto q = items();
