@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrinter>
 
 namespace report {
@@ -74,6 +75,19 @@ void print(const Document& document, QPrinter& printer)
     paintDocument(painter, printer, document);
     if (!painter.end())
         throw ReportError(QStringLiteral("Printing on '%1' failed").arg(printer.printerName()));
+}
+
+bool printWithDialog(const Document& document, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(document.title);
+    printer.setPageOrientation(document.orientation);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    print(document, printer);
+    return true;
 }
 
 } // namespace report

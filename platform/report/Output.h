@@ -7,6 +7,7 @@
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
+class QWidget;
 
 namespace report {
 
@@ -21,5 +22,9 @@ int writePdf(const Document& document, const QString& path);
 // Prints the document on the printer, which keeps its other settings (copies, output file).
 // Throws ReportError when the printer cannot be opened.
 void print(const Document& document, QPrinter& printer);
+
+// Lets the user choose the printer and its settings in the print dialog, then prints.
+// Returns false when the user cancels.
+bool printWithDialog(const Document& document, QWidget* parent = nullptr);
 
 } // namespace report

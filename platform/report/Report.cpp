@@ -53,6 +53,11 @@ void Report::print(QPrinter& printer)
     report::print(layout(), printer);
 }
 
+bool Report::printWithDialog(QWidget* parent)
+{
+    return report::printWithDialog(layout(), parent);
+}
+
 void Report::preview(QWidget* parent)
 {
     const Document document = layout();

@@ -80,6 +80,8 @@ public:
     Document layout();
     void writePdf(const QString& path);
     void print(QPrinter& printer);
+    // Asks for the printer first; false when the user cancels.
+    bool printWithDialog(QWidget* parent = nullptr);
     // Shows the preview window modally; returns when the user closes it.
     void preview(QWidget* parent = nullptr);
 

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QScrollArea>
 #include <QScreen>
 #include <QScrollBar>
@@ -150,6 +151,24 @@ TEST_F(Preview, SavesAsPdfByDefault)
     const PdfFacts pdf = inspectPdf(target + QStringLiteral(".pdf"));
     EXPECT_EQ(pdf.pages, 3);
     EXPECT_TRUE(pdf.pageTexts[2].contains(QStringLiteral("Linha 120")));
+}
+
+TEST_F(Preview, CancelledPrintDialogPrintsNothing)
+{
+    bool asked = false;
+    whenModal<PreviewWindow>([&](PreviewWindow* window) {
+        whenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+            asked = true;
+            dialog->reject();
+        });
+        trigger(window, "B_Imprime");
+        EXPECT_TRUE(window->isVisible());
+    });
+    listing.report.preview();
+    EXPECT_TRUE(asked);
+
+    whenModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
+    EXPECT_FALSE(listing.report.printWithDialog());
 }
 
 } // namespace
