@@ -90,7 +90,11 @@ void DBEdit::load()
     else
         setMaxLength(32767);
     // While edited the control shows the field's plain text; otherwise its display form.
+    // A whole selection stays whole, so typing still replaces the text.
+    const bool whole = hasFocus() && !text().isEmpty() && selectedText() == text();
     setText(!f ? QString() : (hasFocus() ? f->asText() : f->displayText()));
+    if (whole)
+        selectAll();
     modified_ = false;
     refreshReadOnly();
 }
