@@ -3,33 +3,19 @@
 #include "Output.h"
 #include "PageView.h"
 
+#include "ui/Handler.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace report {
-
-namespace {
-
-PreviewWindow::ErrorHandler& errorHandler()
-{
-    static PreviewWindow::ErrorHandler handler;
-    return handler;
-}
-
-} // namespace
-
-void PreviewWindow::setErrorHandler(ErrorHandler handler)
-{
-    errorHandler() = std::move(handler);
-}
 
 PreviewWindow::PreviewWindow(const Document& document, QWidget* parent) : QDialog(parent), document_(document)
 {
@@ -150,22 +136,7 @@ void PreviewWindow::printPages()
 // Commands run from the event loop, which no exception may cross.
 void PreviewWindow::run(const std::function<void()>& command)
 {
-    try {
-        command();
-    } catch (...) {
-        if (errorHandler()) {
-            errorHandler()(std::current_exception());
-            return;
-        }
-        QString text = QStringLiteral("Erro desconhecido");
-        try {
-            throw;
-        } catch (const std::exception& e) {
-            text = QString::fromUtf8(e.what());
-        } catch (...) {
-        }
-        QMessageBox::critical(this, windowTitle(), text);
-    }
+    ui::runHandler(this, command);
 }
 
 void PreviewWindow::updateScale()

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-#include <exception>
 #include <functional>
 
 class QAction;
@@ -17,6 +16,8 @@ class PageView;
 
 // The report's preview: opens maximised with the whole first page in view, pages through the
 // document, prints it and saves it (as PDF). exec() returns when the user closes the window.
+// Failures of its commands go through the window toolkit's handler boundary to the
+// application's exception handler.
 class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
@@ -33,11 +34,6 @@ public:
 
     // Writes the whole document to a PDF file; throws ReportError on failure.
     void saveAs(const QString& path);
-
-    // Receives the failures of the window's commands (printing, saving). The program installs
-    // its own exception handler here; until then a message box shows the error's text.
-    using ErrorHandler = std::function<void(std::exception_ptr)>;
-    static void setErrorHandler(ErrorHandler handler);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

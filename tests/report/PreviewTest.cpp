@@ -4,6 +4,8 @@
 #include "report/PageView.h"
 #include "report/PreviewWindow.h"
 
+#include "ui/MessageResponder.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -169,6 +171,26 @@ TEST_F(Preview, CancelledPrintDialogPrintsNothing)
 
     whenModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
     EXPECT_FALSE(listing.report.printWithDialog());
+}
+
+TEST_F(Preview, SaveThatFailsReportsTheErrorAndKeepsTheWindowOpen)
+{
+    ui::MessageResponder answers;
+    const QString target = path(QStringLiteral("missing-folder/saved.pdf"));
+    whenModal<PreviewWindow>([&](PreviewWindow* window) {
+        whenModal<QFileDialog>([&](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(target);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        trigger(window, "B_Salva");
+        EXPECT_TRUE(window->isVisible());
+    });
+    listing.report.preview();
+
+    ASSERT_EQ(answers.asked().size(), 1);
+    EXPECT_TRUE(answers.asked().at(0).text.contains(target)) << answers.asked().at(0).text.toStdString();
 }
 
 } // namespace
