@@ -10,14 +10,19 @@
 
 namespace {
 
-const QString kAlias = QStringLiteral("Data_Base");
+// The plug-in's start-up runs from its load hook, possibly before this file's namespace-scope
+// objects are initialised: constants are functions.
+QString alias()
+{
+    return QStringLiteral("Data_Base");
+}
 
 // A query on the library's connection, freed with the routine's scope.
 class SessionQuery : public data::Query {
 public:
     explicit SessionQuery(const QStringList& sql)
     {
-        setDatabaseName(kAlias);
+        setDatabaseName(alias());
         setSql(sql);
     }
     explicit SessionQuery(const QString& sql) : SessionQuery(QStringList{sql}) {}

@@ -28,12 +28,11 @@ QString moduleFolder()
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
 }
 
-QString rolePassword()
+QString rolePassword(const QString& folder)
 {
     const QByteArray name = rolePasswordVariable().toLatin1();
     if (qEnvironmentVariableIsSet(name.constData()))
         return qEnvironmentVariable(name.constData());
-    const QString folder = moduleFolder();
     if (folder.isEmpty())
         return QString();
     const QString path = QDir(folder).filePath(settingsFileName());

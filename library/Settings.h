@@ -15,8 +15,9 @@ QString settingsFileName();     // "lancamento.ini"
 // The folder of the binary this code is linked into (the plug-in, or a test executable).
 QString moduleFolder();
 
-// The configured role password; empty when none is configured.
-QString rolePassword();
+// The configured role password; empty when none is configured. `folder` holds the settings
+// file; by default the plug-in's folder.
+QString rolePassword(const QString& folder = moduleFolder());
 
 // A role password is exactly 29 capital letters (A to Z) and digits.
 bool isValidRolePassword(const QString& password);

@@ -14,7 +14,12 @@ QPointer<TDataModule_Library> DataModule_Library;
 
 namespace {
 
-const QString kAlias = QStringLiteral("Data_Base");
+// The plug-in's start-up runs from its load hook, possibly before this file's namespace-scope
+// objects are initialised: constants are functions.
+QString alias()
+{
+    return QStringLiteral("Data_Base");
+}
 
 // The company a connection the library opened itself starts with: "DEFAULT COMPANY" of the
 // parameter list, or 1 when it is missing or no number.
@@ -58,7 +63,7 @@ TDataModule_Library::TDataModule_Library(QObject* owner)
 {
     setObjectName(QStringLiteral("DataModule_Library"));
     Database1->setObjectName(QStringLiteral("Database1"));
-    Database1->setAliasName(kAlias);
+    Database1->setAliasName(alias());
     siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
     DataModuleCreate();
 }
@@ -120,7 +125,7 @@ void TDataModule_Library::Database1AfterConnect()
 void TDataModule_Library::SetEmpresa(double codigo_empresa)
 {
     data::Query q;
-    q.setDatabaseName(kAlias);
+    q.setDatabaseName(alias());
     q.setSql(library::statements::setEmpresa());
     q.paramByName(QStringLiteral("empresa")).setNumber(codigo_empresa);
     q.execSql();

@@ -22,8 +22,16 @@ QPointer<TF_Erro> F_Erro;
 
 namespace {
 
-const QString kAlias = QStringLiteral("Data_Base");
-const QColor kNavy(0, 0, 128);
+// The plug-in's start-up runs from its load hook, possibly before this file's namespace-scope
+// objects are initialised: constants are functions.
+QString alias()
+{
+    return QStringLiteral("Data_Base");
+}
+QColor navy()
+{
+    return QColor(0, 0, 128);
+}
 
 // The frame of a message box, drawn once for the window's size.
 QPixmap messageFrame(const QSize& size)
@@ -33,7 +41,7 @@ QPixmap messageFrame(const QSize& size)
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF outer = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1.5, 1.5, -1.5, -1.5);
-    p.setPen(QPen(kNavy, 2));
+    p.setPen(QPen(navy(), 2));
     p.drawRoundedRect(outer, 8, 8);
     QPainterPath band;
     band.addRoundedRect(outer.adjusted(4, 4, -4, -(outer.height() - 44)), 6, 6);
@@ -44,7 +52,7 @@ QPixmap messageFrame(const QSize& size)
 void runStatement(const QString& text)
 {
     data::Query q;
-    q.setDatabaseName(kAlias);
+    q.setDatabaseName(alias());
     q.setSql(text);
     q.execSql();
 }
@@ -52,7 +60,7 @@ void runStatement(const QString& text)
 QString serverMessage(const QString& errorText)
 {
     data::Query q;
-    q.setDatabaseName(kAlias);
+    q.setDatabaseName(alias());
     q.setSql(library::statements::mensagemErro());
     q.paramByName(QStringLiteral("1")).setText(errorText);
     q.open();
@@ -97,7 +105,7 @@ TF_Erro::TF_Erro(QWidget* owner)
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     QPalette memoPal = Memo1->palette();
-    memoPal.setColor(QPalette::Text, kNavy);
+    memoPal.setColor(QPalette::Text, navy());
     memoPal.setColor(QPalette::Base, Qt::white);
     Memo1->setPalette(memoPal);
     Memo1->setPopupMenu(PopupMenu1);
@@ -108,7 +116,7 @@ TF_Erro::TF_Erro(QWidget* owner)
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     SpeedButton1->setCursor(Qt::PointingHandCursor);
     QPalette buttonPal = SpeedButton1->palette();
-    buttonPal.setColor(QPalette::ButtonText, kNavy);
+    buttonPal.setColor(QPalette::ButtonText, navy());
     SpeedButton1->setPalette(buttonPal);
 
     SpeedButton1->onClick = [this](QObject* sender) { SpeedButton1Click(sender); };

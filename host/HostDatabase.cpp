@@ -1,0 +1,142 @@
+#include "HostDatabase.h"
+
+#include "HostError.h"
+
+#include <library/Settings.h>
+#include <server/Server.h>
+#include <server/Sql.h>
+
+#include <data/DatabaseError.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString engineText(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+} // namespace
+
+void HostDatabase::createDemo(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw HostError(QStringLiteral("cannot create the folder of the demo database %1").arg(path));
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(info.absoluteFilePath().toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr) != SQLITE_OK) {
+        const QString reason = db ? engineText(db) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw HostError(QStringLiteral("cannot create the demo database %1: %2").arg(path, reason));
+    }
+    try {
+        server::createSchema(db);
+        // The demo's entries are created by the ERP's owner account, as `korva-db demo` does.
+        server::install(db, {QStringLiteral("KORVA"), 1.0});
+        server::loadDemo(db);
+    } catch (const data::DatabaseError& e) {
+        sqlite3_close(db);
+        QFile::remove(info.absoluteFilePath());
+        throw HostError(QStringLiteral("cannot create the demo database %1: %2").arg(path, e.text()));
+    }
+    sqlite3_close(db);
+}
+
+HostDatabase::HostDatabase(const QString& path)
+    : path_(path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw HostError(QStringLiteral("database file not found: %1").arg(path));
+    if (!info.isFile() || !info.isReadable())
+        throw HostError(QStringLiteral("cannot read the database file %1").arg(path));
+    if (sqlite3_open_v2(info.absoluteFilePath().toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr)
+        != SQLITE_OK) {
+        const QString reason = db_ ? engineText(db_) : QStringLiteral("out of memory");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw HostError(QStringLiteral("cannot open the database file %1: %2").arg(path, reason));
+    }
+    // A file that is no database, or a database without the ERP's tables, fails here.
+    sqlite3_stmt* probe = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM KORVA__USUARIO LIMIT 1", -1, &probe, nullptr);
+    sqlite3_finalize(probe);
+    if (rc != SQLITE_OK) {
+        const QString reason = engineText(db_);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw HostError(QStringLiteral("cannot read the database file %1 as an ERP database: %2").arg(path, reason));
+    }
+}
+
+HostDatabase::~HostDatabase()
+{
+    if (db_)
+        sqlite3_close_v2(db_);
+}
+
+bool HostDatabase::hasUser(const QString& user) const
+{
+    server::sql::Statement st(db_, QStringLiteral("SELECT 1 FROM KORVA__USUARIO WHERE USERNAME = ?1"));
+    st.bind(1, user.trimmed().toUpper());
+    return st.step();
+}
+
+QStringList HostDatabase::users() const
+{
+    server::sql::Statement st(db_, QStringLiteral("SELECT USERNAME FROM KORVA__USUARIO ORDER BY USERNAME"));
+    QStringList names;
+    while (st.step())
+        names << st.text(0);
+    return names;
+}
+
+void HostDatabase::logOn(const QString& user, double company, const QString& rolePassword)
+{
+    if (rolePassword.isEmpty())
+        throw HostError(QStringLiteral("no role password is configured: set %1, or role_password in the section "
+                                       "[database] of %2 beside the plug-in")
+                            .arg(library::settings::rolePasswordVariable(), library::settings::settingsFileName()));
+    if (!library::settings::isValidRolePassword(rolePassword))
+        throw HostError(QStringLiteral("the configured role password is not 29 capital letters and digits"));
+    try {
+        server::install(db_, {user, company});
+        // The password travels as a parameter; the server keeps it out of its error texts.
+        server::sql::Statement role(db_, QStringLiteral("SELECT set_role('KORVA_USER', ?1)"));
+        role.bind(1, rolePassword);
+        role.run();
+    } catch (const data::DatabaseError& e) {
+        throw HostError(QStringLiteral("cannot start the session of %1: %2").arg(user, e.text()));
+    }
+}
+
+void HostDatabase::writeHandOver(const QList<QPair<QString, QString>>& parameters)
+{
+    try {
+        server::sql::Statement st(db_,
+                                  QStringLiteral("INSERT INTO KORVA__KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (?1, ?2, ?3)"));
+        int position = 0;
+        for (const auto& [key, value] : parameters) {
+            st.reset();
+            st.bind(1, QStringLiteral("*BDE*") + key).bind(2, value).bind(3, ++position);
+            st.run();
+        }
+    } catch (const data::DatabaseError& e) {
+        throw HostError(QStringLiteral("cannot write the hand-over rows: %1").arg(e.text()));
+    }
+}
+
+bool HostDatabase::close()
+{
+    if (!db_)
+        return true;
+    const bool clean = sqlite3_close(db_) == SQLITE_OK;
+    if (!clean)
+        sqlite3_close_v2(db_);
+    db_ = nullptr;
+    return clean;
+}

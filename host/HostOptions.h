@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What erp-host was asked to do.
+struct HostOptions {
+    QString database;              // the database file
+    bool demoDatabase = false;     // no --db given: the demo database, created when missing
+    QString user;                  // the session's database user
+    int language = 1;              // 1 Portuguese, 2 Spanish, 3 English
+    double company = 1;            // the default company handed over to the plug-in
+    QString plugin;                // path of liblancamento.so
+    bool modeless = false;
+    QString screenshot;            // save a picture of the window that opens, then close it
+};
+
+QString defaultDemoDatabase(); // "out/demo.db", relative to the working folder
+QString defaultUser();         // "ANA", a demo user with every right and company
+
+// Parses the command line (without the program name). Throws HostError with status 2 on a
+// bad option; HostError with status 0 and the help text for --help.
+HostOptions parseOptions(const QStringList& arguments, const QString& programFolder);

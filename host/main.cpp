@@ -1,0 +1,123 @@
+// erp-host: the stand-in for the ERP's desktop host. It opens the database as the ERP's
+// session of one user, writes the hand-over rows, loads the journal-entry plug-in and calls
+// its three exported functions in the order the plug-in's contract asks for.
+
+#include "HostDatabase.h"
+#include "HostError.h"
+#include "HostOptions.h"
+#include "Plugin.h"
+#include "WindowCapture.h"
+
+#include <library/Settings.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::fprintf(stderr, "erp-host: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+bool anyWindowVisible()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->testAttribute(Qt::WA_DontShowOnScreen))
+            return true;
+    return false;
+}
+
+// A modeless browser returns at once: the host keeps its event loop running until the
+// plug-in's last window has been closed.
+void runUntilWindowsClose(QApplication& app)
+{
+    QTimer watch;
+    watch.setInterval(200);
+    QObject::connect(&watch, &QTimer::timeout, &app, [&app] {
+        if (!anyWindowVisible())
+            app.quit();
+    });
+    watch.start();
+    app.exec();
+}
+
+int run(QApplication& app)
+{
+    const HostOptions o = parseOptions(app.arguments().mid(1), QCoreApplication::applicationDirPath());
+
+    if (o.demoDatabase && !QFileInfo::exists(o.database)) {
+        HostDatabase::createDemo(o.database);
+        say(QStringLiteral("created the demo database %1").arg(o.database));
+    }
+    HostDatabase db(o.database);
+    if (!db.hasUser(o.user))
+        throw HostError(QStringLiteral("unknown user %1 (users of %2: %3)")
+                            .arg(o.user.toUpper(), o.database, db.users().join(QStringLiteral(", "))));
+    const QString pluginFolder = QFileInfo(o.plugin).absolutePath();
+    db.logOn(o.user, o.company, library::settings::rolePassword(pluginFolder));
+    db.writeHandOver({
+        {QStringLiteral("SERVER NAME"), QFileInfo(o.database).absoluteFilePath()},
+        {QStringLiteral("USER NAME"), o.user.toUpper()},
+        {QStringLiteral("LANGUAGE"), QString::number(o.language)},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(o.company)},
+    });
+
+    int status = 0;
+    {
+        Plugin plugin(o.plugin);
+        std::unique_ptr<WindowCapture> capture;
+        if (!o.screenshot.isEmpty())
+            capture = std::make_unique<WindowCapture>(o.screenshot);
+
+        if (plugin.DBSync(0, db.handle(), 0) != 0) {
+            plugin.LibExit();
+            throw HostError(QStringLiteral("the plug-in could not attach to the database (its reason is above)"));
+        }
+        plugin.Ex_F_Lancamento(0, !o.modeless);
+        if (o.modeless)
+            runUntilWindowsClose(app);
+        if (capture) {
+            if (capture->saved()) {
+                say(QStringLiteral("saved a picture of %1 to %2").arg(capture->windowName(), o.screenshot));
+            } else {
+                say(QStringLiteral("no window was captured"));
+                status = 1;
+            }
+        }
+        plugin.LibExit();
+    }
+    if (!db.close()) {
+        say(QStringLiteral("the plug-in left statements open on the host's connection"));
+        status = 1;
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("erp-host"));
+    try {
+        return run(app);
+    } catch (const HostError& e) {
+        if (e.status() == 0) {
+            std::fputs(e.what(), stdout);
+            return 0;
+        }
+        say(QString::fromStdString(e.what()));
+        return e.status();
+    } catch (const std::exception& e) {
+        say(QString::fromUtf8(e.what()));
+        return 1;
+    }
+}
