@@ -13,11 +13,6 @@ constexpr qreal mm(qreal millimetres)
     return millimetres * kPixelsPerInch / 25.4;
 }
 
-constexpr qreal toMillimetres(qreal pixels)
-{
-    return pixels * 25.4 / kPixelsPerInch;
-}
-
 // A4 in portrait, in report pixels.
 inline constexpr QSizeF kA4Portrait{mm(210.0), mm(297.0)};
 
