@@ -1,0 +1,178 @@
+#include "LibraryTestSupport.h"
+
+#include <journal/U_ProcessarContabilizacaoInconsistencia.h>
+#include <library/U_Datamodule_Library.h>
+#include <library/U_Erro.h>
+#include <library/WindowRegistry.h>
+
+#include <data/DatabaseError.h>
+#include <data/Query.h>
+#include <ui/Clipboard.h>
+#include <ui/Controls.h>
+#include <ui/Menu.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+using libtest::u;
+
+namespace {
+
+class ErrorWindow : public testing::Test {
+protected:
+    ErrorWindow()
+    {
+        library::windows::setInconsistencyReportFactory(
+            [](QWidget* owner) -> ui::Form* { return new TF_ProcessarContabilizacaoInconsistencia(owner); });
+        dm->adoptHandle(session.handle());
+    }
+    ~ErrorWindow() override { library::windows::setInconsistencyReportFactory({}); }
+
+    // Reports the error; `whileShown` sees the window that opened (it must close it).
+    void report(const std::exception& error, std::function<void(QWidget*)> whileShown)
+    {
+        libtest::ModalProbe probe(std::move(whileShown));
+        EXPECT_NO_THROW(erro->Translate(nullptr, error));
+    }
+    // Reports the error and reads the message shown, closing the window with OK.
+    QString shownFor(const std::exception& error)
+    {
+        QString shown;
+        report(error, [&](QWidget* w) {
+            shown = erro->Memo1->toPlainText();
+            EXPECT_EQ(w, erro.get());
+            QTest::mouseClick(erro->SpeedButton1, Qt::LeftButton);
+        });
+        return shown;
+    }
+
+    libtest::ErpSession session;
+    std::unique_ptr<TDataModule_Library> dm = std::make_unique<TDataModule_Library>(nullptr);
+    std::unique_ptr<TF_Erro> erro = std::make_unique<TF_Erro>(nullptr);
+};
+
+// A real database error: the company 1 exists already.
+data::DatabaseError duplicateCompany()
+{
+    try {
+        data::Query q;
+        q.setDatabaseName(u("Data_Base"));
+        q.setSql(u("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'X')"));
+        q.execSql();
+    } catch (const data::DatabaseError& e) {
+        return e;
+    }
+    throw std::logic_error("the duplicate company was accepted");
+}
+
+TEST_F(ErrorWindow, ShowsTheServersMessageForTheErrorText)
+{
+    const data::DatabaseError error = duplicateCompany();
+    EXPECT_EQ(shownFor(error),
+              u("Registro já cadastrado: já existe um registro com esta chave (KORVA_FIS.EMPRESA.CODIGO_EMPRESA)."));
+    EXPECT_EQ(erro->technicalMessage(), error.text());
+}
+
+TEST_F(ErrorWindow, CopiesAMessageOfSeveralLinesInTheFiveLineLayout)
+{
+    const std::runtime_error error("primeira linha\nsegunda linha");
+    report(error, [&](QWidget*) {
+        erro->Copiarinformaestcnicas1->click();
+        QTest::mouseClick(erro->SpeedButton1, Qt::LeftButton);
+    });
+    EXPECT_EQ(erro->Memo1->toPlainText(), u("Erro no banco de dados:\nprimeira linha\nsegunda linha"));
+    EXPECT_EQ(ui::clipboard::text(), u("****** Mensagem Exibida ******\r\n"
+                                       "Erro no banco de dados:\r\nprimeira linha\r\nsegunda linha\r\n"
+                                       "\r\n"
+                                       "****** Mensagem Técnica ******\r\n"
+                                       "primeira linha\nsegunda linha\r\n"));
+}
+
+TEST_F(ErrorWindow, ClosesWithOkFecharOrEnterInTheMessage)
+{
+    const std::function<void()> closers[] = {
+        [&] { QTest::mouseClick(erro->SpeedButton1, Qt::LeftButton); },
+        [&] { erro->Fechar1->click(); },
+        [&] {
+            erro->Memo1->setFocus();
+            QTest::keyClick(erro->Memo1, Qt::Key_Return);
+        },
+    };
+    for (const auto& close : closers) {
+        report(std::runtime_error("falha"), [&](QWidget*) { close(); });
+        EXPECT_FALSE(erro->isVisible());
+        EXPECT_EQ(erro->modalResult(), 1);
+    }
+}
+
+TEST_F(ErrorWindow, APostingWithoutRecordedInconsistenciesShowsNothing)
+{
+    shownFor(std::runtime_error("erro anterior"));
+    session.traceStatements();
+    bool shown = false;
+    report(std::runtime_error("ORA-20001: CTB_ONLINE: recusado"), [&](QWidget* w) {
+        shown = true;
+        w->close();
+    });
+    QTest::qWait(50);
+    EXPECT_FALSE(shown);
+    const QString ran = session.traced().join(QLatin1Char('\n'));
+    EXPECT_TRUE(ran.contains(u("grava_inconsistencia"))) << ran.toStdString();
+    EXPECT_TRUE(ran.contains(u("zera_inconsistencia"))) << ran.toStdString();
+    EXPECT_EQ(erro->technicalMessage(), u("erro anterior"));
+}
+
+TEST_F(ErrorWindow, APostingWithInconsistenciesListsThemThenClearsThem)
+{
+    const QString longText = u("CTB_ONLINE: período contábil fechado ") + QString(300, QLatin1Char('x'));
+    session.server().inconsistencies.push_back(
+        {1.0, u("2024-01-15 00:00:00"), 12.0, u("LANÇAMENTO CONTÁBIL"), u("D-12"), longText, false});
+
+    QString name;
+    int rows = -1;
+    QString description;
+    report(data::DatabaseError(u("Statement failed"), longText), [&](QWidget* w) {
+        name = w->objectName();
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            name = box->text();
+            box->close();
+            return;
+        }
+        auto* grid = w->findChild<QTableWidget*>(u("cxGrid1"));
+        rows = grid ? grid->rowCount() : -1;
+        description = grid && rows > 0 ? grid->item(0, 5)->text() : QString();
+        QTest::mouseClick(w->findChild<ui::SpeedButton*>(u("B_Sair")), Qt::LeftButton);
+    });
+    EXPECT_EQ(name, u("F_ProcessarContabilizacaoInconsistencia"));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(description, longText.left(250));
+    EXPECT_FALSE(erro->isVisible());
+
+    EXPECT_EQ(session.number(u("SELECT count(*) FROM temp.KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO")), 0);
+    EXPECT_TRUE(session.server().inconsistencies.empty());
+    QTest::qWait(20);
+    bool reportLives = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        reportLives |= w->objectName() == u("F_ProcessarContabilizacaoInconsistencia");
+    EXPECT_FALSE(reportLives);
+}
+
+TEST_F(ErrorWindow, ALostConnectionShowsTheUntranslatedText)
+{
+    dm->disconnect();
+    const char* texts[] = {"ORA-03113: end-of-file on communication channel\nsegunda linha",
+                           "CTB_ONLINE: recusado\nsegunda linha"};
+    for (const char* text : texts) {
+        EXPECT_EQ(shownFor(std::runtime_error(text)), u(text));
+        EXPECT_EQ(erro->technicalMessage(), u(text));
+    }
+}
+
+} // namespace
