@@ -36,7 +36,8 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
     const QCommandLineOption company(QStringLiteral("company"),
                                      QStringLiteral("Default company handed over to the plug-in (default 1)."),
                                      QStringLiteral("code"), QStringLiteral("1"));
-    const QCommandLineOption plugin(QStringLiteral("plugin"),
+    // Not "--plugin": QApplication takes that one for its own input plug-ins.
+    const QCommandLineOption plugin(QStringLiteral("plug-in"),
                                     QStringLiteral("The plug-in (default liblancamento.so beside erp-host)."),
                                     QStringLiteral("file"));
     const QCommandLineOption modeless(QStringLiteral("modeless"),

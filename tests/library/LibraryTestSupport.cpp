@@ -42,8 +42,32 @@ ErpSession::ErpSession(const QString& user, double company, bool enableRole)
 
 ErpSession::~ErpSession()
 {
+    if (!db_)
+        return;
     sqlite3_trace_v2(db_, 0, nullptr, nullptr);
     sqlite3_close_v2(db_);
+}
+
+bool ErpSession::closeCleanly()
+{
+    sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+    const bool clean = sqlite3_close(db_) == SQLITE_OK;
+    if (!clean)
+        sqlite3_close_v2(db_);
+    db_ = nullptr;
+    return clean;
+}
+
+void createDemoFile(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+        throw std::runtime_error("cannot create the database file");
+    server::createSchema(db);
+    server::install(db, {QStringLiteral("KORVA"), 1.0});
+    server::loadDemo(db);
+    server::setRolePassword(db, QStringLiteral("KORVA_USER"), rolePassword());
+    sqlite3_close(db);
 }
 
 void ErpSession::exec(const QString& sql)

@@ -36,6 +36,8 @@ public:
     ErpSession& operator=(const ErpSession&) = delete;
 
     sqlite3* handle() const { return db_; }
+    // Closes the connection; false when statements were still open on it.
+    bool closeCleanly();
     server::Session& server() const { return *server::Session::of(db_); }
 
     // Engine statements (internal table names) run as the server itself, for setting up a
@@ -65,6 +67,9 @@ public:
 private:
     QTimer* timer_;
 };
+
+// Creates a database file with the demo data whose role password is the run's.
+void createDemoFile(const QString& path);
 
 // Writes a hand-over row as the host does.
 void writeSessionRow(ErpSession& s, const QString& name, const QString& value, double position);

@@ -1,0 +1,109 @@
+// erp-host as its users run it: a separate process, its status, what it says on the error
+// stream, the picture it saves.
+
+#include "LibraryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using libtest::u;
+
+namespace {
+
+class HostProgram : public testing::Test {
+protected:
+    HostProgram()
+    {
+        database = dir.filePath(u("erp.db"));
+        libtest::createDemoFile(database);
+    }
+
+    struct Run {
+        int status;
+        QString errors;
+    };
+    Run run(const QStringList& arguments, bool withPassword = true)
+    {
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u("QT_QPA_PLATFORM"), u("offscreen"));
+        if (withPassword)
+            env.insert(u("LANCAMENTO_ROLE_PASSWORD"), libtest::rolePassword());
+        else
+            env.remove(u("LANCAMENTO_ROLE_PASSWORD"));
+        host.setProcessEnvironment(env);
+        host.setWorkingDirectory(dir.path());
+        host.start(u(ERP_HOST_PATH), arguments);
+        if (!host.waitForFinished(30000)) {
+            host.kill();
+            host.waitForFinished();
+            return {-1, u("erp-host did not end")};
+        }
+        return {host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -2,
+                QString::fromLocal8Bit(host.readAllStandardError())};
+    }
+
+    QTemporaryDir dir;
+    QString database;
+};
+
+TEST_F(HostProgram, RefusesWithAClearMessage)
+{
+    QFile text(dir.filePath(u("notes.db")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("these are notes, not a database\n");
+    text.close();
+
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        bool withPassword;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"missing database", {u("--db"), dir.filePath(u("none.db"))}, true, 1, "database file not found"},
+        {"not a database", {u("--db"), text.fileName()}, true, 1, "cannot read the database file"},
+        {"missing plug-in", {u("--db"), database, u("--plug-in"), dir.filePath(u("liblancamento.so"))}, true, 1,
+         "plug-in not found"},
+        {"unknown user", {u("--db"), database, u("--user"), u("zed")}, true, 1, "unknown user ZED"},
+        {"no password setting", {u("--db"), database}, false, 1, "no role password is configured"},
+        {"bad language", {u("--db"), database, u("--language"), u("4")}, true, 2, "--language must be 1, 2 or 3"},
+    };
+    for (const Case& c : cases) {
+        const Run r = run(c.arguments, c.withPassword);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.errors.toStdString();
+        EXPECT_TRUE(r.errors.contains(u(c.says))) << c.name << ": " << r.errors.toStdString();
+    }
+}
+
+TEST_F(HostProgram, CreatesTheDemoDatabaseOnFirstUse)
+{
+    // The demo database has the demo's own role password, which this run does not know.
+    const Run r = run({});
+    EXPECT_TRUE(r.errors.contains(u("created the demo database out/demo.db"))) << r.errors.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(u("out/demo.db"))));
+    EXPECT_TRUE(r.errors.contains(u("A senha do papel")) || r.errors.contains(u("invalid password")))
+        << r.errors.toStdString();
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(HostProgram, OpensTheBrowserAndSavesItsPicture)
+{
+    const QStringList modes[] = {{}, {u("--modeless")}};
+    for (const QStringList& mode : modes) {
+        const QString picture = dir.filePath(u("browser.png"));
+        QFile::remove(picture);
+        const Run r = run(QStringList{u("--db"), database, u("--language"), u("3"), u("--screenshot"), picture} + mode);
+        EXPECT_EQ(r.status, 0) << r.errors.toStdString();
+        EXPECT_TRUE(r.errors.contains(u("saved a picture of F_Lancamento"))) << r.errors.toStdString();
+        const QImage image(picture);
+        EXPECT_EQ(image.size(), QSize(808, 546));
+    }
+}
+
+} // namespace
