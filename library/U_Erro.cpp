@@ -28,6 +28,7 @@ QString alias()
 {
     return QStringLiteral("Data_Base");
 }
+
 QColor navy()
 {
     return QColor(0, 0, 128);

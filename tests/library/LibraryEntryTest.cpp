@@ -1,10 +1,18 @@
 #include "LibraryTestSupport.h"
 
 #include <library/LibraryEntry.h>
+#include <library/U_Erro.h>
+
+#include <data/Query.h>
+#include <ui/Controls.h>
+#include <ui/Handler.h>
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QWidget>
+
+#include <stdexcept>
 
 namespace {
 
@@ -33,5 +41,41 @@ INSTANTIATE_TEST_SUITE_P(
                     ClockCase{"oneSecondMoreBehind", -3 * 3600 - 1, 0, true},
                     ClockCase{"aDayAhead", 86400, 0, true}),
     [](const testing::TestParamInfo<ClockCase>& i) { return i.param.name; });
+
+} // namespace
+
+namespace {
+
+// The life cycle in this process, as the exported functions drive it.
+class Lifecycle : public testing::Test {
+protected:
+    Lifecycle() { library::startUp(); }
+    ~Lifecycle() override { library::libExit(); }
+
+    libtest::ErpSession session;
+};
+
+TEST_F(Lifecycle, DBSyncInstallsTheErrorWindowAndClosesOpenQueries)
+{
+    library::dbSync(session.handle());
+    data::Query open;
+    open.setDatabaseName(libtest::u("Data_Base"));
+    open.setSql(libtest::u("SELECT CODIGO_EMPRESA FROM KORVA_FIS.EMPRESA"));
+    open.open();
+    ASSERT_TRUE(open.isActive());
+
+    library::dbSync(session.handle());
+    EXPECT_FALSE(open.isActive()) << "a repeated DBSync closes the queries of open windows";
+
+    QString shown;
+    {
+        libtest::ModalProbe probe([&](QWidget* w) {
+            shown = w->objectName() + QLatin1Char('|') + F_Erro->Memo1->toPlainText();
+            F_Erro->SpeedButton1->click();
+        });
+        ui::handleException(nullptr, std::make_exception_ptr(std::runtime_error("falha no evento")));
+    }
+    EXPECT_EQ(shown, libtest::u("F_Erro|Erro no banco de dados:\nfalha no evento"));
+}
 
 } // namespace
