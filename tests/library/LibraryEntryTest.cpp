@@ -4,6 +4,7 @@
 #include <library/U_Erro.h>
 
 #include <data/Query.h>
+#include <ui/Application.h>
 #include <ui/Controls.h>
 #include <ui/Handler.h>
 
@@ -54,6 +55,12 @@ protected:
 
     libtest::ErpSession session;
 };
+
+TEST_F(Lifecycle, StartUpSetsTheShortDateFormat)
+{
+    EXPECT_EQ(ui::Application::instance().shortDateFormat(), libtest::u("dd/mm/yyyy"));
+    EXPECT_EQ(ui::Application::instance().formatDate(QDate(2024, 3, 4)), libtest::u("04/03/2024"));
+}
 
 TEST_F(Lifecycle, DBSyncInstallsTheErrorWindowAndClosesOpenQueries)
 {
