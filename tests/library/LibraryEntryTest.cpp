@@ -58,6 +58,9 @@ protected:
 
 TEST_F(Lifecycle, StartUpSetsTheShortDateFormat)
 {
+    library::libExit();
+    ui::Application::instance().setShortDateFormat(libtest::u("mm/dd/yyyy"));
+    library::startUp();
     EXPECT_EQ(ui::Application::instance().shortDateFormat(), libtest::u("dd/mm/yyyy"));
     EXPECT_EQ(ui::Application::instance().formatDate(QDate(2024, 3, 4)), libtest::u("04/03/2024"));
 }
