@@ -26,6 +26,7 @@ using libtest::u;
 namespace {
 
 struct PluginApi {
+    void* handle;
     DBSyncFunction DBSync;
     ExFLancamentoFunction Ex_F_Lancamento;
     LibExitFunction LibExit;
@@ -38,7 +39,7 @@ const PluginApi& plugin()
         void* handle = dlopen(LANCAMENTO_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (!handle)
             throw std::runtime_error(dlerror());
-        return PluginApi{reinterpret_cast<DBSyncFunction>(dlsym(handle, "DBSync")),
+        return PluginApi{handle, reinterpret_cast<DBSyncFunction>(dlsym(handle, "DBSync")),
                          reinterpret_cast<ExFLancamentoFunction>(dlsym(handle, "Ex_F_Lancamento")),
                          reinterpret_cast<LibExitFunction>(dlsym(handle, "LibExit"))};
     }();
@@ -155,6 +156,17 @@ TEST(PluginLoad, StartUpCreatesTheSharedInstancesWithoutTouchingTheDatabase)
     EXPECT_EQ(applicationWindow(), nullptr);
     plugin().LibExit();
     EXPECT_EQ(applicationWindow(), nullptr);
+}
+
+TEST(PluginLoad, ExportsOnlyItsThreeFunctions)
+{
+    const PluginApi& api = plugin();
+    EXPECT_NE(api.DBSync, nullptr);
+    EXPECT_NE(api.Ex_F_Lancamento, nullptr);
+    EXPECT_NE(api.LibExit, nullptr);
+    // The library's and the platform's own functions stay inside.
+    for (const char* hidden : {"_ZN7library7startUpEv", "_Z11NomeEmpresad", "_ZN4data10Connection11findByAliasERK7QString"})
+        EXPECT_EQ(dlsym(api.handle, hidden), nullptr) << hidden;
 }
 
 TEST_F(PluginTest, DBSyncTakesOverAndConsumesTheHandOverRows)
