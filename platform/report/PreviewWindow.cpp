@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -22,6 +23,10 @@ PreviewWindow::PreviewWindow(const Document& document, QWidget* parent) : QDialo
     setObjectName(QStringLiteral("PreviewWindow"));
     setWindowTitle(document.title.isEmpty() ? QStringLiteral("Visualização") : document.title);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    // Without a window manager (a bare X server) the maximised state alone does nothing, so the
+    // window also takes the screen's whole working area itself.
+    if (const QScreen* available = screen())
+        setGeometry(available->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
 
     auto* toolbar = new QToolBar(this);

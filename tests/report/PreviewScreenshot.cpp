@@ -1,5 +1,5 @@
 // Opens the preview window with a sample listing on the screen the program runs on and saves
-// a picture of it: scripts/screenshot-report runs it offscreen.
+// a picture of it: `scripts/screenshot report-preview` runs it.
 
 #include "ListingReport.h"
 
