@@ -45,18 +45,86 @@ QString elementAt(const QString& model, int i)
 
 } // namespace
 
+namespace {
+
+// The value of `count` ASCII digits at p, or -1.
+template <typename Ch>
+int digitsAt(const Ch* p, int count)
+{
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < Ch('0') || p[i] > Ch('9'))
+            return -1;
+        v = v * 10 + static_cast<int>(p[i] - Ch('0'));
+    }
+    return v;
+}
+
+// Exactly "YYYY-MM-DD", "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS" ('T' also separates the
+// time), a real calendar date and time. Read by hand: every date of every row comes through here.
+template <typename Ch>
+std::optional<QDateTime> isoDateTime(const Ch* p, qsizetype n)
+{
+    if (n != 10 && n != 16 && n != 19)
+        return std::nullopt;
+    const int year = digitsAt(p, 4);
+    const int month = digitsAt(p + 5, 2);
+    const int day = digitsAt(p + 8, 2);
+    if (year < 0 || month < 0 || day < 0 || p[4] != Ch('-') || p[7] != Ch('-'))
+        return std::nullopt;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (n >= 16) {
+        hour = digitsAt(p + 11, 2);
+        minute = digitsAt(p + 14, 2);
+        if (hour < 0 || minute < 0 || (p[10] != Ch(' ') && p[10] != Ch('T')) || p[13] != Ch(':'))
+            return std::nullopt;
+    }
+    if (n == 19) {
+        second = digitsAt(p + 17, 2);
+        if (second < 0 || p[16] != Ch(':'))
+            return std::nullopt;
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    // Built from its instant: the same value as QDateTime(date, time, Qt::UTC), for less work.
+    constexpr qint64 kUnixEpochJulianDay = 2440588;
+    constexpr qint64 kMsecsPerDay = 86400000;
+    return QDateTime::fromMSecsSinceEpoch((date.toJulianDay() - kUnixEpochJulianDay) * kMsecsPerDay
+                                              + ((hour * 60 + minute) * 60 + second) * 1000,
+                                          Qt::UTC);
+}
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+} // namespace
+
 std::optional<QDateTime> storedDate(const QString& text)
 {
-    static const QRegularExpression iso(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2}))?)?$"));
-    const auto m = iso.match(text.trimmed());
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    if (!d.isValid() || !t.isValid())
-        return std::nullopt;
-    return QDateTime(d, t, Qt::UTC);
+    const QString t = text.trimmed();
+    return isoDateTime(t.utf16(), t.size());
+}
+
+std::optional<QDateTime> storedDate(const char* utf8, qsizetype size)
+{
+    const char* begin = utf8;
+    const char* end = utf8 + size;
+    while (begin != end && isAsciiSpace(*begin))
+        ++begin;
+    while (end != begin && isAsciiSpace(end[-1]))
+        --end;
+    if (auto d = isoDateTime(begin, end - begin))
+        return d;
+    // Blanks outside ASCII (a no-break space) are trimmed too; such text is rare.
+    for (const char* p = begin; p != end; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return storedDate(QString::fromUtf8(utf8, size));
+    return std::nullopt;
 }
 
 QString storedText(const QDateTime& dt)

@@ -19,6 +19,7 @@ QString formatNumber(const QString& decimalText, const QString& model);
 
 // The stored form of a date-time: "YYYY-MM-DD HH:MM:SS"; nullopt when `text` is none.
 std::optional<QDateTime> storedDate(const QString& text);
+std::optional<QDateTime> storedDate(const char* utf8, qsizetype size);
 QString storedText(const QDateTime& dt);
 
 } // namespace sqlite

@@ -262,27 +262,47 @@ data::ColumnInfo SqliteStatement::column(int index) const
     return columns_[static_cast<size_t>(index)];
 }
 
+namespace {
+
+// Holds the connection's mutex while a value is read, so that the cell can be read through
+// sqlite3_value_* (which take no lock) instead of one locking sqlite3_column_* call per part.
+class ConnectionLock {
+public:
+    explicit ConnectionLock(sqlite3* db) : mutex_(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex_); }
+    ~ConnectionLock() { sqlite3_mutex_leave(mutex_); }
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+    sqlite3_mutex* mutex_;
+};
+
+} // namespace
+
 data::Value SqliteStatement::value(int index) const
 {
     if (index < 0 || index >= columnCount() || !running_ || done_)
         throw data::DatabaseError(QStringLiteral("No current row for column %1").arg(index));
-    sqlite3_stmt* st = prepared_.front().st;
-    switch (sqlite3_column_type(st, index)) {
-    case SQLITE_INTEGER: return data::Value(static_cast<std::int64_t>(sqlite3_column_int64(st, index)));
-    case SQLITE_FLOAT: return data::Value(round15(sqlite3_column_double(st, index)));
+    const ConnectionLock lock(session_->db());
+    sqlite3_value* cell = sqlite3_column_value(prepared_.front().st, index);
+    switch (sqlite3_value_type(cell)) {
+    case SQLITE_INTEGER: return data::Value(static_cast<std::int64_t>(sqlite3_value_int64(cell)));
+    case SQLITE_FLOAT: return data::Value(round15(sqlite3_value_double(cell)));
     case SQLITE_TEXT: {
-        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, index)),
-                                               sqlite3_column_bytes(st, index));
-        if (text.isEmpty())
+        // A date column is read from the engine's bytes; only text becomes a QString.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        const int size = sqlite3_value_bytes(cell);
+        if (size == 0)
             return data::Value();
         if (columns_[static_cast<size_t>(index)].type == data::FieldType::DateTime)
-            if (auto d = storedDate(text))
+            if (auto d = storedDate(text, size))
                 return data::Value(*d);
-        return data::Value(text);
+        return data::Value(QString::fromUtf8(text, size));
     }
-    case SQLITE_BLOB:
-        return data::Value(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, index)),
-                                      sqlite3_column_bytes(st, index)));
+    case SQLITE_BLOB: {
+        const auto* blob = static_cast<const char*>(sqlite3_value_blob(cell));
+        return data::Value(QByteArray(blob, sqlite3_value_bytes(cell)));
+    }
     default: return data::Value();
     }
 }
