@@ -4,7 +4,10 @@
 #include <data/Query.h>
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 
 namespace ui {
@@ -23,6 +26,15 @@ public:
         painter->setPen(cell.textColor);
         painter->setFont(cell.font);
         painter->drawText(cell.rect.adjusted(2, 0, -2, 0), static_cast<int>(cell.alignment), cell.text);
+        if (cell.checkState >= 0) {
+            QStyleOptionButton box;
+            const QStyle* style = view_->style();
+            const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth), style->pixelMetric(QStyle::PM_IndicatorHeight));
+            box.rect = QRect(QPoint(), size);
+            box.rect.moveCenter(cell.rect.center());
+            box.state = QStyle::State_Enabled | (cell.checkState == 1 ? QStyle::State_On : QStyle::State_Off);
+            style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, view_);
+        }
         painter->restore();
     }
 
@@ -47,6 +59,10 @@ DataTableView::DataTableView(QWidget* parent)
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     connect(model_, &DatasetModel::scrolled, this, &DataTableView::followDataset);
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && isCheckColumn(index.column()))
+            runHandler(this, [&] { toggleCheck(index.row(), index.column()); });
+    });
     connect(model_, &DatasetModel::reloaded, this, [this] {
         applyColumns();
         rowsReloaded();
@@ -138,6 +154,43 @@ void DataTableView::currentChanged(const QModelIndex& current, const QModelIndex
     followDataset();
 }
 
+bool DataTableView::isCheckColumn(int column) const
+{
+    const auto& cols = model_->columns();
+    return column >= 0 && column < static_cast<int>(cols.size()) && cols[static_cast<std::size_t>(column)].checkBox;
+}
+
+void DataTableView::toggleCheck(int row, int column)
+{
+    data::Query* q = dataSet();
+    data::Field* f = model_->field(column);
+    if (!q || !q->isActive() || !f || !isCheckColumn(column) || row < 0 || row >= model_->rowCount())
+        return;
+    q->setRecNo(model_->sourceRow(row) + 1);
+    const bool ticked = DatasetModel::isTicked(f->value());
+    q->edit();
+    try {
+        f->setValue(ticked ? 0 : 1);
+        q->post();
+    } catch (...) {
+        q->cancel();
+        throw;
+    }
+}
+
+void DataTableView::keyPressEvent(QKeyEvent* event)
+{
+    // Space ticks the current cell of a tick column, as a click on it does.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && isCheckColumn(focusedColumn())) {
+        const int row = currentIndex().row();
+        const int column = focusedColumn();
+        runHandler(this, [&] { toggleCheck(row, column); });
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
 void DataTableView::prepare(CellDraw& cell, const QModelIndex& index)
 {
     cell.row = index.row();
@@ -146,6 +199,8 @@ void DataTableView::prepare(CellDraw& cell, const QModelIndex& index)
     if (cell.field)
         cell.value = dataSet()->valueAt(model_->sourceRow(index.row()), cell.field->index());
     cell.text = index.data(Qt::DisplayRole).toString();
+    if (isCheckColumn(index.column()))
+        cell.checkState = index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? 1 : 0;
     cell.selected = index.row() == currentIndex().row();
     cell.focused = hasFocus();
     cell.background = cell.selected ? styles_.selection

@@ -20,6 +20,7 @@ struct CellDraw {
     data::Field* field = nullptr;
     data::Value value;         // the cell's value
     QString text;
+    int checkState = -1;       // a tick column's cell: 1 ticked, 0 not ticked; -1 elsewhere
     bool selected = false;     // the row is the current one
     bool focused = false;      // the grid has the focus
     QColor textColor;
@@ -69,8 +70,13 @@ public:
     // The cell as it would be drawn (also what the draw hook saw): for tests and printing.
     CellDraw cellAt(int row, int column);
 
+    // Ticks or unticks the cell of a tick column in a view row: the query moves to that row,
+    // edits it, takes 1 or 0 and posts. Exceptions propagate to the caller.
+    void toggleCheck(int row, int column);
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // The draw hook of the derived grid.
     virtual void drawCell(CellDraw&) {}
     virtual void focusedRecordChanged() {}
@@ -79,6 +85,7 @@ protected:
 private:
     friend class CellDelegate;
     void followDataset();
+    bool isCheckColumn(int column) const;
     void prepare(CellDraw& cell, const QModelIndex& index);
 
     DatasetModel* model_;

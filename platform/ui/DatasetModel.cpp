@@ -160,9 +160,15 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole: {
         data::Field* f = field(index.column());
-        if (!f)
+        if (!f || c.checkBox)
             return QString();
         return f->displayTextOf(dataSet()->valueAt(sourceRow(index.row()), f->index()));
+    }
+    case Qt::CheckStateRole: {
+        data::Field* f = field(index.column());
+        if (!c.checkBox || !f)
+            return {};
+        return isTicked(dataSet()->valueAt(sourceRow(index.row()), f->index())) ? Qt::Checked : Qt::Unchecked;
     }
     case Qt::TextAlignmentRole:
         return static_cast<int>(c.alignment);
@@ -184,6 +190,15 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     default:
         return {};
     }
+}
+
+bool DatasetModel::isTicked(const data::Value& value)
+{
+    if (value.isNull())
+        return false;
+    if (value.type() == data::FieldType::Text)
+        return value.toText().trimmed() == QLatin1String("1");
+    return value.toNumber() == 1.0;
 }
 
 void DatasetModel::activeChanged(bool)

@@ -28,6 +28,9 @@ struct GridColumn {
     bool visible = true;
     SortOrder sortOrder = SortOrder::None;
     int band = -1;      // banded views: the band the column sits in
+    // A tick column: shows the field's 1 as ticked, anything else as not ticked; the user ticks
+    // and unticks it (a click on the cell, or Space), which posts 1 or 0 into the field.
+    bool checkBox = false;
 };
 
 // The rows of a query as a table model: nothing is copied, each shown cell reads its value
@@ -54,6 +57,9 @@ public:
 
     // Rebuilds after a change of columns.
     void refresh();
+
+    // What a tick column shows as ticked: the value 1 (as a number or as text).
+    static bool isTicked(const data::Value& value);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -170,6 +170,52 @@ TEST_F(Grids, GridsFollowTheQueryClosingAndReopening)
     EXPECT_EQ(f.items->model()->rowCount(), 3);
 }
 
+TEST_F(Grids, TickColumnTicksByClickAndSpaceInTheLocalRowsOnly)
+{
+    raw("CREATE TABLE t (n INTEGER)");
+    raw("INSERT INTO t VALUES (1), (2), (3)");
+    q.setCachedUpdates(true);
+    openQuery(q, ds, "SELECT 0 SEL, n \"N\" FROM t ORDER BY n");
+    ui::Form f(nullptr, s("F_Tick"));
+    auto* layout = new QVBoxLayout(&f);
+    auto* grid = new ui::Grid(s("cxGrid1"), &f);
+    layout->addWidget(grid);
+    ui::GridTableView* view = grid->addTableView(s("cxGrid1DBTableView1"));
+    view->setDataSource(&ds);
+    view->addColumn(s("grdColunSelecionado"), s("SEL"), QString(), 30).checkBox = true;
+    view->addColumn(s("grdN"), s("N"), s("N"), 60);
+    f.resize(300, 200);
+    ASSERT_TRUE(uitest::showActive(f));
+
+    auto ticks = [&] {
+        QString out;
+        for (int r = 0; r < 3; ++r)
+            out += QString::number(view->cellAt(r, 0).checkState);
+        return out;
+    };
+    const QPoint second = view->visualRect(view->model()->index(1, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(q.recNo(), 2);
+    EXPECT_EQ(q.fieldByName(s("SEL")).asInteger(), 1);
+    EXPECT_EQ(q.state(), data::DataSetState::Browse);
+    EXPECT_EQ(ticks(), s("010"));
+    EXPECT_EQ(view->cellAt(1, 0).text, QString()) << "a tick cell shows no text";
+    EXPECT_EQ(view->cellAt(1, 1).checkState, -1);
+
+    view->setFocus();
+    uitest::key(Qt::Key_Down);
+    uitest::key(Qt::Key_Space);
+    EXPECT_EQ(ticks(), s("011"));
+    uitest::key(Qt::Key_Space);
+    EXPECT_EQ(ticks(), s("010"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(ticks(), s("000"));
+    // A click on an ordinary column only moves the cursor.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 1)).center());
+    EXPECT_EQ(ticks(), s("000"));
+    EXPECT_EQ(q.recNo(), 1);
+}
+
 TEST_F(Grids, ClassesOfTheGridComponents)
 {
     fill(1);
