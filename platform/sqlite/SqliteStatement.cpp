@@ -10,6 +10,23 @@
 
 namespace sqlite {
 
+namespace {
+
+// Holds the connection's mutex across a step and the reading of its row: the engine's own calls
+// then take it recursively (cheap), instead of once per call and cell.
+class ConnectionLock {
+public:
+    explicit ConnectionLock(sqlite3* db) : mutex_(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex_); }
+    ~ConnectionLock() { sqlite3_mutex_leave(mutex_); }
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+    sqlite3_mutex* mutex_;
+};
+
+} // namespace
+
 SqliteStatement::SqliteStatement(std::shared_ptr<Session> session, std::shared_ptr<const Translation> translation)
     : session_(std::move(session))
     , tr_(std::move(translation))
@@ -91,6 +108,7 @@ void SqliteStatement::describeColumns()
         }
         columns_.push_back(info);
     }
+    cells_.resize(columns_.size());
 }
 
 QStringList SqliteStatement::parameterNames() const
@@ -168,9 +186,12 @@ bool SqliteStatement::step()
         bindAll(st);
         running_ = true;
     }
+    const ConnectionLock lock(session_->db());
     const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW)
+    if (rc == SQLITE_ROW) {
+        captureRow(st);
         return true;
+    }
     if (rc == SQLITE_DONE) {
         done_ = true;
         changes_ = sqlite3_column_count(st) == 0 ? sqlite3_changes64(session_->db()) : 0;
@@ -262,47 +283,49 @@ data::ColumnInfo SqliteStatement::column(int index) const
     return columns_[static_cast<size_t>(index)];
 }
 
-namespace {
-
-// Holds the connection's mutex while a value is read, so that the cell can be read through
-// sqlite3_value_* (which take no lock) instead of one locking sqlite3_column_* call per part.
-class ConnectionLock {
-public:
-    explicit ConnectionLock(sqlite3* db) : mutex_(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex_); }
-    ~ConnectionLock() { sqlite3_mutex_leave(mutex_); }
-    ConnectionLock(const ConnectionLock&) = delete;
-    ConnectionLock& operator=(const ConnectionLock&) = delete;
-
-private:
-    sqlite3_mutex* mutex_;
-};
-
-} // namespace
+void SqliteStatement::captureRow(sqlite3_stmt* st)
+{
+    // Only what the engine already holds is taken here (no conversion); value() converts the
+    // cells that are asked for. Text and blob pointers stay valid until the next step or reset.
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        sqlite3_value* v = sqlite3_column_value(st, static_cast<int>(i));
+        Cell& c = cells_[i];
+        c.type = sqlite3_value_type(v);
+        switch (c.type) {
+        case SQLITE_INTEGER: c.integer = sqlite3_value_int64(v); break;
+        case SQLITE_FLOAT: c.number = sqlite3_value_double(v); break;
+        case SQLITE_TEXT:
+            c.bytes = sqlite3_value_text(v);
+            c.size = sqlite3_value_bytes(v);
+            break;
+        case SQLITE_BLOB:
+            c.bytes = sqlite3_value_blob(v);
+            c.size = sqlite3_value_bytes(v);
+            break;
+        default: break;
+        }
+    }
+}
 
 data::Value SqliteStatement::value(int index) const
 {
     if (index < 0 || index >= columnCount() || !running_ || done_)
         throw data::DatabaseError(QStringLiteral("No current row for column %1").arg(index));
-    const ConnectionLock lock(session_->db());
-    sqlite3_value* cell = sqlite3_column_value(prepared_.front().st, index);
-    switch (sqlite3_value_type(cell)) {
-    case SQLITE_INTEGER: return data::Value(static_cast<std::int64_t>(sqlite3_value_int64(cell)));
-    case SQLITE_FLOAT: return data::Value(round15(sqlite3_value_double(cell)));
+    const Cell& c = cells_[static_cast<size_t>(index)];
+    switch (c.type) {
+    case SQLITE_INTEGER: return data::Value(c.integer);
+    case SQLITE_FLOAT: return data::Value(round15(c.number));
     case SQLITE_TEXT: {
         // A date column is read from the engine's bytes; only text becomes a QString.
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
-        const int size = sqlite3_value_bytes(cell);
-        if (size == 0)
+        const auto* text = static_cast<const char*>(c.bytes);
+        if (c.size == 0)
             return data::Value();
         if (columns_[static_cast<size_t>(index)].type == data::FieldType::DateTime)
-            if (auto d = storedDate(text, size))
+            if (auto d = storedDate(text, c.size))
                 return data::Value(*d);
-        return data::Value(QString::fromUtf8(text, size));
+        return data::Value(QString::fromUtf8(text, c.size));
     }
-    case SQLITE_BLOB: {
-        const auto* blob = static_cast<const char*>(sqlite3_value_blob(cell));
-        return data::Value(QByteArray(blob, sqlite3_value_bytes(cell)));
-    }
+    case SQLITE_BLOB: return data::Value(QByteArray(static_cast<const char*>(c.bytes), c.size));
     default: return data::Value();
     }
 }

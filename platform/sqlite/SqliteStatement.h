@@ -42,6 +42,7 @@ private:
     bool runOne(sqlite3_stmt* st); // true when a row came back
     void runBlock();
     void describeColumns();
+    void captureRow(sqlite3_stmt* st);
 
     std::shared_ptr<Session> session_;
     std::shared_ptr<const Translation> tr_;
@@ -49,6 +50,16 @@ private:
     std::vector<data::Value> values_;      // by parameter position
     QHash<QString, int> positions_;        // case-folded name -> position
     std::vector<data::ColumnInfo> columns_;
+
+    // The current row as the engine holds it, taken under one lock per step.
+    struct Cell {
+        int type = 0;
+        std::int64_t integer = 0;
+        double number = 0;
+        const void* bytes = nullptr;
+        int size = 0;
+    };
+    std::vector<Cell> cells_;
     bool running_ = false;
     bool done_ = false;
     std::int64_t changes_ = 0;
