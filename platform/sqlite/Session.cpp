@@ -12,9 +12,8 @@ Session::Session(sqlite3* db, bool owned) : db_(db), owned_(owned) {}
 
 Session::~Session()
 {
-    for (auto& list : idle_)
-        for (sqlite3_stmt* st : list)
-            sqlite3_finalize(st);
+    for (const Idle& idle : idleOrder_)
+        sqlite3_finalize(idle.st);
     if (owned_)
         sqlite3_close_v2(db_);
 }
@@ -37,11 +36,13 @@ std::shared_ptr<const Translation> Session::translation(const QString& oracleTex
 sqlite3_stmt* Session::acquire(const QString& sql, const QString& label)
 {
     auto it = idle_.find(sql);
-    if (it != idle_.end() && !it->empty()) {
-        sqlite3_stmt* st = it->back();
+    if (it != idle_.end()) {
+        const auto node = it->back();
+        sqlite3_stmt* st = node->st;
         it->pop_back();
-        --idleCount_;
-        idleOrder_.erase(std::find(idleOrder_.begin(), idleOrder_.end(), sql));
+        if (it->empty())
+            idle_.erase(it);
+        idleOrder_.erase(node);
         return st;
     }
     sqlite3_stmt* st = nullptr;
@@ -61,20 +62,34 @@ void Session::release(const QString& sql, sqlite3_stmt* st)
         return;
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    if (idleCount_ >= kMaxIdleStatements) {
+    if (idleOrder_.size() >= kMaxIdleStatements) {
         // Drop the statement idle the longest.
-        const QString oldest = idleOrder_.front();
-        idleOrder_.pop_front();
-        auto& list = idle_[oldest];
-        sqlite3_finalize(list.front());
-        list.erase(list.begin());
-        if (list.empty())
-            idle_.remove(oldest);
-        --idleCount_;
+        const auto oldest = idleOrder_.begin();
+        auto& nodes = idle_[oldest->sql];
+        nodes.erase(std::find(nodes.begin(), nodes.end(), oldest));
+        if (nodes.empty())
+            idle_.remove(oldest->sql);
+        descriptions_.remove(oldest->st);
+        sqlite3_finalize(oldest->st);
+        idleOrder_.erase(oldest);
     }
-    idle_[sql].push_back(st);
-    idleOrder_.push_back(sql);
-    ++idleCount_;
+    idle_[sql].push_back(idleOrder_.insert(idleOrder_.end(), Idle{sql, st}));
+}
+
+std::shared_ptr<const Session::Columns> Session::describedColumns(sqlite3_stmt* st, const Translation* translation) const
+{
+    const auto it = descriptions_.constFind(st);
+    if (it == descriptions_.constEnd() || it->translation.get() != translation
+        || it->reprepares != sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0))
+        return nullptr;
+    return it->columns;
+}
+
+void Session::rememberColumns(sqlite3_stmt* st, std::shared_ptr<const Translation> translation,
+                              std::shared_ptr<const Columns> columns)
+{
+    descriptions_.insert(st, Description{std::move(translation), sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0),
+                                         std::move(columns)});
 }
 
 void Session::exec(const char* sql, const QString& label)

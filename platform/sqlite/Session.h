@@ -2,6 +2,8 @@
 
 #include "Translation.h"
 
+#include "data/Driver.h"
+
 #include <QHash>
 #include <QString>
 
@@ -32,6 +34,14 @@ public:
     sqlite3_stmt* acquire(const QString& sql, const QString& label);
     void release(const QString& sql, sqlite3_stmt* st);
 
+    // The columns of a prepared statement as described for `translation`, kept while the
+    // statement stays prepared (a re-prepare after a schema change makes them stale); null
+    // when not yet described.
+    using Columns = std::vector<data::ColumnInfo>;
+    std::shared_ptr<const Columns> describedColumns(sqlite3_stmt* st, const Translation* translation) const;
+    void rememberColumns(sqlite3_stmt* st, std::shared_ptr<const Translation> translation,
+                         std::shared_ptr<const Columns> columns);
+
     void exec(const char* sql, const QString& label);
     [[noreturn]] void fail(const QString& label) const;
 
@@ -42,12 +52,21 @@ private:
     bool owned_;
 
     static constexpr int kMaxTranslations = 512;
-    static constexpr int kMaxIdleStatements = 128;
+    static constexpr std::size_t kMaxIdleStatements = 128;
     QHash<QString, std::shared_ptr<const Translation>> translations_;
     std::list<QString> translationOrder_; // oldest first
-    QHash<QString, std::vector<sqlite3_stmt*>> idle_;
-    std::list<QString> idleOrder_; // one entry per idle statement, oldest first
-    int idleCount_ = 0;
+    struct Idle {
+        QString sql;
+        sqlite3_stmt* st;
+    };
+    std::list<Idle> idleOrder_; // oldest first
+    QHash<QString, std::vector<std::list<Idle>::iterator>> idle_;
+    struct Description {
+        std::shared_ptr<const Translation> translation; // held so that its address stays its own
+        int reprepares = 0;
+        std::shared_ptr<const Columns> columns;
+    };
+    QHash<sqlite3_stmt*, Description> descriptions_;
 };
 
 } // namespace sqlite

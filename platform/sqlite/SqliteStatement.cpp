@@ -31,8 +31,6 @@ SqliteStatement::SqliteStatement(std::shared_ptr<Session> session, std::shared_p
     : session_(std::move(session))
     , tr_(std::move(translation))
 {
-    for (int i = 0; i < tr_->parameterNames.size(); ++i)
-        positions_.insert(tr_->parameterNames[i].toCaseFolded(), i + 1);
     values_.resize(static_cast<size_t>(tr_->parameterNames.size()) + 1);
     try {
         if (tr_->block) {
@@ -77,6 +75,18 @@ sqlite3_stmt* SqliteStatement::statementFor(const QString& sql) const
 void SqliteStatement::describeColumns()
 {
     sqlite3_stmt* st = prepared_.front().st;
+    columns_ = session_->describedColumns(st, tr_.get());
+    if (!columns_) {
+        columns_ = std::make_shared<const Session::Columns>(columnsOf(st));
+        session_->rememberColumns(st, tr_, columns_);
+    }
+    describedAt_ = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    cells_.resize(columns_->size());
+}
+
+Session::Columns SqliteStatement::columnsOf(sqlite3_stmt* st) const
+{
+    Session::Columns columns;
     const int count = sqlite3_column_count(st);
     const bool hinted = static_cast<int>(tr_->columns.size()) == count;
     for (int i = 0; i < count; ++i) {
@@ -106,9 +116,9 @@ void SqliteStatement::describeColumns()
                 }
             }
         }
-        columns_.push_back(info);
+        columns.push_back(info);
     }
-    cells_.resize(columns_.size());
+    return columns;
 }
 
 QStringList SqliteStatement::parameterNames() const
@@ -118,9 +128,12 @@ QStringList SqliteStatement::parameterNames() const
 
 void SqliteStatement::bind(const QString& name, const data::Value& value)
 {
-    const int pos = positions_.value(name.toCaseFolded(), 0);
-    if (pos > 0)
-        values_[static_cast<size_t>(pos)] = value;
+    // Callers mostly pass the name as the text writes it; folding is needed only otherwise.
+    qsizetype pos = tr_->parameterNames.indexOf(name);
+    if (pos < 0)
+        pos = tr_->foldedParameterNames.indexOf(name.toCaseFolded());
+    if (pos >= 0)
+        values_[static_cast<size_t>(pos) + 1] = value;
 }
 
 void SqliteStatement::clearBindings()
@@ -181,13 +194,18 @@ bool SqliteStatement::step()
         return false;
     }
     sqlite3_stmt* st = prepared_.front().st;
-    if (!running_) {
+    const bool first = !running_;
+    if (first) {
         sqlite3_reset(st);
         bindAll(st);
         running_ = true;
     }
     const ConnectionLock lock(session_->db());
     const int rc = sqlite3_step(st);
+    // After a schema change the engine compiles the statement again on its first step; its
+    // columns may have other declared types (or another count) than described.
+    if (first && sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0) != describedAt_)
+        describeColumns();
     if (rc == SQLITE_ROW) {
         captureRow(st);
         return true;
@@ -273,14 +291,14 @@ void SqliteStatement::reset()
 
 int SqliteStatement::columnCount() const
 {
-    return static_cast<int>(columns_.size());
+    return columns_ ? static_cast<int>(columns_->size()) : 0;
 }
 
 data::ColumnInfo SqliteStatement::column(int index) const
 {
     if (index < 0 || index >= columnCount())
         throw data::DatabaseError(QStringLiteral("Column index %1 out of range").arg(index));
-    return columns_[static_cast<size_t>(index)];
+    return (*columns_)[static_cast<size_t>(index)];
 }
 
 void SqliteStatement::captureRow(sqlite3_stmt* st)
@@ -320,7 +338,7 @@ data::Value SqliteStatement::value(int index) const
         const auto* text = static_cast<const char*>(c.bytes);
         if (c.size == 0)
             return data::Value();
-        if (columns_[static_cast<size_t>(index)].type == data::FieldType::DateTime)
+        if ((*columns_)[static_cast<size_t>(index)].type == data::FieldType::DateTime)
             if (auto d = storedDate(text, c.size))
                 return data::Value(*d);
         return data::Value(QString::fromUtf8(text, c.size));

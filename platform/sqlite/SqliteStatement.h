@@ -5,8 +5,6 @@
 
 #include "data/Driver.h"
 
-#include <QHash>
-
 #include <memory>
 #include <vector>
 
@@ -42,14 +40,15 @@ private:
     bool runOne(sqlite3_stmt* st); // true when a row came back
     void runBlock();
     void describeColumns();
+    Session::Columns columnsOf(sqlite3_stmt* st) const;
     void captureRow(sqlite3_stmt* st);
 
     std::shared_ptr<Session> session_;
     std::shared_ptr<const Translation> tr_;
     std::vector<Prepared> prepared_;       // [0] is the statement of a non-block text
     std::vector<data::Value> values_;      // by parameter position
-    QHash<QString, int> positions_;        // case-folded name -> position
-    std::vector<data::ColumnInfo> columns_;
+    std::shared_ptr<const Session::Columns> columns_;
+    int describedAt_ = 0; // the engine's count of re-compilations when columns_ were described
 
     // The current row as the engine holds it, taken under one lock per step.
     struct Cell {

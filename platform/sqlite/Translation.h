@@ -35,6 +35,7 @@ struct BlockOp {
 // parameterNames[i] is bound as ?(i+1) in every engine statement that uses it.
 struct Translation {
     QStringList parameterNames;
+    QStringList foldedParameterNames; // case-folded, as bind() compares them
     QString sql;                 // a single statement (when not a block)
     bool block = false;
     std::vector<BlockOp> ops;    // when a block

@@ -114,6 +114,8 @@ Translation translate(const QString& oracleText)
         out.columns = std::move(r.columns);
     }
     out.parameterNames = ctx.parameterNames;
+    for (const QString& name : out.parameterNames)
+        out.foldedParameterNames.append(name.toCaseFolded());
     out.tables = ctx.scope.engineTables;
     out.label = ctx.label;
     return out;

@@ -170,6 +170,39 @@ TEST_F(DriverTest, StatementInUseIsNotSharedWithASecondPrepare)
     EXPECT_EQ(show(a->value(0)), "int 2");
 }
 
+// Descriptions are kept with the cached engine statement; a table created again with other
+// column types must not be read with the old ones.
+TEST_F(DriverTest, ColumnsDescribedAgainAfterASchemaChange)
+{
+    native("CREATE TABLE KORVA_FIS__AGENDA (QUANDO VARCHAR2(20))");
+    native("INSERT INTO KORVA_FIS__AGENDA VALUES ('2024-03-01')");
+    const QString text = QStringLiteral("SELECT QUANDO FROM KORVA_FIS.AGENDA");
+    {
+        auto st = conn->prepare(text);
+        ASSERT_TRUE(st->step());
+        EXPECT_EQ(st->column(0).type, FieldType::Text);
+        EXPECT_EQ(show(st->value(0)), "'2024-03-01'");
+    }
+    native("DROP TABLE KORVA_FIS__AGENDA; CREATE TABLE KORVA_FIS__AGENDA (QUANDO DATE, ONDE VARCHAR2(10));"
+           "INSERT INTO KORVA_FIS__AGENDA VALUES ('2024-03-01', 'Sala 1')");
+    for (int run = 0; run < 2; ++run) {
+        auto st = conn->prepare(text);
+        ASSERT_TRUE(st->step()) << run;
+        EXPECT_EQ(st->column(0).type, FieldType::DateTime) << run;
+        EXPECT_EQ(show(st->value(0)), "date 2024-03-01 00:00:00") << run;
+    }
+    const QString star = QStringLiteral("SELECT * FROM KORVA_FIS.AGENDA");
+    conn->prepare(star)->step();
+    native("DROP TABLE KORVA_FIS__AGENDA; CREATE TABLE KORVA_FIS__AGENDA (ONDE VARCHAR2(10), QUANDO NUMBER, NOTA VARCHAR2(5));"
+           "INSERT INTO KORVA_FIS__AGENDA VALUES ('Sala 2', 7, NULL)");
+    auto st = conn->prepare(star);
+    ASSERT_TRUE(st->step());
+    ASSERT_EQ(st->columnCount(), 3);
+    EXPECT_EQ(st->column(1).type, FieldType::Number);
+    EXPECT_EQ(show(st->value(0)), "'Sala 2'");
+    EXPECT_EQ(show(st->value(1)), "int 7");
+}
+
 TEST_F(DriverTest, StatementOutlivesItsConnection)
 {
     auto st = conn->prepare(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.EMPRESA"));
