@@ -71,6 +71,7 @@ const char* unsupportedConstruct(const QString& word, const QString& next)
         {"RAISE", nullptr, "RAISE"},
         {"LISTAGG", nullptr, "LISTAGG"},
         {"NVL2", nullptr, "NVL2"},
+        {"EXTRACT", "(", "EXTRACT"},
     };
     const QString w = upper(word);
     const QString n = upper(next);

@@ -21,6 +21,51 @@ QString redacted(const QString& text)
     return out;
 }
 
+// The index of the ")" closing the "(" at `open`; tokens.size() when unbalanced.
+size_t closingParenthesis(const Tokens& tokens, size_t open)
+{
+    int depth = 0;
+    for (size_t i = open; i < tokens.size(); ++i) {
+        if (tokens[i].isSymbol(QLatin1String("(")))
+            ++depth;
+        else if (tokens[i].isSymbol(QLatin1String(")")) && --depth == 0)
+            return i;
+    }
+    return tokens.size();
+}
+
+// The first word at the top level of the group opened at `open` that is `word`; 0 when none.
+size_t topLevelWord(const Tokens& tokens, size_t open, QLatin1String word)
+{
+    const size_t close = closingParenthesis(tokens, open);
+    int depth = 0;
+    for (size_t i = open + 1; i < close; ++i) {
+        if (tokens[i].isSymbol(QLatin1String("(")))
+            ++depth;
+        else if (tokens[i].isSymbol(QLatin1String(")")))
+            --depth;
+        else if (depth == 0 && tokens[i].isWord(word))
+            return i;
+    }
+    return 0;
+}
+
+// The target type of CAST(x AS type) as written, for the error ("NUMBER(10,2)").
+QString castTarget(const Tokens& tokens, size_t open)
+{
+    const size_t as = topLevelWord(tokens, open, QLatin1String("AS"));
+    if (as == 0)
+        return QStringLiteral("?");
+    QString type;
+    const size_t close = closingParenthesis(tokens, open);
+    for (size_t i = as + 1; i < close; ++i) {
+        if (tokens[i].kind == TokenKind::Word && i > as + 1 && tokens[i - 1].kind == TokenKind::Word)
+            type += QLatin1Char(' ');
+        type += tokens[i].kind == TokenKind::Word ? tokens[i].text.toUpper() : tokens[i].text;
+    }
+    return type;
+}
+
 void rejectUnsupported(const Tokens& tokens, Context& ctx)
 {
     for (size_t i = 0; i < tokens.size(); ++i) {
@@ -32,6 +77,19 @@ void rejectUnsupported(const Tokens& tokens, Context& ctx)
         const QString next = i + 1 < tokens.size() ? tokens[i + 1].text : QString();
         if (const char* construct = unsupportedConstruct(t.text, next))
             ctx.unsupported(QString::fromLatin1(construct));
+        const bool call = i + 1 < tokens.size() && tokens[i + 1].isSymbol(QLatin1String("("));
+        // The engine's CAST converts with its own rules (CAST(2.5 AS INTEGER) is 2, a date
+        // becomes a number, 2.0 becomes '2.0'): no target type comes out as Oracle's would.
+        if (call && t.isWord(QLatin1String("CAST")))
+            ctx.unsupported(QStringLiteral("CAST to %1").arg(castTarget(tokens, i + 1)));
+        // TRIM(LEADING '0' FROM x) and the like: the engine's functions take plain arguments.
+        if (call && !isClauseKeyword(t.text) && topLevelWord(tokens, i + 1, QLatin1String("FROM")) != 0
+            && !(i + 2 < tokens.size() && (tokens[i + 2].isWord(QLatin1String("SELECT")) || tokens[i + 2].isWord(QLatin1String("WITH")))))
+            ctx.unsupported(QStringLiteral("%1(... FROM ...)").arg(t.text.toUpper()));
+        // ANSI literals (DATE '2024-03-01'): the engine would read the keyword as a column.
+        if ((t.isWord(QLatin1String("DATE")) || t.isWord(QLatin1String("TIMESTAMP"))) && i + 1 < tokens.size()
+            && tokens[i + 1].kind == TokenKind::String)
+            ctx.unsupported(QStringLiteral("%1 literal").arg(t.text.toUpper()));
     }
 }
 

@@ -260,7 +260,7 @@ TEST_P(UnsupportedConstruct, FailsNamingTheConstruct)
         rows(QString::fromUtf8(c.oracle));
         ADD_FAILURE() << "no error for " << c.oracle;
     } catch (const data::DatabaseError& e) {
-        EXPECT_EQ(e.engineText(), QStringLiteral("Unsupported Oracle construct: %1").arg(QLatin1String(c.construct))) << e.what();
+        EXPECT_EQ(e.engineText().toStdString(), std::string("Unsupported Oracle construct: ") + c.construct) << e.what();
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Statement failed: "))) << e.what();
     }
 }
@@ -293,7 +293,27 @@ INSTANTIATE_TEST_SUITE_P(Subset, UnsupportedConstruct, ::testing::Values(
     Unsupported{"currval", "SELECT KORVA_FIS.SQ_LANCAMENTO_CONTABIL.CURRVAL FROM DUAL", "CURRVAL"},
     Unsupported{"database_link", "SELECT 1 FROM EMPRESA@REMOTO", "operator @"},
     Unsupported{"nvl2", "SELECT NVL2(NULL, 1, 2) FROM DUAL", "NVL2"},
-    Unsupported{"to_char_unknown_format", "SELECT TO_CHAR(SYSDATE, 'Q') FROM DUAL", "TO_CHAR format 'Q'"}
+    Unsupported{"to_char_unknown_format", "SELECT TO_CHAR(SYSDATE, 'Q') FROM DUAL", "TO_CHAR format 'Q'"},
+    Unsupported{"prior", "SELECT ID_FILIAL FROM KORVA_FIS.FILIAL WHERE PRIOR ID_FILIAL = 1", "PRIOR"},
+    Unsupported{"pivot", "SELECT * FROM KORVA_FIS.FILIAL PIVOT (COUNT(ID_FILIAL) FOR CODIGO_EMPRESA IN (1, 2))", "PIVOT"},
+    Unsupported{"unpivot", "SELECT * FROM KORVA_FIS.FILIAL UNPIVOT (V FOR K IN (ID_FILIAL, CODIGO_EMPRESA))", "UNPIVOT"},
+    Unsupported{"exception_in_block", "BEGIN NULL; EXCEPTION WHEN OTHERS THEN NULL; END;", "EXCEPTION"},
+    Unsupported{"cursor", "SELECT CURSOR(SELECT 1 FROM DUAL) FROM DUAL", "CURSOR"},
+    Unsupported{"returning", "DELETE KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1 RETURNING RAZAO_SOCIAL INTO :r", "RETURNING"},
+    Unsupported{"systimestamp", "SELECT SYSTIMESTAMP FROM DUAL", "SYSTIMESTAMP"},
+    Unsupported{"current_date", "SELECT CURRENT_DATE FROM DUAL", "CURRENT_DATE"},
+    Unsupported{"current_timestamp", "SELECT CURRENT_TIMESTAMP FROM DUAL", "CURRENT_TIMESTAMP"},
+    Unsupported{"interval", "SELECT SYSDATE + INTERVAL '1' DAY FROM DUAL", "INTERVAL"},
+    Unsupported{"listagg", "SELECT LISTAGG(RAZAO_SOCIAL, ',') WITHIN GROUP (ORDER BY 1) FROM KORVA_FIS.EMPRESA", "LISTAGG"},
+    Unsupported{"execute_immediate", "BEGIN EXECUTE IMMEDIATE 'DROP TABLE X'; END;", "EXECUTE IMMEDIATE"},
+    Unsupported{"cast_as_date", "SELECT CAST('2024-03-01' AS DATE) FROM DUAL", "CAST to DATE"},
+    Unsupported{"cast_as_number", "SELECT CAST(RAZAO_SOCIAL AS NUMBER(10, 2)) FROM KORVA_FIS.EMPRESA", "CAST to NUMBER(10,2)"},
+    Unsupported{"cast_as_varchar2", "SELECT CAST(2.0 AS VARCHAR2(10)) FROM DUAL", "CAST to VARCHAR2(10)"},
+    Unsupported{"cast_as_integer_in_where", "SELECT 1 FROM DUAL WHERE CAST(2.5 AS INTEGER) = 2", "CAST to INTEGER"},
+    Unsupported{"extract", "SELECT EXTRACT(YEAR FROM SYSDATE) FROM DUAL", "EXTRACT"},
+    Unsupported{"trim_from", "SELECT TRIM(LEADING '0' FROM '007') FROM DUAL", "TRIM(... FROM ...)"},
+    Unsupported{"date_literal", "SELECT DATE '2024-03-01' FROM DUAL", "DATE literal"},
+    Unsupported{"timestamp_literal", "SELECT TIMESTAMP '2024-03-01 10:00:00' FROM DUAL", "TIMESTAMP literal"}
 ));
 
 TEST_F(UnsupportedConstruct, MalformedTextsFailClearly)
