@@ -95,7 +95,7 @@ void rejectUnsupported(const Tokens& tokens, Context& ctx)
 
 // `SET ROLE r [IDENTIFIED BY p]`: the server's role switch; the password is bound, never
 // written into the statement.
-Translation setRole(const Tokens& t, Context& ctx)
+Translation setRole(const QString& text, const Tokens& t, Context& ctx)
 {
     Translation out;
     if (t.size() < 3 || (t[2].kind != TokenKind::Word && t[2].kind != TokenKind::Quoted))
@@ -106,9 +106,26 @@ Translation setRole(const Tokens& t, Context& ctx)
     if (i < t.size() && t[i].isWord(QLatin1String("IDENTIFIED"))) {
         if (i + 2 >= t.size() || !t[i + 1].isWord(QLatin1String("BY")))
             ctx.invalid(QStringLiteral("SET ROLE: IDENTIFIED BY expected"));
-        password = t[i + 2].text;
+        const Token& first = t[i + 2];
+        i += 2;
+        if (first.kind == TokenKind::Quoted) {
+            password = first.text;
+            ++i;
+        } else if (first.kind == TokenKind::Word || first.kind == TokenKind::Number) {
+            // The whole word as written: a password may begin with digits ("9X2..."), which the
+            // tokenizer splits into a number and a word.
+            qsizetype end = first.offset;
+            while (end < text.size()
+                   && (text[end].isLetterOrNumber() || text[end] == QLatin1Char('_') || text[end] == QLatin1Char('$')
+                       || text[end] == QLatin1Char('#')))
+                ++end;
+            password = text.mid(first.offset, end - first.offset);
+            while (i < t.size() && t[i].offset < end)
+                ++i;
+        } else {
+            ctx.invalid(QStringLiteral("SET ROLE: password expected"));
+        }
         hasPassword = true;
-        i += 3;
     }
     if (i < t.size() && t[i].isSymbol(QLatin1String(";")))
         ++i;
@@ -149,7 +166,7 @@ Translation translate(const QString& oracleText)
 
     Translation out;
     if (tokens[0].isWord(QLatin1String("SET")) && tokens.size() > 1 && tokens[1].isWord(QLatin1String("ROLE"))) {
-        out = setRole(tokens, ctx);
+        out = setRole(oracleText, tokens, ctx);
         out.label = ctx.label;
         return out;
     }

@@ -157,6 +157,57 @@ TEST_F(DriverTest, RolePasswordNeverAppearsInAnError)
     }
 }
 
+// The program's role password is 29 capitals and digits and may begin with a digit or be all
+// digits; the driver must bind the whole word, and never show it.
+void recordRole(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* seen = static_cast<std::vector<std::string>*>(sqlite3_user_data(ctx));
+    const auto* role = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto* password = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    seen->assign({role ? role : "<null>", password ? password : "<null>"});
+    if (password && password[0] == '0')
+        sqlite3_result_error(ctx, "invalid password for the role", -1);
+    else
+        sqlite3_result_int(ctx, 1);
+}
+
+TEST(SqliteRole, PasswordIsTheWholeWordAfterIdentifiedBy)
+{
+    struct Case {
+        const char* statement;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"SET ROLE KORVA_USER IDENTIFIED BY 7K2M9Q4XW8B3N6P1R5T0Y2U4I6O8A", "7K2M9Q4XW8B3N6P1R5T0Y2U4I6O8A"},
+        {"SET ROLE KORVA_USER IDENTIFIED BY 12345678901234567890123456789", "12345678901234567890123456789"},
+        {"SET ROLE KORVA_USER IDENTIFIED BY 1E5ABC2E3;", "1E5ABC2E3"},
+        {"set role korva_user identified by 4d9ab", "4d9ab"},
+        {"SET ROLE KORVA_USER IDENTIFIED BY ABCDEFGHIJKLMNOPQRSTUVWXYZ123", "ABCDEFGHIJKLMNOPQRSTUVWXYZ123"},
+        {"SET ROLE KORVA_USER IDENTIFIED BY \"9 com espaço\"", "9 com espaço"},
+    };
+    auto c = sqlite::openMemory();
+    std::vector<std::string> seen;
+    sqlite3_create_function_v2(static_cast<sqlite3*>(c->nativeHandle()), "set_role", 2, SQLITE_UTF8, &seen, recordRole,
+                               nullptr, nullptr, nullptr);
+    for (const Case& k : cases) {
+        seen.clear();
+        auto st = c->prepare(QString::fromUtf8(k.statement));
+        EXPECT_NO_THROW(st->step()) << k.statement;
+        EXPECT_EQ(seen, (std::vector<std::string>{"korva_user", k.password})) << k.statement;
+    }
+    for (const char* wrong : {"SET ROLE KORVA_USER IDENTIFIED BY 0123456789", "SET ROLE KORVA_USER IDENTIFIED BY 0X9Y8Z"}) {
+        try {
+            c->prepare(QString::fromUtf8(wrong))->step();
+            ADD_FAILURE() << "no error for " << wrong;
+        } catch (const data::DatabaseError& e) {
+            EXPECT_EQ(e.message().toStdString(), "Statement failed: SET ROLE KORVA_USER IDENTIFIED BY ***");
+            EXPECT_FALSE(e.text().contains(QString::fromUtf8(wrong).section(QLatin1Char(' '), -1))) << e.what();
+        }
+    }
+    // Something else after the password is still refused.
+    EXPECT_THROW(c->prepare(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY 9ABC, OUTRO")), data::DatabaseError);
+}
+
 TEST_F(DriverTest, StatementInUseIsNotSharedWithASecondPrepare)
 {
     const QString text = QStringLiteral("SELECT ID_LANCAMENTO_CONTABIL FROM KORVA_FIS.LANCAMENTO_CONTABIL ORDER BY 1");
