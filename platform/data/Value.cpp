@@ -31,8 +31,12 @@ Value::Value(const QDateTime& v)
 {
     if (!v.isValid())
         return;
-    QDateTime naive(v.date(), v.time(), Qt::UTC);
-    v_ = naive;
+    // Naive wall-clock values are kept in UTC; one that already is needs no rebuilding (the
+    // driver hands every date it reads over in that form).
+    if (v.timeSpec() == Qt::UTC)
+        v_ = v;
+    else
+        v_ = QDateTime(v.date(), v.time(), Qt::UTC);
 }
 
 FieldType Value::type() const
