@@ -130,8 +130,17 @@ void DataTableView::followDataset()
         setCurrentIndex(QModelIndex());
     } else {
         const int row = model_->viewRow(q->recNo() - 1);
-        const int column = std::max(currentIndex().column(), 0);
-        setCurrentIndex(model_->index(row, std::min(column, std::max(columnCount() - 1, 0))));
+        int column = std::min(std::max(currentIndex().column(), 0), std::max(columnCount() - 1, 0));
+        // The cursor never sits in a hidden column: the arrow keys could not move it from there.
+        if (isColumnHidden(column)) {
+            for (int c = 0; c < columnCount(); ++c) {
+                if (!isColumnHidden(c)) {
+                    column = c;
+                    break;
+                }
+            }
+        }
+        setCurrentIndex(model_->index(row, column));
     }
     syncing_ = false;
     if (currentIndex().row() != lastRow_) {

@@ -216,6 +216,21 @@ TEST_F(Grids, TickColumnTicksByClickAndSpaceInTheLocalRowsOnly)
     EXPECT_EQ(q.recNo(), 1);
 }
 
+TEST_F(Grids, ArrowKeysMoveWhenTheFirstColumnIsHidden)
+{
+    fill(3);
+    GridForm f(&ds);
+    f.view->column(0).visible = false;
+    f.view->applyColumns();
+    ASSERT_TRUE(uitest::showActive(f));
+    q.close();
+    q.open();
+    f.view->setFocus();
+    uitest::key(Qt::Key_Down);
+    EXPECT_EQ(q.recNo(), 2);
+    EXPECT_EQ(f.view->focusedColumn(), 1);
+}
+
 TEST_F(Grids, ClassesOfTheGridComponents)
 {
     fill(1);
