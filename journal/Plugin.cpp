@@ -7,6 +7,10 @@
 
 #include <library/LibraryEntry.h>
 #include <library/WindowRegistry.h>
+#include <search/C_PesquisaGlobal.h>
+#include <search/C_PesquisaGlobal2.h>
+#include <search/C_PesquisaGlobal5.h>
+#include <search/C_PesquisaGlobal5Report.h>
 
 #include <cstdio>
 #include <exception>
@@ -18,6 +22,19 @@ void registerWindows()
     library::windows::setBrowserFactory([](QWidget* owner) -> ui::Form* { return new TF_Lancamento(owner); });
     library::windows::setInconsistencyReportFactory(
         [](QWidget* owner) -> ui::Form* { return new TF_ProcessarContabilizacaoInconsistencia(owner); });
+    // The shared search dialogs; the start-up creates them in its own order.
+    library::windows::setSharedWindowFactory(QStringLiteral("F_PesquisaGlobal"), [](QWidget* owner) -> ui::Form* {
+        return F_PesquisaGlobal = new TF_PesquisaGlobal(owner);
+    });
+    library::windows::setSharedWindowFactory(QStringLiteral("F_PesquisaGlobal2"), [](QWidget* owner) -> ui::Form* {
+        return F_PesquisaGlobal2 = new TF_PesquisaGlobal2(owner);
+    });
+    library::windows::setSharedWindowFactory(QStringLiteral("F_PesquisaGlobal5"), [](QWidget* owner) -> ui::Form* {
+        return F_PesquisaGlobal5 = new TF_PesquisaGlobal5(owner);
+    });
+    library::windows::setSharedWindowFactory(QStringLiteral("F_PesquisaGlobal5Report"), [](QWidget* owner) -> ui::Form* {
+        return F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(owner);
+    });
 }
 
 __attribute__((constructor)) void pluginLoaded() noexcept

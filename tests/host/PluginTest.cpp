@@ -147,8 +147,14 @@ TEST(PluginLoad, StartUpCreatesTheSharedInstancesWithoutTouchingTheDatabase)
     for (QObject* child : app->children())
         if (!child->objectName().isEmpty())
             order << child->objectName();
-    EXPECT_EQ(order, (QStringList{u("F_Erro"), u("DataModule_Library")}));
-    EXPECT_FALSE(static_cast<QWidget*>(sharedInstance("F_Erro"))->isVisible());
+    EXPECT_EQ(order, (QStringList{u("F_PesquisaGlobal"), u("F_PesquisaGlobal2"), u("F_PesquisaGlobal5"),
+                                  u("F_PesquisaGlobal5Report"), u("F_Erro"), u("DataModule_Library")}));
+    for (const char* hidden :
+         {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report", "F_Erro"}) {
+        auto* window = qobject_cast<QWidget*>(sharedInstance(hidden));
+        ASSERT_NE(window, nullptr) << hidden;
+        EXPECT_FALSE(window->isVisible()) << hidden;
+    }
     EXPECT_EQ(dataModule("connected").toBool(), false);
     EXPECT_EQ(dataModule("activeLanguage").toInt(), 1);
 
