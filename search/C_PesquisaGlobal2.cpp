@@ -13,17 +13,10 @@ QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 
 namespace {
 
-QStringList operators2()
-{
-    return {QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
-            QStringLiteral("="),        QStringLiteral("<"),        QStringLiteral("<="),
-            QStringLiteral(">"),        QStringLiteral(">="),       QStringLiteral("<>")};
-}
-
 } // namespace
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner)
-    : SearchDialogBase(owner, QStringLiteral("F_PesquisaGlobal2"), operators2())
+    : SearchDialogBase(owner, QStringLiteral("F_PesquisaGlobal2"), search::olderOperatorEntries())
 {
     setPosition(ui::FormPosition::ScreenCenter);
     DBGrid1 = new ui::DBGrid(QStringLiteral("DBGrid1"), this);
@@ -88,14 +81,7 @@ void TF_PesquisaGlobal2::B_LocalizaClick(QObject*)
 
 void TF_PesquisaGlobal2::DBGrid1TitleClick(QObject*, int column)
 {
-    ui::BusyCursor busy;
-    data::Field* field = DBGrid1->dataModel()->field(column);
-    if (!field)
-        return;
-    QStringList lines = Query->sql();
-    search::replaceOrdering(lines, field->name());
-    Query->setSql(lines);
-    Query->open();
+    orderByColumn(DBGrid1, column);
 }
 
 void TF_PesquisaGlobal2::DBGrid1DblClick(QObject* sender)

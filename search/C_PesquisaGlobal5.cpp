@@ -13,13 +13,6 @@ QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 
 namespace {
 
-QStringList operators5()
-{
-    return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-            QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
-            QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
-}
-
 bool isRowId(const QString& name)
 {
     return name.toUpper() == QLatin1String("ROWID");
@@ -28,7 +21,7 @@ bool isRowId(const QString& name)
 } // namespace
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner)
-    : SearchDialogBase(owner, QStringLiteral("F_PesquisaGlobal5"), operators5())
+    : SearchDialogBase(owner, QStringLiteral("F_PesquisaGlobal5"), search::operatorEntries())
 {
     DBGrid1 = new ui::DBGrid(QStringLiteral("DBGrid1"), this);
     DBGrid1->setDataSource(DataSource1);
@@ -142,14 +135,7 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject*)
 
 void TF_PesquisaGlobal5::DBGrid1TitleClick(QObject*, int column)
 {
-    ui::BusyCursor busy;
-    data::Field* field = DBGrid1->dataModel()->field(column);
-    if (!field)
-        return;
-    QStringList lines = Query->sql();
-    search::replaceOrdering(lines, field->name());
-    Query->setSql(lines);
-    Query->open();
+    orderByColumn(DBGrid1, column);
 }
 
 void TF_PesquisaGlobal5::DBGrid1DblClick(QObject* sender)

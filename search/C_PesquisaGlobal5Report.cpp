@@ -25,13 +25,6 @@ constexpr int kDisplayColumns = 10; // the tick column and nine data columns
 constexpr int kActiveColumn = 10;
 constexpr int kMaxDataColumns = 9;
 
-QStringList operators5()
-{
-    return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-            QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
-            QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
-}
-
 QString selectionField()
 {
     return QStringLiteral("SEL");
@@ -48,7 +41,7 @@ void requireColumnName(const QString& name)
 } // namespace
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
-    : SearchDialogBase(owner, QStringLiteral("F_PesquisaGlobal5Report"), operators5())
+    : SearchDialogBase(owner, QStringLiteral("F_PesquisaGlobal5Report"), search::operatorEntries())
 {
     pnlAtivo = new ui::Panel(QStringLiteral("pnlAtivo"), this);
     auto* activeLayout = new QHBoxLayout(pnlAtivo);

@@ -2,6 +2,8 @@
 
 #include <data/DataSource.h>
 #include <data/Query.h>
+#include <ui/BusyCursor.h>
+#include <ui/DataTableView.h>
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -127,4 +129,16 @@ void SearchDialogBase::searchAndFocus(QWidget* grid)
 {
     B_LocalizaClick(Localizar2);
     grid->setFocus(Qt::OtherFocusReason);
+}
+
+void SearchDialogBase::orderByColumn(ui::DataTableView* grid, int column)
+{
+    ui::BusyCursor busy;
+    data::Field* field = grid->dataModel()->field(column);
+    if (!field)
+        return;
+    QStringList lines = Query->sql();
+    search::replaceOrdering(lines, field->name());
+    Query->setSql(lines);
+    Query->open();
 }

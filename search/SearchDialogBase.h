@@ -15,6 +15,9 @@ namespace data {
 class DataSource;
 class Query;
 }
+namespace ui {
+class DataTableView;
+}
 
 // What the word-search dialogs share: the search panel (column list, operator list, search
 // text, case modes), the OK and Cancel buttons, the dialog's query on the shared connection,
@@ -70,6 +73,8 @@ protected:
     // Fills the column list with these names and selects the 1-based default column.
     void fillColumnList(const QStringList& names, int defaultField);
     void selectOperator(int defaultOperator);
+    // Sorts ascending by the field shown in a column of the grid, keeping the condition.
+    void orderByColumn(ui::DataTableView* grid, int column);
     // Enter in the search text: search, then the grid takes the focus.
     void searchAndFocus(QWidget* grid);
 

@@ -27,6 +27,11 @@ struct Comparison {
     QString pattern; // the trimmed value, with % signs for the LIKE operators
 };
 
+// The operator lists: the journal's dialogs begin with "Iniciado", the older grid dialog
+// with "Contendo".
+QStringList operatorEntries();
+QStringList olderOperatorEntries();
+
 // The comparison for an operator entry ("Contendo", "Iniciado", "Finalizado", "=", "<", "<=",
 // ">", ">=", "<>") and the typed value. Throws data::DatabaseError for any other operator.
 Comparison Predicado(const QString& operador, const QString& valor);
