@@ -92,6 +92,8 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner)
     Localizar1 = PopupMenu2->addItem(QStringLiteral("Localizar1"), QStringLiteral("&Localizar"), QKeySequence(Qt::Key_Return));
     Panel1->setPopupMenu(PopupMenu2);
 
+    // Columns as wide as their contents (Qt samples a bounded number of rows).
+    Query->afterOpen = [this](data::Query&) { DBGrid1->resizeColumnsToContents(); };
     onShow = [this](QObject* s) { FormShow(s); };
     B_Pesquisa->onClick = [this](QObject* s) { B_PesquisaClick(s); };
     Pesquisar1->onClick = [this](QObject* s) { B_PesquisaClick(s); };

@@ -31,6 +31,8 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner)
     // Enter in any control of the panel searches.
     Panel1->setPopupMenu(PopupMenu2);
 
+    // Columns as wide as their contents (Qt samples a bounded number of rows).
+    Query->afterOpen = [this](data::Query&) { DBGrid1->resizeColumnsToContents(); };
     onShow = [this](QObject* s) { FormShow(s); };
     B_Pesquisa->onClick = [this](QObject* s) { B_LocalizaClick(s); };
     Localizar2->onClick = [this](QObject*) { searchAndFocus(DBGrid1); };

@@ -105,15 +105,12 @@ void TF_PesquisaGlobal5::Word_SearchChange(QObject*)
 
 void TF_PesquisaGlobal5::QueryAfterOpen()
 {
-    bool hidden = false;
-    for (int c = 0; c < DBGrid1->columnCount(); ++c) {
-        if (isRowId(DBGrid1->column(c).fieldName)) {
+    for (int c = 0; c < DBGrid1->columnCount(); ++c)
+        if (isRowId(DBGrid1->column(c).fieldName))
             DBGrid1->column(c).visible = false;
-            hidden = true;
-        }
-    }
-    if (hidden)
-        DBGrid1->applyColumns();
+    DBGrid1->applyColumns();
+    // Columns as wide as their contents (Qt samples a bounded number of rows).
+    DBGrid1->resizeColumnsToContents();
 }
 
 void TF_PesquisaGlobal5::B_LocalizaClick(QObject*)
