@@ -152,8 +152,9 @@ void TNumEdit::keyPressEvent(QKeyEvent* e)
 {
     const QString typed = e->text();
     const int key = e->key();
-    // Keys that type no character (arrows, Delete, Home) and the window's keys pass on.
-    if (typed.isEmpty() || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape
+    // Keys that type no character (arrows, Delete, Home) and the window's keys pass on. X11
+    // gives Delete the text "\x7f": it is still no character typed.
+    if (typed.isEmpty() || key == Qt::Key_Delete || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape
         || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         QLineEdit::keyPressEvent(e);
         return;

@@ -180,4 +180,12 @@ TEST_F(NumEditTest, ClickThatFocusesSelectsAllLaterClickPlacesTheCaret)
     EXPECT_TRUE(w.num->selectedText().isEmpty());
 }
 
+TEST_F(NumEditTest, DeleteKeyRemovesTheNextCharacterAsOnX11)
+{
+    at("123,00", 0);
+    // The X11 platform gives Delete the text "\x7f"; it is a key, not a character typed.
+    QTest::sendKeyEvent(QTest::Click, w.num, Qt::Key_Delete, QString(QChar(0x7f)), Qt::NoModifier);
+    EXPECT_EQ(w.num->text(), s("23,00"));
+}
+
 } // namespace
