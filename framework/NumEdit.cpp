@@ -246,9 +246,24 @@ void TNumEdit::keyPressEvent(QKeyEvent* e)
     QLineEdit::keyPressEvent(e);
 }
 
+namespace {
+
+// The focus leaves or comes back with the whole window (another window, a menu on top): the
+// control is neither left nor entered.
+bool windowOnly(const QFocusEvent* event)
+{
+    return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+}
+
+} // namespace
+
 void TNumEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
+    // Back in a reactivated window the user goes on with the text as it was typed.
+    if (entered_ && windowOnly(event))
+        return;
+    entered_ = true;
     rewriteFromValue();
     focusedByMouse_ = event->reason() == Qt::MouseFocusReason;
 }
@@ -272,6 +287,8 @@ void TNumEdit::mousePressEvent(QMouseEvent* event)
 void TNumEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
+    if (!windowOnly(event))
+        entered_ = false;
     update();
 }
 

@@ -69,4 +69,5 @@ private:
     double minValue_ = 0;
     double maxValue_ = 0;
     bool focusedByMouse_ = false;
+    bool entered_ = false; // has the focus, or lost it only with its window
 };

@@ -188,4 +188,18 @@ TEST_F(NumEditTest, DeleteKeyRemovesTheNextCharacterAsOnX11)
     EXPECT_EQ(w.num->text(), s("23,00"));
 }
 
+// Coming back to the window is no new entering of the control.
+TEST_F(NumEditTest, WindowReactivationKeepsWhatIsBeingTyped)
+{
+    at("12,3", 4);
+    {
+        NumWindow other;
+        ASSERT_TRUE(uitest::showActive(other));
+    }
+    ASSERT_TRUE(uitest::showActive(w));
+    ASSERT_EQ(QApplication::focusWidget(), w.num);
+    EXPECT_EQ(w.num->text(), s("12,3"));
+    EXPECT_TRUE(w.num->selectedText().isEmpty());
+}
+
 } // namespace
