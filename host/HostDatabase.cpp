@@ -1,5 +1,6 @@
 #include "HostDatabase.h"
 
+#include "DemoSettings.h"
 #include "HostError.h"
 
 #include <library/Settings.h>
@@ -38,10 +39,19 @@ void HostDatabase::createDemo(const QString& path)
         // The demo's entries are created by the ERP's owner account, as `korva-db demo` does.
         server::install(db, {QStringLiteral("KORVA"), 1.0});
         server::loadDemo(db);
+        // A fresh password per demo database, kept beside it: no password is written in the
+        // code, and erp-host finds it without being told.
+        const QString password = demo::newRolePassword();
+        server::setRolePassword(db, QStringLiteral("KORVA_USER"), password);
+        demo::writeSettings(info.absoluteFilePath(), password);
     } catch (const data::DatabaseError& e) {
         sqlite3_close(db);
         QFile::remove(info.absoluteFilePath());
         throw HostError(QStringLiteral("cannot create the demo database %1: %2").arg(path, e.text()));
+    } catch (const HostError&) {
+        sqlite3_close(db);
+        QFile::remove(info.absoluteFilePath());
+        throw;
     }
     sqlite3_close(db);
 }
@@ -99,7 +109,8 @@ void HostDatabase::logOn(const QString& user, double company, const QString& rol
 {
     if (rolePassword.isEmpty())
         throw HostError(QStringLiteral("no role password is configured: set %1, or role_password in the section "
-                                       "[database] of %2 beside the plug-in")
+                                       "[database] of %2 beside the plug-in (a demo database that erp-host created keeps its own "
+                                       "beside it)")
                             .arg(library::settings::rolePasswordVariable(), library::settings::settingsFileName()));
     if (!library::settings::isValidRolePassword(rolePassword))
         throw HostError(QStringLiteral("the configured role password is not 29 capital letters and digits"));

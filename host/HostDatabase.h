@@ -11,8 +11,8 @@
 // plug-in. Every failure is a HostError with a sentence for the user.
 class HostDatabase {
 public:
-    // Creates a demo database at `path` (the schema and the demo data set); a failure leaves
-    // no file behind.
+    // Creates a demo database at `path` (the schema and the demo data set) whose role has a
+    // fresh password, kept in the demo settings file beside it; a failure leaves no file behind.
     static void createDemo(const QString& path);
 
     // Opens an existing database file for reading and writing.

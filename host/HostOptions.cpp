@@ -46,7 +46,11 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
                                         QStringLiteral("Saves a picture of the window that opens as a PNG file, "
                                                        "then closes it."),
                                         QStringLiteral("file"));
-    parser.addOptions({help, db, user, language, company, plugin, modeless, screenshot});
+    const QCommandLineOption createDemo(QStringLiteral("create-demo"),
+                                        QStringLiteral("Only creates a demo database at the file, with a fresh role "
+                                                       "password in the settings file beside it, and ends."),
+                                        QStringLiteral("file"));
+    parser.addOptions({help, db, user, language, company, plugin, modeless, screenshot, createDemo});
 
     QStringList withProgram = arguments;
     withProgram.prepend(QStringLiteral("erp-host"));
@@ -74,5 +78,6 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
                                     : QDir(programFolder).filePath(QStringLiteral("liblancamento.so"));
     o.modeless = parser.isSet(modeless);
     o.screenshot = parser.value(screenshot);
+    o.createDemo = parser.value(createDemo);
     return o;
 }

@@ -13,6 +13,7 @@ struct HostOptions {
     QString plugin;                // path of liblancamento.so
     bool modeless = false;
     QString screenshot;            // save a picture of the window that opens, then close it
+    QString createDemo;            // only create this demo database (and its settings file)
 };
 
 QString defaultDemoDatabase(); // "out/demo.db", relative to the working folder

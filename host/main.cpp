@@ -2,6 +2,7 @@
 // session of one user, writes the hand-over rows, loads the journal-entry plug-in and calls
 // its three exported functions in the order the plug-in's contract asks for.
 
+#include "DemoSettings.h"
 #include "HostDatabase.h"
 #include "HostError.h"
 #include "HostOptions.h"
@@ -49,10 +50,28 @@ void runUntilWindowsClose(QApplication& app)
     app.exec();
 }
 
+// The role password: the setting the plug-in reads (environment, then lancamento.ini beside the
+// plug-in), except that a demo database erp-host created brings its own, which the environment
+// alone overrides.
+QString rolePassword(const HostOptions& o)
+{
+    if (qEnvironmentVariableIsSet(library::settings::rolePasswordVariable().toLatin1().constData()))
+        return library::settings::rolePassword();
+    const QString own = demo::rolePassword(o.database);
+    return own.isEmpty() ? library::settings::rolePassword(QFileInfo(o.plugin).absolutePath()) : own;
+}
+
 int run(QApplication& app)
 {
     const HostOptions o = parseOptions(app.arguments().mid(1), QCoreApplication::applicationDirPath());
 
+    if (!o.createDemo.isEmpty()) {
+        if (QFileInfo::exists(o.createDemo))
+            throw HostError(QStringLiteral("the file %1 exists already").arg(o.createDemo));
+        HostDatabase::createDemo(o.createDemo);
+        say(QStringLiteral("created the demo database %1").arg(o.createDemo));
+        return 0;
+    }
     if (o.demoDatabase && !QFileInfo::exists(o.database)) {
         HostDatabase::createDemo(o.database);
         say(QStringLiteral("created the demo database %1").arg(o.database));
@@ -61,8 +80,7 @@ int run(QApplication& app)
     if (!db.hasUser(o.user))
         throw HostError(QStringLiteral("unknown user %1 (users of %2: %3)")
                             .arg(o.user.toUpper(), o.database, db.users().join(QStringLiteral(", "))));
-    const QString pluginFolder = QFileInfo(o.plugin).absolutePath();
-    db.logOn(o.user, o.company, library::settings::rolePassword(pluginFolder));
+    db.logOn(o.user, o.company, rolePassword(o));
     db.writeHandOver({
         {QStringLiteral("SERVER NAME"), QFileInfo(o.database).absoluteFilePath()},
         {QStringLiteral("USER NAME"), o.user.toUpper()},

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using libtest::u;
@@ -81,15 +83,39 @@ TEST_F(HostProgram, RefusesWithAClearMessage)
     }
 }
 
-TEST_F(HostProgram, CreatesTheDemoDatabaseOnFirstUse)
+TEST_F(HostProgram, ADemoDatabaseItCreatesBringsItsOwnPassword)
 {
-    // The demo database has the demo's own role password, which this run does not know.
-    const Run r = run({});
-    EXPECT_TRUE(r.errors.contains(u("created the demo database out/demo.db"))) << r.errors.toStdString();
-    EXPECT_TRUE(QFile::exists(dir.filePath(u("out/demo.db"))));
-    EXPECT_TRUE(r.errors.contains(u("A senha do papel")) || r.errors.contains(u("invalid password")))
-        << r.errors.toStdString();
-    EXPECT_EQ(r.status, 1);
+    const QString picture = dir.filePath(u("browser.png"));
+    const QString made = dir.filePath(u("made/erp.db"));
+    // The default database on first use, and one made on request: neither run is told a password.
+    const Run first = run({u("--screenshot"), picture}, false);
+    EXPECT_EQ(first.status, 0) << first.errors.toStdString();
+    EXPECT_TRUE(first.errors.contains(u("created the demo database out/demo.db"))) << first.errors.toStdString();
+    const Run again = run({u("--screenshot"), picture}, false);
+    EXPECT_EQ(again.status, 0) << again.errors.toStdString();
+    EXPECT_FALSE(again.errors.contains(u("created"))) << again.errors.toStdString();
+
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(u("made"))));
+    EXPECT_EQ(run({u("--create-demo"), made}, false).status, 0);
+    const Run refused = run({u("--create-demo"), made}, false);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.errors.contains(u("exists already"))) << refused.errors.toStdString();
+    const Run opened = run({u("--db"), made, u("--screenshot"), picture}, false);
+    EXPECT_EQ(opened.status, 0) << opened.errors.toStdString();
+
+    // Each demo database has a password of its own, readable by its owner only.
+    QStringList passwords;
+    for (const char* settings : {"out/demo.ini", "made/erp.ini"}) {
+        QFile file(dir.filePath(u(settings)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << settings;
+        EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions())
+            << settings;
+        const QString text = QString::fromLatin1(file.readAll());
+        EXPECT_TRUE(QRegularExpression(u("^\\[database\\]\nrole_password=[A-Z][A-Z0-9]{28}\n$")).match(text).hasMatch())
+            << settings;
+        passwords << text;
+    }
+    EXPECT_NE(passwords.first(), passwords.last());
 }
 
 TEST_F(HostProgram, OpensTheBrowserAndSavesItsPicture)
