@@ -31,6 +31,19 @@ FieldType typeFromValues(const RowStore& rows, int column)
     return FieldType::Unknown;
 }
 
+// A change that already reached the database is changed again: what the database holds now is
+// the base of the next statement. While the apply's transaction is still open its rollback
+// would take that base away, so the record as it stood is kept until the transaction ends.
+void reopenApplied(ChangeRecord& rec, const Value* row, std::size_t columns, UpdateKind kind)
+{
+    if (rec.serial != 0 && !rec.base)
+        rec.base = ChangeRecord::Base{rec.kind, rec.original, rec.serial};
+    rec.kind = kind;
+    rec.original.assign(row, row + columns);
+    rec.applied = false;
+    rec.serial = 0;
+}
+
 } // namespace
 
 void MasterLink::activeChanged(bool active)
@@ -605,17 +618,12 @@ void Query::post()
     if (cachedUpdates_) {
         ChangeRecord* rec = log_->find(row);
         if (!rec) {
-            ChangeRecord r{inserting ? UpdateKind::Insert : UpdateKind::Modify, row, {}, -1, false, 0};
+            ChangeRecord r{inserting ? UpdateKind::Insert : UpdateKind::Modify, row, {}, -1, false, 0, {}};
             if (!inserting)
                 r.original.assign(row, row + columns);
             log_->records.push_back(std::move(r));
         } else if (rec->applied) {
-            // Changed again after its change reached the database: what is there now is the
-            // base of the next statement.
-            rec->kind = UpdateKind::Modify;
-            rec->original.assign(row, row + columns);
-            rec->applied = false;
-            rec->serial = 0;
+            reopenApplied(*rec, row, columns, UpdateKind::Modify);
         }
     } else if (updateObject_) {
         std::vector<Value> original(columns);
@@ -670,16 +678,13 @@ void Query::deleteRecord()
     if (cachedUpdates_) {
         ChangeRecord* rec = log_->find(row);
         if (!rec) {
-            ChangeRecord r{UpdateKind::Delete, row, std::vector<Value>(row, row + columns), current_, false, 0};
+            ChangeRecord r{UpdateKind::Delete, row, std::vector<Value>(row, row + columns), current_, false, 0, {}};
             log_->records.push_back(std::move(r));
         } else if (rec->kind == UpdateKind::Insert && !rec->applied) {
             log_->remove(rec); // never reached the database
         } else {
-            if (rec->applied) {
-                rec->original.assign(row, row + columns);
-                rec->applied = false;
-                rec->serial = 0;
-            }
+            if (rec->applied)
+                reopenApplied(*rec, row, columns, UpdateKind::Delete);
             rec->kind = UpdateKind::Delete;
             rec->position = current_;
         }
@@ -781,12 +786,28 @@ void Query::cancelUpdates()
 
 void Query::transactionEnded(std::uint64_t serial, bool committed)
 {
-    for (ChangeRecord& rec : log_->records) {
-        if (!rec.applied || rec.serial != serial)
-            continue;
-        rec.serial = 0;
-        if (!committed)
-            rec.applied = false;
+    auto& records = log_->records;
+    for (auto it = records.begin(); it != records.end();) {
+        ChangeRecord& rec = *it;
+        if (rec.base && rec.base->serial == serial) {
+            if (!committed) {
+                // The database is back where the record's base was read.
+                if (rec.base->kind == UpdateKind::Insert && rec.kind == UpdateKind::Delete) {
+                    it = records.erase(it); // inserted and deleted: nothing ever reached the database
+                    continue;
+                }
+                if (rec.kind != UpdateKind::Delete)
+                    rec.kind = rec.base->kind;
+                rec.original = std::move(rec.base->original);
+            }
+            rec.base.reset();
+        }
+        if (rec.applied && rec.serial == serial) {
+            rec.serial = 0;
+            if (!committed)
+                rec.applied = false;
+        }
+        ++it;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace data {
@@ -54,6 +55,15 @@ struct ChangeRecord {
     int position = -1;
     bool applied = false;
     std::uint64_t serial = 0; // transaction of the apply; 0 once durable
+
+    // The record as it stood before it was changed again while the transaction of its apply
+    // was still open: a rollback of that transaction makes it the base again.
+    struct Base {
+        UpdateKind kind;
+        std::vector<Value> original;
+        std::uint64_t serial;
+    };
+    std::optional<Base> base;
 };
 
 class UpdateLog {

@@ -3,6 +3,8 @@
 #include "data/Transaction.h"
 #include "data/UpdateSql.h"
 
+#include <functional>
+
 using data::DataSetState;
 using data::DatabaseError;
 using data::Query;
@@ -154,6 +156,62 @@ TEST_F(CachedUpdates, ARollbackAfterASuccessfulApplyMakesTheChangesPendingAgain)
     connection.commit();
     q->commitUpdates();
     EXPECT_EQ(table(), QStringLiteral("1:abc:10,5 2:dois:20 3::"));
+}
+
+// A record is changed again after its apply but before that apply's transaction ends, and the
+// transaction is then rolled back: the retry must start from what the database holds again.
+TEST_F(CachedUpdates, AChangeMadeAgainBeforeTheApplyRolledBackIsRetriedFromTheDatabasesValues)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> firstChange;
+        std::function<void()> secondChange;
+        const char* after;
+    };
+    const auto renumberFirst = [this] {
+        q->first();
+        q->edit();
+        q->fieldByName(QStringLiteral("ID")).setValue(10);
+        q->post();
+    };
+    const auto deleteCurrent = [this] { q->deleteRecord(); };
+    const Case cases[] = {
+        {"modified twice", renumberFirst, [this] { change(1, QStringLiteral("um")); },
+         "2:def:20 3:: 10:um:10,5"},
+        {"modified then deleted", renumberFirst, deleteCurrent, "2:def:20 3::"},
+        {"inserted then modified", [this] { insertRow(4, QStringLiteral("qua")); },
+         [this] { change(4, QStringLiteral("q2")); }, "1:abc:10,5 2:def:20 3:: 4:q2:"},
+        {"inserted then deleted", [this] { insertRow(4, QStringLiteral("qua")); }, deleteCurrent,
+         "1:abc:10,5 2:def:20 3::"},
+    };
+    const QString before = table();
+    for (const Case& c : cases) {
+        c.firstChange();
+        connection.startTransaction();
+        q->applyUpdates();
+        c.secondChange();
+        connection.rollback();
+        EXPECT_EQ(table(), before) << c.name;
+
+        try {
+            data::Transaction retry(connection);
+            q->applyUpdates();
+            retry.commit();
+        } catch (const DatabaseError& e) {
+            ADD_FAILURE() << c.name << ": " << e.what();
+        }
+        q->commitUpdates();
+        EXPECT_EQ(table(), QString::fromUtf8(c.after)) << c.name;
+        EXPECT_FALSE(q->updatesPending()) << c.name;
+
+        // Back to the three rows for the next case.
+        connection.execute(QStringLiteral("DELETE FROM ITEM"));
+        connection.execute(QStringLiteral("INSERT INTO ITEM (ID, HIST, VALOR, GRUPO) VALUES (1, 'abc', 10.5, 1)"));
+        connection.execute(QStringLiteral("INSERT INTO ITEM (ID, HIST, VALOR, GRUPO) VALUES (2, 'def', 20, 1)"));
+        connection.execute(QStringLiteral("INSERT INTO ITEM (ID, GRUPO) VALUES (3, 2)"));
+        q->close();
+        q->open();
+    }
 }
 
 TEST_F(CachedUpdates, CancelRestoresEveryPendingChange)
