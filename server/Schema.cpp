@@ -285,6 +285,21 @@ QString triggers()
                   itemRefusal(QStringLiteral("NEW"), true));
     s += QStringLiteral("CREATE TRIGGER KORVA_FIS__ITEM_LANCAMENTO_CONTABIL_BD BEFORE DELETE ON KORVA_FIS__ITEM_LANCAMENTO_CONTABIL"
                         " WHEN %1 BEGIN %2; END;\n").arg(oldItemEntryClosed, itemRefusal(QStringLiteral("OLD"), false));
+    // A branch code must name one branch for the entry's company: its own branch of that number
+    // or the affiliated record the company is booked as. The windows resolve the code in a
+    // single-row subquery, which the server refuses when the code names two branches.
+    const QString ambiguousBranch = QStringLiteral(
+        "NEW.ID_FILIAL IS NOT NULL AND (SELECT COUNT(*) FROM KORVA_FIS__FILIAL B, KORVA_FIS__FILIAL F,"
+        " KORVA_FIS__LANCAMENTO_CONTABIL L WHERE B.ID_FILIAL = NEW.ID_FILIAL"
+        " AND L.ID_LANCAMENTO_CONTABIL = NEW.ID_LANCAMENTO_CONTABIL AND F.CODIGO_FILIAL = B.CODIGO_FILIAL"
+        " AND (F.CODIGO_EMPRESA = L.CODIGO_EMPRESA OR (F.CODIGO_EMPRESA_FILIAL = L.CODIGO_EMPRESA AND F.COLIGADA = 1))) > 1");
+    const QString refuseBranch = QStringLiteral(
+        "SELECT RAISE(ABORT, 'ORA-01427: single-row subquery returns more than one row"
+        " (the branch code names two branches of the entry''s company)')");
+    s += QStringLiteral("CREATE TRIGGER KORVA_FIS__ITEM_LANCAMENTO_CONTABIL_BIF BEFORE INSERT ON KORVA_FIS__ITEM_LANCAMENTO_CONTABIL"
+                        " WHEN %1 BEGIN %2; END;\n").arg(ambiguousBranch, refuseBranch);
+    s += QStringLiteral("CREATE TRIGGER KORVA_FIS__ITEM_LANCAMENTO_CONTABIL_BUF BEFORE UPDATE OF ID_FILIAL ON KORVA_FIS__ITEM_LANCAMENTO_CONTABIL"
+                        " WHEN %1 BEGIN %2; END;\n").arg(ambiguousBranch, refuseBranch);
     // Every change of an item raises the package flag that the header's post resets.
     for (const char* event : {"INSERT", "UPDATE", "DELETE"})
         s += QStringLiteral("CREATE TRIGGER KORVA_FIS__ITEM_LANCAMENTO_CONTABIL_A%1 AFTER %2 ON KORVA_FIS__ITEM_LANCAMENTO_CONTABIL"

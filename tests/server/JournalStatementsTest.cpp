@@ -414,6 +414,33 @@ TEST(ItemModify, ChangesAccountAndBranchByCodeAndDeleteTakesTheRow)
     EXPECT_EQ(s.exec(deleteItem, {{QStringLiteral("OLD_ID_ITEM_LANCAMENTO"), 2.0}}), 0);
 }
 
+// Gama, booked as branch 5 of Alfa, opens a branch of its own numbered 5: for Gama's entries the
+// code 5 now names two branches, and the database refuses to guess.
+TEST(ItemBranch, ACodeMatchingBothHalvesOfTheRuleIsRefused)
+{
+    DemoDatabase db;
+    Session s(db, QStringLiteral("ANA"));
+    s.exec(QStringLiteral("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (13, 'Gama Serviços - Filial Recife')"));
+    s.exec(QStringLiteral("INSERT INTO KORVA_FIS.FILIAL (ID_FILIAL, CODIGO_EMPRESA, CODIGO_EMPRESA_FILIAL, CODIGO_FILIAL, COLIGADA) "
+                          "VALUES (4, 3, 13, 5, 0)"));
+    const qint64 before = s.value(QStringLiteral("SELECT COUNT(*) N FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL")).toInteger();
+    Bindings modified = item(17, 11, 3.0, 3102, 5.0);
+    modified.emplace_back(QStringLiteral("OLD_ID_ITEM_LANCAMENTO"), 17.0);
+    for (const auto& [text, bindings] : {std::pair{insertItem, item(900, 11, 3.0, 1101, 5.0)}, std::pair{modifyItem, modified}}) {
+        try {
+            s.exec(text, bindings);
+            ADD_FAILURE() << "accepted: " << text.left(20).toStdString();
+        } catch (const data::DatabaseError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("more than one row"))) << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(s.value(QStringLiteral("SELECT COUNT(*) N FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL")).toInteger(), before);
+    EXPECT_EQ(s.value(QStringLiteral("SELECT ID_FILIAL FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_ITEM_LANCAMENTO = 17")).toInteger(), 3);
+    // Alfa's own entries still resolve the code to Gama's record, and Gama's other codes post.
+    EXPECT_EQ(s.exec(insertItem, item(901, 1, 1.0, 1101, 5.0)), 1);
+    EXPECT_EQ(s.exec(insertItem, item(902, 11, 3.0, 1101, data::Value())), 1);
+}
+
 // The browser's item dataset saving a new item through its cached updates, as the windows do.
 TEST(ItemApply, AnAccountOnlyInAnotherCompanysChartFailsTheApplyWithUpdateFailed)
 {
