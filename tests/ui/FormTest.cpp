@@ -114,6 +114,23 @@ TEST_F(FormTest, NoLeaveWhenTheWindowMerelyLosesActivation)
     EXPECT_EQ(f.log, uitest::sl({"exit Edit1"}));
 }
 
+TEST_F(FormTest, NoLeaveWhenAModalWindowOpensOnTop)
+{
+    TestForm f;
+    ASSERT_TRUE(uitest::showActive(f));
+    f.edits[0]->setFocus();
+    auto* dialog = new TestForm(&f);
+    const int result = uitest::showModalAnd(*dialog, [&] {
+        dialog->edits[1]->setFocus();
+        dialog->setModalResult(mrOk);
+    });
+    EXPECT_EQ(result, mrOk);
+    ASSERT_TRUE(uitest::showActive(f));
+    EXPECT_EQ(QApplication::focusWidget(), f.edits[0]);
+    EXPECT_TRUE(f.log.isEmpty()) << f.log.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(f.activeControl(), f.edits[0]);
+}
+
 TEST_F(FormTest, ExitHandlerFailureGoesThroughTheBoundary)
 {
     TestForm f;
