@@ -13,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <stdexcept>
@@ -110,6 +114,28 @@ TEST_F(ErrorWindow, ClosesWithOkFecharOrEnterInTheMessage)
         EXPECT_FALSE(erro->isVisible());
         EXPECT_EQ(erro->modalResult(), 1);
     }
+}
+
+TEST_F(ErrorWindow, ARightClickOnTheMessageOpensItsOwnMenu)
+{
+    QStringList entries;
+    report(std::runtime_error("falha"), [&](QWidget*) {
+        // The menu may run its own loop: it is read and closed from the event loop.
+        QTimer::singleShot(50, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    if (!action->isSeparator())
+                        entries << action->text().section(QLatin1Char('\t'), 0, 0);
+                menu->close();
+            }
+        });
+        QWidget* viewport = erro->Memo1->viewport();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(viewport, &click);
+        QTest::qWait(100);
+        QTest::mouseClick(erro->SpeedButton1, Qt::LeftButton);
+    });
+    EXPECT_EQ(entries, (QStringList{u("Copiar informações técnicas"), u("Fechar")}));
 }
 
 TEST_F(ErrorWindow, APostingWithoutRecordedInconsistenciesShowsNothing)
