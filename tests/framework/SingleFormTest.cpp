@@ -113,4 +113,21 @@ TEST_F(SingleForm, SairClosesEvenWhenDerivedCodeRunsItDisabled)
     EXPECT_EQ(result, ui::mrCancel);
 }
 
+// A window may be freed by its own command, from a click or from its Esc shortcut.
+TEST_F(SingleForm, WindowFreedByItsOwnCommandGoesCleanly)
+{
+    for (bool byEsc : {false, true}) {
+        auto* w = new SimpleWindow(&ds);
+        QPointer<SimpleWindow> alive(w);
+        w->B_Sair->onClick = [w](QObject*) { w->free(); };
+        ASSERT_TRUE(uitest::showActive(*w));
+        w->edit1->setFocus();
+        if (byEsc)
+            uitest::key(Qt::Key_Escape);
+        else
+            QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+    }
+}
+
 } // namespace
