@@ -176,9 +176,14 @@ QString GridTableView::footerText(int column) const
             return s.prefix + QString::number(q->recordCount());
         data::Field* f = dataModel()->field(column);
         double sum = 0;
+        // Only numbers add up: this runs while painting, where a text that is no number must
+        // not raise.
         if (f)
-            for (int r = 0; r < q->recordCount(); ++r)
-                sum += q->valueAt(r, f->index()).toNumber();
+            for (int r = 0; r < q->recordCount(); ++r) {
+                const data::Value v = q->valueAt(r, f->index());
+                if (v.type() == data::FieldType::Number || v.type() == data::FieldType::Integer)
+                    sum += v.toNumber();
+            }
         return s.prefix + data::formatNumber(sum, s.format.isEmpty() ? QStringLiteral(",0.00") : s.format);
     }
     return {};

@@ -241,3 +241,14 @@ TEST_F(Grids, ClassesOfTheGridComponents)
 }
 
 } // namespace
+
+TEST_F(Grids, SumFooterAddsNumbersAndSkipsTextThatIsNoNumber)
+{
+    fill(4);
+    GridForm f(&ds);
+    f.view->addFooterSummary(1, ui::SummaryKind::Sum, s("Soma: "));
+    f.view->addFooterSummary(2, ui::SummaryKind::Sum, s("Soma: "));
+    EXPECT_NO_THROW(f.view->footerText(1));
+    EXPECT_EQ(f.view->footerText(1), s("Soma: 0,00"));
+    EXPECT_EQ(f.view->footerText(2), s("Soma: 15,00"));
+}
