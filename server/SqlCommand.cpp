@@ -105,8 +105,10 @@ Options parse(const QStringList& args)
 
 bool returnsRows(const QString& statement)
 {
-    static const QRegularExpression query(QStringLiteral(R"(^\s*(\(\s*)*(SELECT|WITH)\b)"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    // Leading comments (a program tag, a hint) do not make a query a change statement.
+    static const QRegularExpression query(
+        QStringLiteral(R"(^\s*(?:(?:/\*.*?\*/|--[^\n]*(?:\n|$))\s*)*(\(\s*)*(SELECT|WITH)\b)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     return query.match(statement).hasMatch();
 }
 

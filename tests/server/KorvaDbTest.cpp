@@ -108,6 +108,12 @@ TEST(KorvaDb, DemoFileShowsAsThePluginSeesItWithDatesAndNulls)
                              QStringLiteral("--user"), QStringLiteral("bruno"), QStringLiteral("--company"), QStringLiteral("3")},
                             password);
     EXPECT_EQ(who.out, QStringLiteral("USER\tEMPRESA\nBRUNO\t3\n")) << who.err.toStdString();
+
+    // A comment before the statement still makes it a query that prints rows.
+    const ToolRun commented = korvaDb({QStringLiteral("sql"), path, QStringLiteral("/* quem */ -- sessão\nselect user \"USER\" from dual"),
+                                   QStringLiteral("--user"), QStringLiteral("bruno")},
+                                  password);
+    EXPECT_EQ(commented.out, QStringLiteral("USER\nBRUNO\n")) << commented.err.toStdString();
 }
 
 TEST(KorvaDb, WithoutTheRolePasswordTheErpTablesStayClosed)
