@@ -113,7 +113,7 @@ private:
             ctx_.invalid(QStringLiteral("IF without a condition"));
         BlockOp op;
         op.kind = BlockOp::Kind::If;
-        op.sql = QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END").arg(renderTokens(cond));
+        op.sql = QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END").arg(renderTokens(cond, true));
         op.then = statements();
         if (atWord("ELSIF")) {
             ++i_;
@@ -145,7 +145,8 @@ private:
         return out;
     }
 
-    QString renderTokens(const Tokens& tokens)
+    // `expression`: a condition or an assigned value rather than a statement.
+    QString renderTokens(const Tokens& tokens, bool expression = false)
     {
         Seq tree = buildTree(tokens, ctx_.label);
         Scope scope;
@@ -156,7 +157,7 @@ private:
         const QStringList all = ctx_.scope.engineTables;
         ctx_.scope = scope;
         ctx_.scope.engineTables = all;
-        return render(std::move(tree), ctx_).sql;
+        return render(std::move(tree), ctx_, expression).sql;
     }
 
     QString simpleStatement(const Tokens& s)
@@ -188,7 +189,7 @@ private:
             if (value.empty())
                 ctx_.invalid(QStringLiteral("assignment without a value"));
             return QStringLiteral("SELECT package_variable_set(%1, %2)")
-                .arg(quoteLiteral(target.join(QLatin1Char('.')).toLower()), renderTokens(value));
+                .arg(quoteLiteral(target.join(QLatin1Char('.')).toLower()), renderTokens(value, true));
         }
         // A procedure call: `a.b.c;` or `a.b.c(args);`.
         const bool call = k == s.size() || (s[k].isSymbol(QLatin1String("(")) && s.back().isSymbol(QLatin1String(")")));

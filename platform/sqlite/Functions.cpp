@@ -472,6 +472,37 @@ void sumFinal(sqlite3_context* ctx)
     resultDecimal(ctx, s->sum);
 }
 
+// The value of a scalar subquery. Oracle refuses a subquery that yields a second row where
+// one value is expected; the engine would silently take the first, so the translator wraps
+// the subquery's value in this aggregate: no row gives NULL, one row its value (type kept).
+struct SingleRow {
+    sqlite3_value* first; // zeroed by the engine on allocation
+    sqlite3_int64 rows;
+};
+
+void singleRowStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* s = static_cast<SingleRow*>(sqlite3_aggregate_context(ctx, sizeof(SingleRow)));
+    if (!s)
+        return sqlite3_result_error_nomem(ctx);
+    if (s->rows++ > 0)
+        return sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row", -1);
+    s->first = sqlite3_value_dup(argv[0]);
+    if (!s->first)
+        sqlite3_result_error_nomem(ctx);
+}
+
+// Also runs when the statement is abandoned after an error, so the copy is always freed.
+void singleRowFinal(sqlite3_context* ctx)
+{
+    auto* s = static_cast<SingleRow*>(sqlite3_aggregate_context(ctx, 0));
+    if (!s || !s->first)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, s->first);
+    sqlite3_value_free(s->first);
+    s->first = nullptr;
+}
+
 struct Scalar {
     const char* name;
     int args; // -1: any
@@ -535,6 +566,11 @@ void registerFunctions(sqlite3* db)
             throw data::DatabaseError(QStringLiteral("Cannot register the function %1").arg(QLatin1String(name)),
                                       QString::fromUtf8(sqlite3_errmsg(db)), rc);
     }
+    const int rc = sqlite3_create_function_v2(db, "ora_single_row", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                              nullptr, singleRowStep, singleRowFinal, nullptr);
+    if (rc != SQLITE_OK)
+        throw data::DatabaseError(QStringLiteral("Cannot register the function ora_single_row"),
+                                  QString::fromUtf8(sqlite3_errmsg(db)), rc);
     registerSequenceFunction(db);
 }
 

@@ -25,13 +25,129 @@ bool known(const ColumnHint& h)
     return h.type != FieldType::Unknown || !h.column.isEmpty();
 }
 
+bool isWordIn(const Node& n, std::initializer_list<const char*> words)
+{
+    for (const char* w : words)
+        if (isWord(n, w))
+            return true;
+    return false;
+}
+
+bool startsQuery(const Node& group)
+{
+    return group.group && !group.kids.empty() && isWord(group.kids.front(), "SELECT");
+}
+
+// How a sequence of nodes is read: a statement or query, a list of expressions (a
+// parenthesised expression, a VALUES list), or a query whose one value is used as a scalar.
+enum class LevelKind { Statement, Expressions, ScalarQuery };
+
+// Whether the `,` at `comma` separates items of a FROM list (derived tables follow it there).
+bool inFromList(const Seq& s, size_t comma)
+{
+    for (size_t k = comma; k-- > 0;) {
+        if (isWord(s[k], "FROM"))
+            return true;
+        if (isWordIn(s[k], {"SELECT", "WHERE", "GROUP", "HAVING", "ORDER", "SET", "VALUES", "UNION", "INTERSECT",
+                            "MINUS", "EXCEPT"}))
+            return false;
+    }
+    return false;
+}
+
+// An aggregate call in [b, e) outside nested queries: such a select list gives one row.
+bool hasAggregate(const Seq& s, size_t b, size_t e)
+{
+    for (size_t k = b; k < e; ++k) {
+        if (s[k].group) {
+            if (!startsQuery(s[k]) && hasAggregate(s[k].kids, 0, s[k].kids.size()))
+                return true;
+        } else if (isWordIn(s[k], {"SUM", "AVG", "COUNT", "MAX", "MIN"}) && k + 1 < e && s[k + 1].group
+                   && (k == 0 || !isSymbol(s[k - 1], "."))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// How a scalar subquery is made to refuse a second row. The value is wrapped in the
+// aggregate ora_single_row, which raises Oracle's error on a second row. A plain query is
+// wrapped in place (an aggregate over a query without GROUP BY gives exactly one row); a
+// compound, grouped, DISTINCT or row-limited one becomes the source of an outer query, so
+// that the rows are counted after the set operation, grouping, DISTINCT or limit.
+struct ScalarShape {
+    enum class Form { None, Inline, Outer } form = Form::None;
+    size_t itemBegin = 0; // the first select item: its expression is [itemBegin, exprEnd)
+    size_t exprEnd = 0;
+    const Node* alias = nullptr;
+};
+
+ScalarShape scalarShape(const Seq& s)
+{
+    ScalarShape shape;
+    if (s.empty() || !isWord(s[0], "SELECT"))
+        return shape;
+    size_t from = s.size();
+    bool compound = false;
+    bool grouped = false;
+    long long limit = 0;
+    for (size_t k = 1; k < s.size(); ++k) {
+        const Node& n = s[k];
+        if (from == s.size() && isWord(n, "FROM"))
+            from = k;
+        else if (from == s.size() && isSymbol(n, ","))
+            return shape; // several columns: not a scalar value
+        compound |= isWordIn(n, {"UNION", "INTERSECT", "MINUS", "EXCEPT"});
+        grouped |= isWordIn(n, {"GROUP", "HAVING"});
+        if (!n.group && n.tok.kind == TokenKind::Raw && n.tok.text.startsWith(QLatin1String("LIMIT ")))
+            limit = n.tok.text.mid(6).toLongLong();
+    }
+    const bool distinct = s.size() > 1 && isWordIn(s[1], {"DISTINCT", "UNIQUE"});
+    shape.itemBegin = s.size() > 1 && isWordIn(s[1], {"DISTINCT", "UNIQUE", "ALL"}) ? 2 : 1;
+    if (from == s.size() || from <= shape.itemBegin || limit == 1)
+        return shape;
+    if (isSymbol(s[from - 1], "*"))
+        return shape;
+    shape.exprEnd = from;
+    // An alias: a name after `AS`, or a name right after an operand (two operands never
+    // stand side by side in an expression).
+    const Node& last = s[from - 1];
+    if (from - shape.itemBegin >= 2 && isWordToken(last)
+        && (last.tok.kind == TokenKind::Quoted || !isClauseKeyword(last.tok.text))) {
+        const Node& before = s[from - 2];
+        const bool endsOperand = before.group || isWord(before, "END")
+            || (before.tok.kind != TokenKind::Symbol && before.tok.kind != TokenKind::Word)
+            || (before.tok.kind == TokenKind::Word && !isClauseKeyword(before.tok.text));
+        if (isWord(before, "AS")) {
+            shape.alias = &last;
+            shape.exprEnd = from - 2;
+        } else if (endsOperand) {
+            shape.alias = &last;
+            shape.exprEnd = from - 1;
+        }
+    }
+    if (shape.exprEnd <= shape.itemBegin)
+        return ScalarShape{};
+    if (compound || grouped || distinct || limit > 1)
+        shape.form = ScalarShape::Form::Outer;
+    else if (!hasAggregate(s, shape.itemBegin, shape.exprEnd))
+        shape.form = ScalarShape::Form::Inline;
+    return shape;
+}
+
 class Renderer {
 public:
     explicit Renderer(Context& ctx) : ctx_(ctx) {}
 
-    Rendered level(Seq s)
+    Rendered level(Seq s, LevelKind kind = LevelKind::Statement)
     {
         restructure(s, ctx_);
+        // A group at the head of a statement is a query of its own, not a scalar value.
+        HeadGuard head(statementHead_, kind == LevelKind::Statement && !s.empty() ? &s[0] : nullptr);
+        const ScalarShape shape = kind == LevelKind::ScalarQuery ? scalarShape(s) : ScalarShape{};
+        ScalarShape::Form form = shape.form;
+        qsizetype valuePart = -1; // where the first select item's expression is in `parts`
+        qsizetype fromPart = -1;
         Rendered out;
         QStringList parts;
         // Result column hints of the first select list at this level.
@@ -54,6 +170,7 @@ public:
             }
             if (inList && isWord(n, "FROM")) {
                 inList = false;
+                fromPart = parts.size();
                 afterFrom = true;
                 fromStartsWithGroup = i + 1 < s.size() && s[i + 1].group;
                 parts.append(QStringLiteral("FROM"));
@@ -68,7 +185,14 @@ public:
                 afterFrom = false;
             if (startsOperand(s, i)) {
                 const bool firstFromGroup = afterFrom && n.group && fromStartsWithGroup && fromColumns.empty();
+                const bool value = form != ScalarShape::Form::None && i == shape.itemBegin && inList;
                 Expr e = expression(s, i);
+                if (value) {
+                    valuePart = parts.size();
+                    // Not one expression up to the alias (`a = b`): wrap from outside.
+                    if (i != shape.exprEnd)
+                        form = ScalarShape::Form::Outer;
+                }
                 if (inList && itemStart) {
                     itemStart = false;
                     if (out.columns.empty() && e.sql.endsWith(QLatin1String(".*")))
@@ -90,7 +214,16 @@ public:
         }
         if (query && starOnly && fromStartsWithGroup && fromSeparators == 0)
             out.columns = fromColumns;
+        if (valuePart < 0 || fromPart < 0)
+            form = ScalarShape::Form::None;
+        if (form == ScalarShape::Form::Inline)
+            parts[valuePart] = QStringLiteral("ora_single_row(%1)").arg(parts[valuePart]);
+        if (form == ScalarShape::Form::Outer && !shape.alias)
+            parts.insert(fromPart, QStringLiteral("AS ora_value"));
         out.sql = parts.join(QLatin1Char(' '));
+        if (form == ScalarShape::Form::Outer)
+            out.sql = QStringLiteral("SELECT ora_single_row(%1) FROM (%2)")
+                          .arg(shape.alias ? quoteIdentifier(shape.alias->tok.text) : QStringLiteral("ora_value"), out.sql);
         return out;
     }
 
@@ -210,12 +343,41 @@ private:
         return operand(s, i);
     }
 
+    // Whether the group at s[i] stands where a value is expected: after an operator, in a
+    // select list, a condition, a function argument, a SET or VALUES item. Not after FROM or
+    // JOIN (a derived table), IN, EXISTS, ANY, ALL or a set operator, where a query gives rows.
+    bool scalarPosition(const Seq& s, size_t i) const
+    {
+        if (i == 0)
+            return &s[0] != statementHead_;
+        const Node& p = s[i - 1];
+        if (p.group || (p.tok.kind != TokenKind::Symbol && p.tok.kind != TokenKind::Word))
+            return false;
+        if (isWordIn(p, {"FROM", "JOIN", "IN", "EXISTS", "ANY", "SOME", "ALL", "UNION", "INTERSECT", "MINUS",
+                         "EXCEPT", "AS", "INTO", "USING", "VALUES"}))
+            return false;
+        if (isSymbol(p, ","))
+            return !inFromList(s, i - 1);
+        return p.tok.kind == TokenKind::Symbol || isClauseKeyword(p.tok.text);
+    }
+
+    LevelKind groupKind(const Seq& s, size_t i) const
+    {
+        const bool scalar = scalarPosition(s, i);
+        if (startsQuery(s[i]))
+            return scalar ? LevelKind::ScalarQuery : LevelKind::Statement;
+        // A parenthesised expression or a list of values holds expressions.
+        const bool valueList = i > 0 && isWord(s[i - 1], "VALUES");
+        return scalar || valueList ? LevelKind::Expressions : LevelKind::Statement;
+    }
+
     Expr operand(const Seq& s, size_t& i)
     {
         const Node& n = s[i];
         if (n.group) {
+            const LevelKind kind = groupKind(s, i);
             ++i;
-            Rendered r = level(n.kids);
+            Rendered r = level(n.kids, kind);
             lastGroupColumns_ = r.columns;
             Expr e{QLatin1Char('(') + r.sql + QLatin1Char(')'), {}};
             if (r.columns.size() == 1)
@@ -476,16 +638,30 @@ private:
         return {sql + QLatin1String(" END"), hint};
     }
 
+    // Sets the statement head for one level and restores the enclosing level's on leaving.
+    class HeadGuard {
+    public:
+        HeadGuard(const Node*& slot, const Node* head) : slot_(slot), saved_(slot) { slot_ = head; }
+        ~HeadGuard() { slot_ = saved_; }
+        HeadGuard(const HeadGuard&) = delete;
+        HeadGuard& operator=(const HeadGuard&) = delete;
+
+    private:
+        const Node*& slot_;
+        const Node* saved_;
+    };
+
     Context& ctx_;
     std::vector<ColumnHint> lastGroupColumns_;
+    const Node* statementHead_ = nullptr;
 };
 
 } // namespace
 
-Rendered render(Seq level, Context& ctx)
+Rendered render(Seq level, Context& ctx, bool expression)
 {
     Renderer r(ctx);
-    return r.level(std::move(level));
+    return r.level(std::move(level), expression ? LevelKind::Expressions : LevelKind::Statement);
 }
 
 } // namespace sqlite::detail

@@ -71,7 +71,9 @@ struct Rendered {
     QString sql;
     std::vector<ColumnHint> columns;
 };
-Rendered render(Seq level, Context& ctx);
+// `expression`: the nodes are an expression (a block's condition or assigned value), not a
+// statement, so a parenthesised query at their head is a scalar value.
+Rendered render(Seq level, Context& ctx, bool expression = false);
 
 // Anonymous blocks.
 std::vector<BlockOp> translateBlock(const Tokens& tokens, Context& ctx);
