@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 
 namespace report {
 
@@ -46,16 +47,31 @@ int writePdf(const Document& document, const QString& path)
 {
     if (document.pages.empty())
         return 0;
-    QPdfWriter writer(path);
-    writer.setTitle(document.title);
-    writer.setCreator(QStringLiteral("lancamento"));
-    writer.setPageLayout(pageLayout(document));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw ReportError(QStringLiteral("Could not write the PDF file '%1'").arg(path));
-    paintDocument(painter, writer, document);
-    if (!painter.end())
-        throw ReportError(QStringLiteral("Could not write the PDF file '%1'").arg(path));
+    const auto failed = [&path](const QString& reason) {
+        return ReportError(QStringLiteral("Could not write the PDF file '%1': %2").arg(path, reason));
+    };
+    // The pages go to a temporary file that replaces the target only once all of it is written:
+    // a failure (a full disk, an error while painting) leaves no truncated PDF behind and keeps
+    // a former file of that name as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed(file.errorString());
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(document.title);
+        writer.setCreator(QStringLiteral("lancamento"));
+        writer.setPageLayout(pageLayout(document));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw failed(file.errorString());
+        paintDocument(painter, writer, document);
+        if (!painter.end())
+            throw failed(file.errorString());
+    }
+    // The PDF device does not look at its writes' results, and the buffered tail is written only
+    // here: flush() is where a short write shows.
+    if (!file.flush() || !file.commit())
+        throw failed(file.errorString());
     return static_cast<int>(document.pages.size());
 }
 

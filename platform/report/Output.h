@@ -16,7 +16,8 @@ namespace report {
 void paintDocument(QPainter& painter, QPagedPaintDevice& device, const Document& document);
 
 // Writes the document as a PDF file, one A4 page per page. A document without pages writes
-// nothing. Returns the number of pages written; throws ReportError when the file cannot be written.
+// nothing. Returns the number of pages written; throws ReportError when the file cannot be
+// written completely, leaving a former file of that name as it was.
 int writePdf(const Document& document, const QString& path);
 
 // Prints the document on the printer, which keeps its other settings (copies, output file).

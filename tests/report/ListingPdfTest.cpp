@@ -5,12 +5,17 @@
 #include "report/Output.h"
 #include "report/ReportError.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <numeric>
+
+#include <sys/resource.h>
 
 using namespace reporttest;
 
@@ -238,6 +243,56 @@ TEST_F(ListingPdf, FileThatCannotBeWrittenFails)
 {
     Listing listing(numberedColumns());
     EXPECT_THROW(listing.report.writePdf(path(QStringLiteral("missing-folder/report.pdf"))), report::ReportError);
+}
+
+// Caps the size of the files this process writes, as a full disk would, for its lifetime.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN); // a write past the cap fails instead of ending the process
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit capped = old_;
+        capped.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = nullptr;
+};
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(ListingPdf, WriteCutShortFailsAndKeepsTheFormerFile)
+{
+    Listing listing(numberedColumns());
+    auto rows = numberedRows(120);
+    listing.report.setRows(&rows);
+    const QString target = path(QStringLiteral("listing.pdf"));
+    listing.report.writePdf(target);
+    const QByteArray former = contents(target);
+    ASSERT_GT(former.size(), 8192);
+
+    {
+        FileSizeLimit full(4096);
+        EXPECT_THROW(listing.report.writePdf(target), report::ReportError);
+    }
+    const QByteArray after = contents(target);
+    EXPECT_EQ(after.size(), former.size());
+    EXPECT_TRUE(after == former) << "the former file was overwritten";
+    EXPECT_EQ(QDir(path(QString())).entryList(QDir::Files), QStringList{QStringLiteral("listing.pdf")});
 }
 
 TEST_F(ListingPdf, PrinterGetsTheSamePagesInTheReportsOrientation)
