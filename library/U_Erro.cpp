@@ -110,11 +110,6 @@ TF_Erro::TF_Erro(QWidget* owner)
     memoPal.setColor(QPalette::Base, Qt::white);
     Memo1->setPalette(memoPal);
     Memo1->setPopupMenu(PopupMenu1);
-    // A right click lands on the memo's viewport, which would open the text editor's own menu:
-    // the message's menu is opened in its place.
-    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Memo1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu1->popup(Memo1->viewport()->mapToGlobal(pos)); });
 
     SpeedButton1 = new ui::SpeedButton(QStringLiteral("SpeedButton1"), this, QStringLiteral("&OK"));
     SpeedButton1->setGeometry(199, 166, 81, 30);

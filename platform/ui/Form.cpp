@@ -3,6 +3,7 @@
 #include "Control.h"
 #include "Menu.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -49,7 +50,7 @@ protected:
         case QEvent::ContextMenu: {
             if (!watched->isWidgetType())
                 return false;
-            auto* control = dynamic_cast<Control*>(static_cast<QWidget*>(watched));
+            Control* control = menuOwner(static_cast<QWidget*>(watched));
             if (!control || !control->popupMenu())
                 return false;
             control->popupMenu()->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
@@ -62,6 +63,18 @@ protected:
 
 private:
     using QObject::QObject;
+
+    // The control whose menu a right click on this widget opens. On a memo or a grid the
+    // click lands on the scroll area's viewport, which would otherwise open Qt's own menu.
+    static Control* menuOwner(QWidget* widget)
+    {
+        if (auto* control = dynamic_cast<Control*>(widget))
+            return control;
+        auto* area = qobject_cast<QAbstractScrollArea*>(widget->parentWidget());
+        if (area && area->viewport() == widget)
+            return dynamic_cast<Control*>(area);
+        return nullptr;
+    }
 };
 
 QChar keyChar(const QKeyEvent* e)

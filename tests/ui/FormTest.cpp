@@ -2,6 +2,7 @@
 
 #include <ui/Application.h>
 #include <ui/Controls.h>
+#include <ui/DBGrid.h>
 #include <ui/Form.h>
 #include <ui/Menu.h>
 #include <ui/MessageResponder.h>
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -301,6 +304,31 @@ TEST_F(FormTest, ControlsOwnMenuWinsOverTheWindowMenu)
     f.log.clear();
     uitest::key(Qt::Key_Insert);
     EXPECT_EQ(f.log, uitest::sl({"menu Adiciona1"}));
+}
+
+TEST_F(FormTest, ARightClickOnAScrollingControlOpensItsOwnMenuNotQtsTextMenu)
+{
+    TestForm f;
+    auto* memo = new Memo(QStringLiteral("Memo1"), &f);
+    auto* grid = new DBGrid(QStringLiteral("DBGrid1"), &f);
+    f.layout()->addWidget(memo);
+    f.layout()->addWidget(grid);
+    auto* own = new PopupMenu(QStringLiteral("PopupMenu2"), &f);
+    own->addItem(QStringLiteral("Copiar1"), QStringLiteral("&Copiar"));
+    memo->setPopupMenu(own);
+    grid->setPopupMenu(own);
+    ASSERT_TRUE(uitest::showActive(f));
+
+    // The mouse's right click reaches the scroll area's viewport, not the control itself.
+    for (QAbstractScrollArea* area : {static_cast<QAbstractScrollArea*>(memo), static_cast<QAbstractScrollArea*>(grid)}) {
+        QWidget* viewport = area->viewport();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(viewport, &click);
+        QWidget* opened = QApplication::activePopupWidget();
+        EXPECT_EQ(opened, own->menu()) << area->objectName().toStdString();
+        if (opened)
+            opened->close();
+    }
 }
 
 TEST_F(FormTest, WindowMenuShortcutWorksFromAnyControl)
