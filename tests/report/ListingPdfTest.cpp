@@ -161,6 +161,19 @@ TEST_F(ListingPdf, LandscapePageIsWiderAndItsBandsReachFurther)
     EXPECT_NEAR(number.back().box.right(), bandX(listing.report, 1047), 0.5);
 }
 
+TEST_F(ListingPdf, ArialPrintsAsLiberationSansWithItsBoldFace)
+{
+    Listing listing(numberedColumns());
+    auto rows = numberedRows(2);
+    listing.report.setRows(&rows);
+
+    const PdfFacts pdf = render(listing.report);
+
+    QStringList fonts = pdf.fonts;
+    fonts.sort();
+    EXPECT_EQ(fonts.join(QLatin1Char(' ')).toStdString(), "LiberationSans LiberationSans-Bold");
+}
+
 struct OptionCase {
     const char* name;
     bool headerOnFirstPage;

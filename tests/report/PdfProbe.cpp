@@ -86,6 +86,11 @@ PdfFacts inspectPdf(const QString& path)
                           .split(QLatin1Char('\f'));
     if (!facts.pageTexts.isEmpty() && facts.pageTexts.back().trimmed().isEmpty())
         facts.pageTexts.removeLast();
+    // pdffonts prints two heading lines, then one font a line with its name first.
+    const QStringList fontLines = runTool(QStringLiteral("pdffonts"), {path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    static const QRegularExpression subsetTag(QStringLiteral("^[A-Z]{6}\\+"));
+    for (qsizetype i = 2; i < fontLines.size(); ++i)
+        facts.fonts << fontLines[i].section(QLatin1Char(' '), 0, 0).remove(subsetTag);
     facts.words = readWords(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}));
     return facts;
 }

@@ -22,6 +22,8 @@ struct PdfFacts {
     QSizeF pageSize;        // of the first page, in points
     QStringList pageTexts;  // pdftotext -layout, one entry per page
     std::vector<Word> words;
+    QStringList fonts;      // pdffonts: the base names of the fonts used, subset tags removed
+
 
     std::vector<Word> find(const QString& text) const;
     std::vector<Word> onPage(int page) const;
