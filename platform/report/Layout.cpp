@@ -271,8 +271,14 @@ private:
     void placeDetail()
     {
         Band& detail = report_.detail();
-        std::shared_ptr<const BandInstance> instance = measure(detail);
+        const std::shared_ptr<BandInstance> instance = measure(detail);
         const qreal height = instance->height;
+        // The row was measured before it knew its page: page numbers take the page its first part lands on.
+        const auto placePart = [&](qreal partFrom, qreal partTo) {
+            if (partFrom <= 0)
+                renumber(detail, *instance);
+            place(detail, instance, y_, partFrom, partTo);
+        };
         if (y_ + height > footerTop_ + kEpsilon && pageHasDetail_ && height <= footerTop_ - freshBodyTop_ + kEpsilon)
             startPage();
 
@@ -289,13 +295,27 @@ private:
                     throw ReportError(QStringLiteral("The page has no room left between its header and footer bands"));
                 cut = from + room; // a single line taller than the page: cut through it
             }
-            place(detail, instance, y_, from, cut);
+            placePart(from, cut);
             from = cut;
             startPage();
         }
-        place(detail, instance, y_, from, height);
+        placePart(from, height);
         y_ += height - from;
         pageHasDetail_ = true;
+    }
+
+    void renumber(const Band& band, BandInstance& instance) const
+    {
+        const auto& styles = doc_.stylesOf(band);
+        for (std::size_t i = 0; i < band.elements().size(); ++i) {
+            const Element& e = *band.elements()[i];
+            ElementContent& c = instance.elements[i];
+            if (!c.visible || e.kind() != Element::Kind::SystemData
+                || static_cast<const SystemData&>(e).data() != SystemData::Data::PageNumber)
+                continue;
+            c.text = systemText(static_cast<const SystemData&>(e), when_, currentPage(), report_.title());
+            c.textWidth = QFontMetricsF(styles[i].font, measureDevice()).horizontalAdvance(c.text);
+        }
     }
 
     // The lowest position at or above `limit` that cuts through no line of a text block.

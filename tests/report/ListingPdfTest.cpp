@@ -238,6 +238,23 @@ TEST_F(ListingPdf, HookChangesShowOnTheirOwnPage)
         EXPECT_TRUE(pdf.pageTexts[p].contains(QStringLiteral("Parte %1").arg(p + 1))) << pdf.pageTexts[p].toStdString();
 }
 
+TEST_F(ListingPdf, PageNumberInTheDetailIsThePageTheRowLandsOn)
+{
+    Listing listing(numberedColumns());
+    auto& page = listing.report.detail().addSystemData(QStringLiteral("RowPage"), report::SystemData::Data::PageNumber);
+    page.setText(QStringLiteral("pg"));
+    auto rows = numberedRows(60);
+    listing.report.setRows(&rows);
+
+    const PdfFacts pdf = render(listing.report);
+
+    ASSERT_EQ(pdf.pages, 2);
+    EXPECT_EQ(pdf.find(QStringLiteral("pg1")).size(), 54u);
+    const auto second = pdf.find(QStringLiteral("pg2"));
+    ASSERT_EQ(second.size(), 6u);
+    EXPECT_EQ(second.front().page, 2);
+}
+
 TEST_F(ListingPdf, UnknownFieldFailsNamingIt)
 {
     Listing listing(numberedColumns());
