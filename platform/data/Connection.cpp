@@ -46,6 +46,8 @@ void Connection::open(std::unique_ptr<DriverConnection> driver)
     if (driver_)
         throw DatabaseError(QStringLiteral("The database connection '%1' is already open").arg(alias_));
     driver_ = std::move(driver);
+    ownOpen_ = false;
+    rolledBackUnasked_ = false;
 }
 
 void Connection::adopt(void* nativeHandle, const DriverFactory& factory)
@@ -127,26 +129,50 @@ bool Connection::inTransaction() const
 void Connection::startTransaction(bool forWriting)
 {
     DriverConnection& d = driver();
+    followTransaction();
     if (d.inTransaction())
         throw DatabaseError(QStringLiteral("A transaction is already active on '%1'").arg(alias_));
     d.begin(forWriting);
     ++serial_;
+    ownOpen_ = true;
+    rolledBackUnasked_ = false;
 }
 
 void Connection::commit()
 {
+    followTransaction();
+    if (rolledBackUnasked_) {
+        rolledBackUnasked_ = false;
+        throw DatabaseError(QStringLiteral("The transaction on '%1' was rolled back before its commit").arg(alias_));
+    }
     if (!inTransaction())
         return;
     driver_->commit();
+    ownOpen_ = false;
     endTransaction(true);
 }
 
 void Connection::rollback()
 {
+    followTransaction();
+    rolledBackUnasked_ = false;
     if (!inTransaction())
         return;
     driver_->rollback();
+    ownOpen_ = false;
     endTransaction(false);
+}
+
+void Connection::followTransaction()
+{
+    if (!ownOpen_ || !driver_)
+        return;
+    const TransactionEnd end = driver_->transactionEnd();
+    if (end == TransactionEnd::Open)
+        return;
+    ownOpen_ = false;
+    rolledBackUnasked_ = end == TransactionEnd::RolledBack;
+    endTransaction(!rolledBackUnasked_);
 }
 
 void Connection::endTransaction(bool committed)

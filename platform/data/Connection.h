@@ -61,8 +61,15 @@ public:
     // Fails with DatabaseError when a transaction is already open: transactions do not nest.
     void startTransaction(bool forWriting = true);
     // Commit and rollback of the engine's open transaction; nothing happens when none is open.
+    // A commit of a transaction started here that was rolled back without this connection
+    // asking (a ROLLBACK in a server block, the engine's own rollback after an error) fails:
+    // its work is gone.
     void commit();
     void rollback();
+    // Tells the datasets how the transaction started here ended when something else ended it
+    // (a COMMIT or ROLLBACK in a server block, the engine after an error); a rollback counts as
+    // one asked for.
+    void followTransaction();
     // Number of the transaction last started here; cached updates use it to know which of their
     // applied changes a rollback undid.
     std::uint64_t transactionSerial() const { return serial_; }
@@ -85,6 +92,8 @@ private:
     QStringList params_;
     std::vector<Query*> datasets_;
     std::uint64_t serial_ = 0;
+    bool ownOpen_ = false;          // the transaction started here has not been seen to end
+    bool rolledBackUnasked_ = false; // ... and it ended in a rollback not asked for here
 };
 
 } // namespace data

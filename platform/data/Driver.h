@@ -45,6 +45,9 @@ public:
     virtual std::int64_t changes() const = 0;
 };
 
+// How the transaction begun last through DriverConnection::begin() stands.
+enum class TransactionEnd { Open, Committed, RolledBack };
+
 class DriverConnection {
 public:
     virtual ~DriverConnection() = default;
@@ -59,6 +62,15 @@ public:
     virtual void begin(bool forWriting) = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+    // How the transaction begun last through begin() ended, whoever ended it: commit() or
+    // rollback(), a COMMIT or ROLLBACK run inside a server block, or the engine rolling back by
+    // itself after an error (a full disk, an interrupt). The data layer needs it to put changes
+    // applied in a transaction that was rolled back behind its back in front of the user again.
+    // A driver that sees only its own commit() and rollback() keeps this default.
+    virtual TransactionEnd transactionEnd() const
+    {
+        return inTransaction() ? TransactionEnd::Open : TransactionEnd::Committed;
+    }
 
     // The engine's native handle (sqlite3* for SQLite).
     virtual void* nativeHandle() const = 0;

@@ -726,22 +726,36 @@ void Query::applyUpdates()
         return;
     checkBrowseMode();
     Connection& conn = connection();
+    // The transaction may have ended behind the connection's back since it last looked: its
+    // serial must be right before new changes are marked with it.
+    conn.followTransaction();
     const std::vector<Value> nulls(static_cast<std::size_t>(rows_->columns));
-    for (ChangeRecord& rec : log_->records) {
-        if (rec.applied)
-            continue;
-        if (!updateObject_)
-            throw DatabaseError(QStringLiteral("%1: no update statements to apply the cached changes").arg(describe()));
-        const Value* original = rec.kind == UpdateKind::Insert ? nulls.data() : rec.original.data();
-        updateObject_->apply(rec.kind, *this, rec.row, original);
-        rec.applied = true;
-        // Applied inside a transaction: a rollback of it must make the change pending again.
-        rec.serial = conn.inTransaction() ? conn.transactionSerial() : 0;
+    try {
+        for (ChangeRecord& rec : log_->records) {
+            if (rec.applied)
+                continue;
+            if (!updateObject_)
+                throw DatabaseError(QStringLiteral("%1: no update statements to apply the cached changes").arg(describe()));
+            const Value* original = rec.kind == UpdateKind::Insert ? nulls.data() : rec.original.data();
+            updateObject_->apply(rec.kind, *this, rec.row, original);
+            rec.applied = true;
+            // Applied inside a transaction: a rollback of it must make the change pending again.
+            rec.serial = conn.inTransaction() ? conn.transactionSerial() : 0;
+        }
+    } catch (...) {
+        // The engine may have rolled the whole transaction back with the failing statement.
+        conn.followTransaction();
+        throw;
     }
+    // A statement of the apply (a server block) may have ended the transaction.
+    conn.followTransaction();
 }
 
 void Query::commitUpdates()
 {
+    // Changes undone by a rollback nobody has told the connection of yet stay pending.
+    if (Connection* conn = connection_ ? connection_.data() : Connection::findByAlias(databaseName_))
+        conn->followTransaction();
     auto& records = log_->records;
     records.erase(std::remove_if(records.begin(), records.end(), [](const ChangeRecord& r) { return r.applied; }),
                   records.end());

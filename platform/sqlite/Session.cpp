@@ -99,9 +99,36 @@ void Session::exec(const char* sql, const QString& label)
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
-        throw data::DatabaseError(QStringLiteral("Statement failed: %1").arg(label), text,
-                                  sqlite3_extended_errcode(db_));
+        const int code = sqlite3_extended_errcode(db_);
+        noticeFailure();
+        throw data::DatabaseError(QStringLiteral("Statement failed: %1").arg(label), text, code);
     }
+}
+
+void Session::endTransaction(bool commit, const QString& label)
+{
+    // A COMMIT that fails may leave the transaction open (busy) or roll it back (full disk):
+    // exec() tells which from the engine's state.
+    exec(commit ? "COMMIT" : "ROLLBACK", label);
+    if (end_ == data::TransactionEnd::Open)
+        end_ = commit ? data::TransactionEnd::Committed : data::TransactionEnd::RolledBack;
+}
+
+void Session::endedBy(sqlite3_stmt* st)
+{
+    const char* sql = sqlite3_sql(st);
+    const bool rollback = sql && sqlite3_strnicmp(sql, "ROLLBACK", 8) == 0;
+    end_ = rollback ? data::TransactionEnd::RolledBack : data::TransactionEnd::Committed;
+}
+
+data::TransactionEnd Session::transactionEnd() const
+{
+    // Ended by a statement the driver did not run (the owner of an adopted handle): how is not
+    // known. Counting it as rolled back puts the changes in front of the user again, where a
+    // wrong guess shows as an error on the retry; the other guess would lose them silently.
+    if (end_ == data::TransactionEnd::Open && !inTransaction())
+        return data::TransactionEnd::RolledBack;
+    return end_;
 }
 
 void Session::fail(const QString& label) const

@@ -47,9 +47,32 @@ public:
 
     bool inTransaction() const;
 
+    // Follows the transaction begun through the driver to its end, whoever ends it.
+    void transactionBegun() { end_ = data::TransactionEnd::Open; }
+    // Runs COMMIT or ROLLBACK and records that end.
+    void endTransaction(bool commit, const QString& label);
+    // After an engine error: an error that took the transaction with it was the engine's own
+    // rollback (SQLite rolls back by itself on a full disk, an I/O error, an interrupt, ...).
+    void noticeFailure()
+    {
+        if (end_ == data::TransactionEnd::Open && !inTransaction())
+            end_ = data::TransactionEnd::RolledBack;
+    }
+    // After a statement ran to its end: it ended the transaction only if it was one of the
+    // engine's own transaction statements (COMMIT, END, ROLLBACK, RELEASE).
+    void noticeDone(sqlite3_stmt* st)
+    {
+        if (end_ == data::TransactionEnd::Open && !inTransaction())
+            endedBy(st);
+    }
+    data::TransactionEnd transactionEnd() const;
+
 private:
+    void endedBy(sqlite3_stmt* st);
+
     sqlite3* db_;
     bool owned_;
+    data::TransactionEnd end_ = data::TransactionEnd::Committed;
 
     static constexpr int kMaxTranslations = 512;
     static constexpr std::size_t kMaxIdleStatements = 128;

@@ -67,18 +67,24 @@ void SqliteConnection::begin(bool forWriting)
         throw data::DatabaseError(QStringLiteral("Statement failed: %1").arg(label),
                                   QStringLiteral("A transaction is already active"));
     session_->exec(forWriting ? "BEGIN IMMEDIATE" : "BEGIN", label);
+    session_->transactionBegun();
 }
 
 void SqliteConnection::commit()
 {
     if (inTransaction())
-        session_->exec("COMMIT", QStringLiteral("COMMIT"));
+        session_->endTransaction(true, QStringLiteral("COMMIT"));
 }
 
 void SqliteConnection::rollback()
 {
     if (inTransaction())
-        session_->exec("ROLLBACK", QStringLiteral("ROLLBACK"));
+        session_->endTransaction(false, QStringLiteral("ROLLBACK"));
+}
+
+data::TransactionEnd SqliteConnection::transactionEnd() const
+{
+    return session_->transactionEnd();
 }
 
 void* SqliteConnection::nativeHandle() const

@@ -28,6 +28,8 @@ public:
     // nothing, as on the server.
     void commit() override;
     void rollback() override;
+    // Also a COMMIT or ROLLBACK inside a block, and the engine's own rollback after an error.
+    data::TransactionEnd transactionEnd() const override;
 
     void* nativeHandle() const override;
 

@@ -212,6 +212,7 @@ bool SqliteStatement::step()
     }
     if (rc == SQLITE_DONE) {
         done_ = true;
+        session_->noticeDone(st);
         changes_ = sqlite3_column_count(st) == 0 ? sqlite3_changes64(session_->db()) : 0;
         return false;
     }
@@ -219,6 +220,7 @@ bool SqliteStatement::step()
                                     QString::fromUtf8(sqlite3_errmsg(session_->db())),
                                     sqlite3_extended_errcode(session_->db()));
     sqlite3_reset(st);
+    session_->noticeFailure();
     running_ = false;
     throw error;
 }
@@ -236,6 +238,7 @@ bool SqliteStatement::runOne(sqlite3_stmt* st)
                                         QString::fromUtf8(sqlite3_errmsg(session_->db())),
                                         sqlite3_extended_errcode(session_->db()));
         sqlite3_reset(st);
+        session_->noticeFailure();
         throw error;
     }
     if (sqlite3_column_count(st) == 0)
@@ -255,7 +258,7 @@ void SqliteStatement::runOps(const std::vector<BlockOp>& ops)
             // Ends the engine's whole transaction, as on the server; the rest of the block runs
             // under a savepoint of its own.
             if (session_->inTransaction())
-                session_->exec(op.kind == BlockOp::Kind::Commit ? "COMMIT" : "ROLLBACK", tr_->label);
+                session_->endTransaction(op.kind == BlockOp::Kind::Commit, tr_->label);
             session_->exec("SAVEPOINT ora_block", tr_->label);
             break;
         }

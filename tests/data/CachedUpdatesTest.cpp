@@ -158,6 +158,72 @@ TEST_F(CachedUpdates, ARollbackAfterASuccessfulApplyMakesTheChangesPendingAgain)
     EXPECT_EQ(table(), QStringLiteral("1:abc:10,5 2:dois:20 3::"));
 }
 
+// The transaction of a save is rolled back without the program asking: every change applied in
+// it must be pending again with the user's values, and the save must not pass for done.
+TEST_F(CachedUpdates, ARollbackTheProgramDidNotAskForMakesTheAppliedChangesPendingAgain)
+{
+    struct Case {
+        const char* name;
+        const char* beforeSave;   // run before the save's transaction
+        const char* afterApply;   // run inside it, after the apply
+    };
+    const Case cases[] = {
+        // No free page is left, so the wide row fails with a full database and the engine
+        // rolls the whole transaction back, the modify applied before it included.
+        {"the engine's own rollback on a full database", "PRAGMA max_page_count = 1", nullptr},
+        {"a ROLLBACK in a server block", nullptr, "BEGIN ROLLBACK; END;"},
+    };
+    const QString wide(20000, QLatin1Char('w'));
+    for (const Case& c : cases) {
+        connection.execute(QStringLiteral("DROP TABLE IF EXISTS NOTA"));
+        connection.execute(QStringLiteral("CREATE TABLE NOTA (ID NUMBER PRIMARY KEY, TEXTO VARCHAR2(30000))"));
+        connection.execute(QStringLiteral("INSERT INTO NOTA VALUES (1, 'um')"));
+        connection.execute(QStringLiteral("VACUUM"));
+        data::UpdateSql notes;
+        notes.setInsertSql({QStringLiteral("INSERT INTO NOTA (ID, TEXTO) VALUES (:ID, :TEXTO)")});
+        notes.setModifySql({QStringLiteral("UPDATE NOTA SET TEXTO = :TEXTO WHERE ID = :OLD_ID")});
+        auto n = query(QStringLiteral("SELECT ID, TEXTO FROM NOTA ORDER BY ID"));
+        n->setCachedUpdates(true);
+        n->setUpdateObject(&notes);
+        n->open();
+        n->edit();
+        n->fieldByName(QStringLiteral("TEXTO")).setValue(QStringLiteral("novo"));
+        n->post();
+        n->append();
+        n->fieldByName(QStringLiteral("ID")).setValue(2);
+        n->fieldByName(QStringLiteral("TEXTO")).setValue(wide);
+        n->post();
+        const auto notesInDatabase = [this] {
+            return scalar(QStringLiteral("SELECT COUNT(*) || ':' || MIN(TEXTO) || ':' || SUM(LENGTH(TEXTO)) FROM NOTA"))
+                .toText();
+        };
+
+        if (c.beforeSave)
+            connection.execute(QString::fromUtf8(c.beforeSave));
+        try {
+            data::Transaction save(connection);
+            n->applyUpdates();
+            if (c.afterApply)
+                connection.execute(QString::fromUtf8(c.afterApply));
+            save.commit();
+            n->commitUpdates();
+            ADD_FAILURE() << c.name << ": the save passed for done";
+        } catch (const DatabaseError&) {
+        }
+        EXPECT_FALSE(connection.inTransaction()) << c.name;
+        EXPECT_EQ(notesInDatabase(), QStringLiteral("1:um:2")) << c.name;
+        EXPECT_TRUE(n->updatesPending()) << c.name;
+
+        connection.execute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+        data::Transaction retry(connection);
+        n->applyUpdates();
+        retry.commit();
+        n->commitUpdates();
+        EXPECT_EQ(notesInDatabase(), QStringLiteral("2:novo:20004")) << c.name;
+        EXPECT_FALSE(n->updatesPending()) << c.name;
+    }
+}
+
 // A record is changed again after its apply but before that apply's transaction ends, and the
 // transaction is then rolled back: the retry must start from what the database holds again.
 TEST_F(CachedUpdates, AChangeMadeAgainBeforeTheApplyRolledBackIsRetriedFromTheDatabasesValues)

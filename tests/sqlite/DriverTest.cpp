@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace sqlitetest;
@@ -328,6 +329,61 @@ TEST_F(TransactionTest, FailingBlockLeavesNoneOfItsWork)
                  data::DatabaseError);
     EXPECT_EQ(show(nativeValue("SELECT COUNT(*) FROM KORVA_FIS__EMPRESA")), "int 1");
     EXPECT_FALSE(conn->inTransaction());
+}
+
+// Every way the transaction begun through the driver can end must be reported as what it was:
+// the data layer makes the changes applied in it pending again only on a rollback.
+TEST_F(TransactionTest, ReportsHowTheBegunTransactionEndedWhoeverEndedIt)
+{
+    using data::TransactionEnd;
+    const QString insert = QStringLiteral("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (:c, :r)");
+    // Leaves no free page: the next row that needs one fails with a full database.
+    const auto fillUp = [this] {
+        native("PRAGMA max_page_count = 1"); // lowered to what the database holds now
+    };
+    const QString wide = QString(20000, QLatin1Char('x')); // needs pages of its own
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+        TransactionEnd expected;
+        const char* rowsLeft; // rows of EMPRESA right after the end
+    };
+    const Case cases[] = {
+        {"commit()", [&] { conn->commit(); }, TransactionEnd::Committed, "int 1"},
+        {"rollback()", [&] { conn->rollback(); }, TransactionEnd::RolledBack, "int 0"},
+        {"COMMIT in a block", [&] { execute(QStringLiteral("BEGIN NULL; COMMIT; END;")); }, TransactionEnd::Committed,
+         "int 1"},
+        {"ROLLBACK in a block", [&] { execute(QStringLiteral("BEGIN ROLLBACK; END;")); }, TransactionEnd::RolledBack,
+         "int 0"},
+        {"COMMIT statement", [&] { execute(QStringLiteral("COMMIT")); }, TransactionEnd::Committed, "int 1"},
+        {"ROLLBACK statement", [&] { execute(QStringLiteral("ROLLBACK")); }, TransactionEnd::RolledBack, "int 0"},
+        {"the engine's rollback on a full database",
+         [&] {
+             fillUp();
+             EXPECT_THROW(execute(insert, {{QStringLiteral("c"), 2}, {QStringLiteral("r"), wide}}), data::DatabaseError);
+         },
+         TransactionEnd::RolledBack, "int 0"},
+        {"a failed statement that undoes only itself",
+         [&] { EXPECT_THROW(execute(insert, {{QStringLiteral("c"), 1}}), data::DatabaseError); }, TransactionEnd::Open,
+         "int 1"},
+        {"a rollback in a later transaction after a COMMIT in a block",
+         [&] {
+             execute(QStringLiteral("BEGIN COMMIT; END;"));
+             fillUp();
+             EXPECT_THROW(execute(insert, {{QStringLiteral("c"), 2}, {QStringLiteral("r"), wide}}), data::DatabaseError);
+         },
+         TransactionEnd::Committed, "int 1"},
+    };
+    for (const Case& c : cases) {
+        native("DELETE FROM KORVA_FIS__EMPRESA; PRAGMA max_page_count = 1073741823; VACUUM");
+        conn->begin(true);
+        execute(insert, {{QStringLiteral("c"), 1}, {QStringLiteral("r"), QStringLiteral("um")}});
+        c.end();
+        EXPECT_EQ(conn->transactionEnd(), c.expected) << c.name;
+        EXPECT_EQ(conn->inTransaction(), c.expected == TransactionEnd::Open) << c.name;
+        EXPECT_EQ(show(nativeValue("SELECT COUNT(*) FROM KORVA_FIS__EMPRESA")), c.rowsLeft) << c.name;
+        conn->rollback();
+    }
 }
 
 TEST(SqliteLocking, WriterWaitsForAnImmediateTransaction)
