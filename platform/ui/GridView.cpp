@@ -6,7 +6,6 @@
 #include <data/Field.h>
 #include <data/Query.h>
 
-#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
@@ -204,15 +203,6 @@ void GridTableView::focusedRecordChanged()
 void GridTableView::rowsReloaded()
 {
     footer_->update();
-}
-
-void GridTableView::contextMenuEvent(QContextMenuEvent* event)
-{
-    if (popupMenu()) {
-        popupMenu()->popup(event->globalPos());
-        return;
-    }
-    DataTableView::contextMenuEvent(event);
 }
 
 void GridTableView::headerMenu(const QPoint& globalPos, int column)

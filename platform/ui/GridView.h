@@ -63,7 +63,6 @@ protected:
     void drawCell(CellDraw& cell) override;
     void focusedRecordChanged() override;
     void rowsReloaded() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     HeaderStrip* footer() const { return footer_; }
 
 private:

@@ -3,6 +3,7 @@
 #include <ui/Application.h>
 #include <ui/Controls.h>
 #include <ui/DBGrid.h>
+#include <ui/GridView.h>
 #include <ui/Form.h>
 #include <ui/Menu.h>
 #include <ui/MessageResponder.h>
@@ -311,16 +312,20 @@ TEST_F(FormTest, ARightClickOnAScrollingControlOpensItsOwnMenuNotQtsTextMenu)
     TestForm f;
     auto* memo = new Memo(QStringLiteral("Memo1"), &f);
     auto* grid = new DBGrid(QStringLiteral("DBGrid1"), &f);
+    auto* cxGrid = new Grid(QStringLiteral("cxGrid1"), &f);
+    GridTableView* view = cxGrid->addTableView(QStringLiteral("cxGrid1DBTableView1"));
     f.layout()->addWidget(memo);
     f.layout()->addWidget(grid);
+    f.layout()->addWidget(cxGrid);
     auto* own = new PopupMenu(QStringLiteral("PopupMenu2"), &f);
     own->addItem(QStringLiteral("Copiar1"), QStringLiteral("&Copiar"));
     memo->setPopupMenu(own);
     grid->setPopupMenu(own);
+    view->setPopupMenu(own);
     ASSERT_TRUE(uitest::showActive(f));
 
     // The mouse's right click reaches the scroll area's viewport, not the control itself.
-    for (QAbstractScrollArea* area : {static_cast<QAbstractScrollArea*>(memo), static_cast<QAbstractScrollArea*>(grid)}) {
+    for (QAbstractScrollArea* area : std::initializer_list<QAbstractScrollArea*>{memo, grid, view}) {
         QWidget* viewport = area->viewport();
         QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(viewport, &click);
