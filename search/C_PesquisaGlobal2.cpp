@@ -11,10 +11,6 @@
 
 QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 
-namespace {
-
-} // namespace
-
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner)
     : SearchDialogBase(owner, QStringLiteral("F_PesquisaGlobal2"), search::olderOperatorEntries())
 {
