@@ -155,10 +155,12 @@ public:
         bool inList = query;
         bool itemStart = false;
         bool starOnly = false;
+        bool starItem = false; // `T.*` after other items: the list's width is not known
         bool afterFrom = false;
-        bool fromStartsWithGroup = false;
-        int fromSeparators = 0;
-        std::vector<ColumnHint> fromColumns;
+        bool sourceNext = false; // the next node begins a source of the FROM list
+        bool inJoinCondition = false;
+        bool sourcesKnown = true;
+        std::vector<StarSource> sources;
         size_t i = 0;
         while (i < s.size()) {
             const Node& n = s[i];
@@ -172,19 +174,35 @@ public:
                 inList = false;
                 fromPart = parts.size();
                 afterFrom = true;
-                fromStartsWithGroup = i + 1 < s.size() && s[i + 1].group;
+                sourceNext = true;
                 parts.append(QStringLiteral("FROM"));
                 ++i;
                 continue;
             }
-            if (afterFrom && !isWordToken(n) && !n.group && n.tok.kind != TokenKind::Raw)
-                afterFrom = false;
-            if (afterFrom && (isSymbol(n, ",") || isWord(n, "JOIN")))
-                ++fromSeparators;
-            if (afterFrom && isClauseKeyword(n.tok.text) && !isWord(n, "JOIN") && !n.group)
-                afterFrom = false;
+            // The list of sources goes on over names, aliases, groups, joins and their conditions
+            // up to the clause after it; anything else leaves its sources unknown.
+            const bool separator = afterFrom && (isSymbol(n, ",") || isWord(n, "JOIN"));
+            if (afterFrom && !n.group) {
+                if (isWordIn(n, {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "INTERSECT", "MINUS", "EXCEPT", "LIMIT"})) {
+                    afterFrom = false;
+                } else if (separator) {
+                    inJoinCondition = false;
+                } else if (isWordIn(n, {"ON", "USING"})) {
+                    inJoinCondition = true;
+                } else if (!inJoinCondition && !isWordIn(n, {"AS", "LEFT", "RIGHT", "INNER", "OUTER", "CROSS", "FULL", "NATURAL"})
+                           && (isClauseKeyword(n.tok.text) || (!isWordToken(n) && n.tok.kind != TokenKind::Raw))) {
+                    afterFrom = false;
+                    sourcesKnown = false;
+                }
+            }
+            const bool sourceStart = afterFrom && sourceNext && !separator && !inJoinCondition;
+            if (sourceStart) {
+                sourceNext = false;
+                sources.push_back(StarSource{});
+            }
+            if (separator)
+                sourceNext = true;
             if (startsOperand(s, i)) {
-                const bool firstFromGroup = afterFrom && n.group && fromStartsWithGroup && fromColumns.empty();
                 const bool value = form != ScalarShape::Form::None && i == shape.itemBegin && inList;
                 Expr e = expression(s, i);
                 if (value) {
@@ -197,11 +215,13 @@ public:
                     itemStart = false;
                     if (out.columns.empty() && e.sql.endsWith(QLatin1String(".*")))
                         starOnly = true;
+                    else if (e.sql.endsWith(QLatin1String(".*")))
+                        starItem = true;
                     else
                         out.columns.push_back(e.hint);
                 }
-                if (firstFromGroup)
-                    fromColumns = lastGroupColumns_;
+                if (sourceStart && n.group && lastGroupKnown_)
+                    sources.back() = StarSource{true, lastGroupColumns_};
                 parts.append(e.sql);
                 continue;
             }
@@ -212,8 +232,14 @@ public:
             parts.append(renderToken(n));
             ++i;
         }
-        if (query && starOnly && fromStartsWithGroup && fromSeparators == 0)
-            out.columns = fromColumns;
+        if (starItem)
+            out.columns.clear();
+        if (query && starOnly && sourcesKnown) {
+            if (sources.size() == 1)
+                out.columns = sources.front().columns;
+            else
+                out.starSources = std::move(sources);
+        }
         if (valuePart < 0 || fromPart < 0)
             form = ScalarShape::Form::None;
         if (form == ScalarShape::Form::Inline)
@@ -379,6 +405,7 @@ private:
             ++i;
             Rendered r = level(n.kids, kind);
             lastGroupColumns_ = r.columns;
+            lastGroupKnown_ = !r.columns.empty() && r.starSources.empty();
             Expr e{QLatin1Char('(') + r.sql + QLatin1Char(')'), {}};
             if (r.columns.size() == 1)
                 e.hint = r.columns.front();
@@ -653,6 +680,7 @@ private:
 
     Context& ctx_;
     std::vector<ColumnHint> lastGroupColumns_;
+    bool lastGroupKnown_ = false; // its select list's width is known
     const Node* statementHead_ = nullptr;
 };
 

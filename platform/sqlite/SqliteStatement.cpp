@@ -84,11 +84,44 @@ void SqliteStatement::describeColumns()
     cells_.resize(columns_->size());
 }
 
+namespace {
+
+// The hints of `SELECT *` over several sources, laid out over the result's columns: the one
+// source of unknown width (a table) takes what the others leave. Empty when that cannot be
+// told (two tables, or widths that do not add up).
+std::vector<ColumnHint> starHints(const std::vector<StarSource>& sources, int count)
+{
+    int known = 0;
+    int unknown = 0;
+    for (const StarSource& source : sources) {
+        if (source.known)
+            known += static_cast<int>(source.columns.size());
+        else
+            ++unknown;
+    }
+    if (unknown > 1 || known > count || (unknown == 0 && known != count))
+        return {};
+    std::vector<ColumnHint> hints;
+    hints.reserve(static_cast<size_t>(count));
+    for (const StarSource& source : sources) {
+        if (source.known)
+            hints.insert(hints.end(), source.columns.begin(), source.columns.end());
+        else
+            hints.resize(hints.size() + static_cast<size_t>(count - known));
+    }
+    return hints;
+}
+
+} // namespace
+
 Session::Columns SqliteStatement::columnsOf(sqlite3_stmt* st) const
 {
     Session::Columns columns;
     const int count = sqlite3_column_count(st);
-    const bool hinted = static_cast<int>(tr_->columns.size()) == count;
+    const std::vector<ColumnHint> spread = tr_->starSources.empty() ? std::vector<ColumnHint>()
+                                                                    : starHints(tr_->starSources, count);
+    const std::vector<ColumnHint>& hints = spread.empty() ? tr_->columns : spread;
+    const bool hinted = static_cast<int>(hints.size()) == count;
     for (int i = 0; i < count; ++i) {
         data::ColumnInfo info;
         info.name = QString::fromUtf8(sqlite3_column_name(st, i));
@@ -98,7 +131,7 @@ Session::Columns SqliteStatement::columnsOf(sqlite3_stmt* st) const
             info.size = d.size;
         } else if (hinted) {
             // An expression: the translator's hint, or the declared type of the column it names.
-            const ColumnHint& h = tr_->columns[static_cast<size_t>(i)];
+            const ColumnHint& h = hints[static_cast<size_t>(i)];
             info.type = h.type;
             info.size = h.size;
             if (h.type == data::FieldType::Unknown && !h.column.isEmpty()) {

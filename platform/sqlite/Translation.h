@@ -22,6 +22,14 @@ struct ColumnHint {
     QString column;
 };
 
+// One source of a `SELECT *` over several sources (`FROM (inline view) V, TABLE T`): the result
+// holds each source's columns in turn. An inline view's hints are known; a table's width is not
+// (its columns have declared types of their own), so the driver gives it the columns left over.
+struct StarSource {
+    bool known = false;
+    std::vector<ColumnHint> columns;
+};
+
 // One step of a translated anonymous block.
 struct BlockOp {
     enum class Kind { Execute, If, Commit, Rollback };
@@ -40,6 +48,7 @@ struct Translation {
     bool block = false;
     std::vector<BlockOp> ops;    // when a block
     std::vector<ColumnHint> columns;
+    std::vector<StarSource> starSources; // `SELECT *` over several sources
     QStringList tables;          // engine tables the text names, for column type look-ups
     // Values bound by the driver itself (a role password never enters the statement text).
     std::vector<std::pair<int, QString>> hiddenValues;

@@ -187,6 +187,7 @@ Translation translate(const QString& oracleText)
         Rendered r = render(std::move(tree), ctx);
         out.sql = r.sql;
         out.columns = std::move(r.columns);
+        out.starSources = std::move(r.starSources);
     }
     out.parameterNames = ctx.parameterNames;
     for (const QString& name : out.parameterNames)

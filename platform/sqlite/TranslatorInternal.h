@@ -69,7 +69,8 @@ void restructure(Seq& level, Context& ctx);
 // Stage 3: expressions and output.
 struct Rendered {
     QString sql;
-    std::vector<ColumnHint> columns;
+    std::vector<ColumnHint> columns; // empty when the select list's width is not known
+    std::vector<StarSource> starSources;
 };
 // `expression`: the nodes are an expression (a block's condition or assigned value), not a
 // statement, so a parenthesised query at their head is a scalar value.

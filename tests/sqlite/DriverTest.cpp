@@ -434,3 +434,42 @@ TEST_F(DriverTest, StarOverAnInlineViewKeepsTheViewsExpressionTypes)
 }
 
 } // namespace
+
+namespace {
+
+// A star over an inline view joined by a comma to a table: each side keeps its own column types.
+TEST_F(DriverTest, StarOverAnInlineViewAndATableKeepsEverySidesTypes)
+{
+    native("CREATE TABLE KORVA_FIS__COTACAO (DATA_COTACAO DATE, TAXA NUMBER(15,6));"
+           "INSERT INTO KORVA_FIS__COTACAO VALUES ('2024-04-05 00:00:00', 5.25)");
+    const QString view = QStringLiteral("(SELECT NVL(LC.DATA, SYSDATE) \"Dia\", NVL(LC.VALOR, 0) + 1 VALOR_MAIS "
+                                        "FROM KORVA_FIS.LANCAMENTO_CONTABIL LC WHERE LC.ID_LANCAMENTO_CONTABIL = 1)");
+    const QString table = QStringLiteral("KORVA_FIS.COTACAO C");
+    struct Case {
+        const char* name;
+        QString from;
+        std::vector<FieldType> types;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"view first", view + QStringLiteral(" V, ") + table,
+         {FieldType::DateTime, FieldType::Number, FieldType::DateTime, FieldType::Number},
+         "[(date 2024-03-01 00:00:00, num 11.5, date 2024-04-05 00:00:00, num 5.25)]"},
+        {"view joined to the table", view + QStringLiteral(" V LEFT JOIN ") + table + QStringLiteral(" ON C.TAXA > 0 WHERE 1 = 1"),
+         {FieldType::DateTime, FieldType::Number, FieldType::DateTime, FieldType::Number},
+         "[(date 2024-03-01 00:00:00, num 11.5, date 2024-04-05 00:00:00, num 5.25)]"},
+        {"table first", table + QStringLiteral(", ") + view + QStringLiteral(" V"),
+         {FieldType::DateTime, FieldType::Number, FieldType::DateTime, FieldType::Number},
+         "[(date 2024-04-05 00:00:00, num 5.25, date 2024-03-01 00:00:00, num 11.5)]"},
+    };
+    for (const Case& c : cases) {
+        const QString sql = QStringLiteral("SELECT * FROM ") + c.from;
+        auto st = conn->prepare(sql);
+        ASSERT_EQ(st->columnCount(), 4) << c.name;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(st->column(i).type, c.types[static_cast<size_t>(i)]) << c.name << " column " << i;
+        EXPECT_EQ(show(rows(sql)), c.rows) << c.name;
+    }
+}
+
+} // namespace
