@@ -11,6 +11,8 @@
 #include "sqlite/SqliteConnection.h"
 #include "sqlite/Translation.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -19,7 +21,6 @@
 #include <sqlite3.h>
 
 #include <malloc.h>
-#include <time.h>
 
 #include <fstream>
 #include <memory>
@@ -58,14 +59,6 @@ Database& db()
 
 double rawSeconds = 0;
 
-// Thread CPU time: the machine is shared, and wall time would measure the other builds.
-double cpuNow()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 // Steps the translated statement and reads every column of every row: the least any reader
 // of the rows must do.
 void RawStep(benchmark::State& state)
@@ -73,7 +66,7 @@ void RawStep(benchmark::State& state)
     Database& d = db();
     double total = 0;
     for (auto _ : state) {
-        const double start = cpuNow();
+        const double start = bench::threadCpuSeconds();
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(d.handle, d.translated.c_str(), -1, &stmt, nullptr);
         std::int64_t rows = 0;
@@ -94,7 +87,7 @@ void RawStep(benchmark::State& state)
         sqlite3_finalize(stmt);
         if (rows != kRows)
             state.SkipWithError("wrong row count");
-        total += cpuNow() - start;
+        total += bench::threadCpuSeconds() - start;
     }
     rawSeconds = total / static_cast<double>(state.iterations());
     state.counters["rows"] = kRows;
@@ -109,7 +102,7 @@ void DriverStep(benchmark::State& state)
     Database& d = db();
     double total = 0;
     for (auto _ : state) {
-        const double start = cpuNow();
+        const double start = bench::threadCpuSeconds();
         auto statement = d.connection.driver().prepare(QString::fromUtf8(kStatement));
         std::int64_t rows = 0;
         while (statement->step()) {
@@ -120,7 +113,7 @@ void DriverStep(benchmark::State& state)
         statement->reset();
         if (rows != kRows)
             state.SkipWithError("wrong row count");
-        total += cpuNow() - start;
+        total += bench::threadCpuSeconds() - start;
     }
     driverSeconds = total / static_cast<double>(state.iterations());
     if (rawSeconds > 0)
@@ -158,9 +151,9 @@ void QueryOpen(benchmark::State& state)
         resetPeak();
         const long before = statusKb("VmRSS");
         const std::size_t heldBefore = mallinfo2().uordblks;
-        const double start = cpuNow();
+        const double start = bench::threadCpuSeconds();
         q.open();
-        total += cpuNow() - start;
+        total += bench::threadCpuSeconds() - start;
         const long peak = statusKb("VmHWM");
         heldPerRow = static_cast<double>(mallinfo2().uordblks - heldBefore) / kRows;
         peakPerRow = std::max(peakPerRow, static_cast<double>(peak - before) * 1024.0 / kRows);

@@ -11,6 +11,8 @@
 #include "sqlite/SqliteConnection.h"
 #include "sqlite/Translation.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
@@ -19,8 +21,6 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
-
-#include <time.h>
 
 #include <map>
 #include <stdexcept>
@@ -103,17 +103,9 @@ Volume& volume()
 // Seconds per iteration of the raw baseline, for the ratio of the benchmarks after it.
 double rawSeconds = 0;
 
-// Thread CPU time: other builds share the machine's two cores.
-double cpuNow()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
 double secondsSince(double start, benchmark::IterationCount iterations)
 {
-    return iterations ? (cpuNow() - start) / static_cast<double>(iterations) : 0.0;
+    return iterations ? (bench::threadCpuSeconds() - start) / static_cast<double>(iterations) : 0.0;
 }
 
 void PeriodTotalsRaw(benchmark::State& state)
@@ -122,7 +114,7 @@ void PeriodTotalsRaw(benchmark::State& state)
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(v.handle, v.translated.c_str(), -1, &st, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(v.handle));
-    const double start = cpuNow();
+    const double start = bench::threadCpuSeconds();
     for (auto _ : state) {
         for (int i = 0; i < static_cast<int>(v.rawValues.size()); ++i)
             sqlite3_bind_text(st, i + 1, v.rawValues[static_cast<std::size_t>(i)].c_str(), -1, SQLITE_STATIC);
@@ -145,7 +137,7 @@ void PeriodTotalsQuery(benchmark::State& state)
     q.paramByName(QStringLiteral("DATA_FINAL")).setDateTime(QDateTime(QDate(2023, 3, 31), QTime(0, 0), Qt::UTC));
     q.paramByName(QStringLiteral("empresa")).setNumber(1);
     q.paramByName(QStringLiteral("ID_FILIAL")).setNumber(0);
-    const double start = cpuNow();
+    const double start = bench::threadCpuSeconds();
     for (auto _ : state) {
         q.close();
         q.open();
