@@ -118,16 +118,9 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject*)
     ui::BusyCursor busy;
     writeCondition();
     Query->open();
-    // Single-hit acceptance, reading no more than two rows.
-    if (Query->isEmpty())
-        return;
-    Query->first();
-    Query->next();
-    if (!Query->eof()) {
-        Query->first();
-        return;
-    }
-    B_OKClick(this);
+    // Single-hit acceptance.
+    if (holdsSingleRow())
+        B_OKClick(this);
 }
 
 void TF_PesquisaGlobal5::DBGrid1TitleClick(QObject*, int column)

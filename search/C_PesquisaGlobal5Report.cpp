@@ -277,17 +277,8 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject*)
     }
     writeCondition(activeFilter);
     Query->open();
-    // Single-hit acceptance, reading no more than two rows; not on the search the window
-    // runs when it opens.
-    if (Query->isEmpty())
-        return;
-    Query->first();
-    Query->next();
-    if (!Query->eof()) {
-        Query->first();
-        return;
-    }
-    if (!firstSearch)
+    // Single-hit acceptance; not on the search the window runs when it opens.
+    if (holdsSingleRow() && !firstSearch)
         B_OKClick(this);
 }
 

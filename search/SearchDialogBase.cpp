@@ -101,6 +101,17 @@ search::CaseMode SearchDialogBase::caseMode() const
     return search::CaseMode::Upper;
 }
 
+bool SearchDialogBase::holdsSingleRow() const
+{
+    if (Query->isEmpty())
+        return false;
+    Query->first();
+    Query->next();
+    const bool single = Query->eof();
+    Query->first();
+    return single;
+}
+
 void SearchDialogBase::writeCondition(const QStringList& trailing)
 {
     const search::CaseMode mode = caseMode();

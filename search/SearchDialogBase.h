@@ -70,6 +70,9 @@ protected:
     // lines go at the end (the active filter of the multiple-selection dialog). Leaves the
     // query closed.
     void writeCondition(const QStringList& trailing = QStringList());
+    // Whether the open query holds exactly one row, looking at no more than two; the cursor is
+    // left on the first row.
+    bool holdsSingleRow() const;
     // Fills the column list with these names and selects the 1-based default column.
     void fillColumnList(const QStringList& names, int defaultField);
     void selectOperator(int defaultOperator);
