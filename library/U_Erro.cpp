@@ -66,7 +66,7 @@ QString serverMessage(const QString& errorText)
     q.paramByName(QStringLiteral("1")).setText(errorText);
     q.open();
     if (q.isEmpty())
-        throw data::DatabaseError(QStringLiteral("The server's message lookup returned no row"));
+        throw data::DatabaseError(QStringLiteral("A consulta da mensagem de erro no servidor não retornou nenhuma linha"));
     return q.fieldByName(QStringLiteral("mensagem")).asText();
 }
 
@@ -174,7 +174,7 @@ void TF_Erro::reportInconsistencies()
         report->setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
         auto* inconsistencies = report->find<data::Query>(QStringLiteral("Q_Inconsistencia"));
         if (!inconsistencies)
-            throw data::DatabaseError(QStringLiteral("The inconsistency report has no query Q_Inconsistencia"));
+            throw data::DatabaseError(QStringLiteral("O relatório de inconsistências não tem a consulta Q_Inconsistencia"));
         inconsistencies->close();
         inconsistencies->open();
         if (!inconsistencies->isEmpty())
