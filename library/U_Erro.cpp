@@ -141,8 +141,7 @@ void TF_Erro::Translate(QObject*, const std::exception& E)
         try {
             sMensagemTecnica = text;
             Memo1->setPlainText(text);
-            if (!isShowingModal())
-                showModal();
+            present();
         } catch (...) {
             // Nothing may leave the application's exception handler.
         }
@@ -160,8 +159,19 @@ void TF_Erro::showError(const QString& errorText)
     }
     message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Memo1->setPlainText(message);
-    if (!isShowingModal())
+    present();
+}
+
+void TF_Erro::present()
+{
+    if (!isShowingModal()) {
         showModal();
+        return;
+    }
+    // A further error while the window is up (from a timer, say, or a window it left behind)
+    // replaces the message: the user must see the window again to read it.
+    raise();
+    activateWindow();
 }
 
 void TF_Erro::reportInconsistencies()
