@@ -34,7 +34,8 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
                                       QStringLiteral("Language: 1 Portuguese (default), 2 Spanish, 3 English."),
                                       QStringLiteral("1|2|3"), QStringLiteral("1"));
     const QCommandLineOption company(QStringLiteral("company"),
-                                     QStringLiteral("Default company handed over to the plug-in (default 1)."),
+                                     QStringLiteral("Default company handed over to the plug-in: the code of a company of "
+                                                    "the database (default 1)."),
                                      QStringLiteral("code"), QStringLiteral("1"));
     // Not "--plugin": QApplication takes that one for its own input plug-ins.
     const QCommandLineOption plugin(QStringLiteral("plug-in"),
