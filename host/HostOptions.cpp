@@ -34,7 +34,8 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
                                       QStringLiteral("Language: 1 Portuguese (default), 2 Spanish, 3 English."),
                                       QStringLiteral("1|2|3"), QStringLiteral("1"));
     const QCommandLineOption company(QStringLiteral("company"),
-                                     QStringLiteral("Default company handed over to the plug-in (default 1)."),
+                                     QStringLiteral("Default company handed over to the plug-in: the code of a company of "
+                                                    "the database (default 1)."),
                                      QStringLiteral("code"), QStringLiteral("1"));
     // Not "--plugin": QApplication takes that one for its own input plug-ins.
     const QCommandLineOption plugin(QStringLiteral("plug-in"),
@@ -61,6 +62,12 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
     if (!parser.positionalArguments().isEmpty())
         throw HostError(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()), 2);
 
+    // A file option given an empty name names no file: running on without it would quietly do
+    // something else than asked (a normal run instead of creating a demo database, say).
+    for (const QCommandLineOption* option : {&db, &plugin, &screenshot, &createDemo})
+        if (parser.isSet(*option) && parser.value(*option).trimmed().isEmpty())
+            throw HostError(QStringLiteral("--%1 needs a file name").arg(option->names().constFirst()), 2);
+
     HostOptions o;
     o.demoDatabase = !parser.isSet(db);
     o.database = o.demoDatabase ? defaultDemoDatabase() : parser.value(db);
@@ -71,13 +78,43 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
     o.language = parser.value(language).toInt(&ok);
     if (!ok || o.language < 1 || o.language > 3)
         throw HostError(QStringLiteral("--language must be 1, 2 or 3"), 2);
-    o.company = parser.value(company).toDouble(&ok);
+    // Company codes are whole numbers; whether the database has the company is the host's check.
+    const QString code = parser.value(company).trimmed();
+    o.company = code.toLongLong(&ok);
     if (!ok || o.company <= 0)
-        throw HostError(QStringLiteral("--company must be a company code above 0"), 2);
+        throw HostError(QStringLiteral("--company must be a company code, a whole number above 0 (not %1)").arg(code), 2);
     o.plugin = parser.isSet(plugin) ? parser.value(plugin)
                                     : QDir(programFolder).filePath(QStringLiteral("liblancamento.so"));
     o.modeless = parser.isSet(modeless);
     o.screenshot = parser.value(screenshot);
     o.createDemo = parser.value(createDemo);
     return o;
+}
+
+bool hasWindowSystemOptions(const QStringList& arguments)
+{
+    // The options Qt's window system and widgets read from the command line (either dash form,
+    // a value after "=" or as the next argument).
+    static const QStringList names{
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"), QStringLiteral("geometry"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("title"), QStringLiteral("qwindowicon"),
+        QStringLiteral("icon"), QStringLiteral("reverse"), QStringLiteral("session"),
+        QStringLiteral("testability"), QStringLiteral("qmljsdebugger"), QStringLiteral("display"),
+        QStringLiteral("name"), QStringLiteral("visual"), QStringLiteral("ncols"),
+        QStringLiteral("cmap"), QStringLiteral("nograb"), QStringLiteral("dograb"),
+        QStringLiteral("sync"), QStringLiteral("style"), QStringLiteral("stylesheet"),
+        QStringLiteral("widgetcount"),
+    };
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--"))
+            break;
+        if (!argument.startsWith(QLatin1Char('-')))
+            continue;
+        QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        name.truncate(name.indexOf(QLatin1Char('=')) < 0 ? name.size() : name.indexOf(QLatin1Char('=')));
+        if (names.contains(name))
+            return true;
+    }
+    return false;
 }

@@ -2,6 +2,7 @@
 // session of one user, writes the hand-over rows, loads the journal-entry plug-in and calls
 // its three exported functions in the order the plug-in's contract asks for.
 
+#include "Companies.h"
 #include "DemoSettings.h"
 #include "HostDatabase.h"
 #include "HostError.h"
@@ -12,6 +13,7 @@
 #include <library/Settings.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -61,17 +63,31 @@ QString rolePassword(const HostOptions& o)
     return own.isEmpty() ? library::settings::rolePassword(QFileInfo(o.plugin).absolutePath()) : own;
 }
 
-int run(QApplication& app)
+int createDemo(const HostOptions& o)
 {
-    const HostOptions o = parseOptions(app.arguments().mid(1), QCoreApplication::applicationDirPath());
+    if (QFileInfo::exists(o.createDemo))
+        throw HostError(QStringLiteral("the file %1 exists already").arg(o.createDemo));
+    HostDatabase::createDemo(o.createDemo);
+    say(QStringLiteral("created the demo database %1").arg(o.createDemo));
+    return 0;
+}
 
-    if (!o.createDemo.isEmpty()) {
-        if (QFileInfo::exists(o.createDemo))
-            throw HostError(QStringLiteral("the file %1 exists already").arg(o.createDemo));
-        HostDatabase::createDemo(o.createDemo);
-        say(QStringLiteral("created the demo database %1").arg(o.createDemo));
-        return 0;
-    }
+// The default company must be one of the database: the plug-in and the server take the code
+// handed over as it is.
+void requireCompany(const HostDatabase& db, const HostOptions& o)
+{
+    const QList<qint64> codes = companyCodes(db.handle());
+    if (codes.contains(o.company))
+        return;
+    QStringList listed;
+    for (const qint64 code : codes)
+        listed << QString::number(code);
+    throw HostError(QStringLiteral("unknown company %1 (companies of %2: %3)")
+                        .arg(QString::number(o.company), o.database, listed.join(QStringLiteral(", "))));
+}
+
+int run(QApplication& app, const HostOptions& o)
+{
     if (o.demoDatabase && !QFileInfo::exists(o.database)) {
         HostDatabase::createDemo(o.database);
         say(QStringLiteral("created the demo database %1").arg(o.database));
@@ -80,7 +96,8 @@ int run(QApplication& app)
     if (!db.hasUser(o.user))
         throw HostError(QStringLiteral("unknown user %1 (users of %2: %3)")
                             .arg(o.user.toUpper(), o.database, db.users().join(QStringLiteral(", "))));
-    db.logOn(o.user, o.company, rolePassword(o));
+    requireCompany(db, o);
+    db.logOn(o.user, static_cast<double>(o.company), rolePassword(o));
     db.writeHandOver({
         {QStringLiteral("SERVER NAME"), QFileInfo(o.database).absoluteFilePath()},
         {QStringLiteral("USER NAME"), o.user.toUpper()},
@@ -119,14 +136,12 @@ int run(QApplication& app)
     return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Runs one command of erp-host and turns its failure into the line and status its user sees.
+template <typename Command>
+int guarded(Command&& command)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("erp-host"));
     try {
-        return run(app);
+        return command();
     } catch (const HostError& e) {
         if (e.status() == 0) {
             std::fputs(e.what(), stdout);
@@ -138,4 +153,34 @@ int main(int argc, char** argv)
         say(QString::fromUtf8(e.what()));
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Only the journal browser needs a display. The options are read, and what opens no window
+    // (the help, a bad option, creating a demo database) runs, under an application object
+    // without one; options of Qt's window system are left to the one with windows.
+    {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("erp-host"));
+        const QStringList arguments = QCoreApplication::arguments().mid(1);
+        if (!hasWindowSystemOptions(arguments)) {
+            bool opensWindow = false;
+            const int status = guarded([&] {
+                const HostOptions o = parseOptions(arguments, QCoreApplication::applicationDirPath());
+                opensWindow = o.opensWindow();
+                return opensWindow ? 0 : createDemo(o);
+            });
+            if (!opensWindow)
+                return status;
+        }
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("erp-host"));
+    return guarded([&] {
+        const HostOptions o = parseOptions(QCoreApplication::arguments().mid(1), QCoreApplication::applicationDirPath());
+        return o.opensWindow() ? run(app, o) : createDemo(o);
+    });
 }

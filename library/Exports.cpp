@@ -38,6 +38,14 @@ LANCAMENTO_EXPORT int DBSync(int32_t, void* connection, int32_t) noexcept
 
 LANCAMENTO_EXPORT void Ex_F_Lancamento(int32_t, bool modal) noexcept
 {
+    // Without the host's application object there is neither a browser nor an error window to
+    // show: the call is refused on the error stream, as a failed DBSync is.
+    try {
+        library::requireApplication();
+    } catch (const std::exception& e) {
+        reportFailure("Ex_F_Lancamento", e.what());
+        return;
+    }
     // The browser is the library's own window: its failures go to the error window.
     ui::runHandler(nullptr, [modal] { library::exFLancamento(modal); });
 }

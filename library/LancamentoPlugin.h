@@ -21,7 +21,9 @@ extern "C" {
 typedef int (*DBSyncFunction)(int32_t unused1, void* connection, int32_t unused2);
 
 /* Opens a new journal browser, modal (returns when it closes) or modeless. The first
- * argument is not used. Errors are shown by the library's error window. */
+ * argument is not used. Errors are shown by the library's error window; a call made before
+ * the host created its application object opens nothing and writes the reason to the
+ * standard error stream. */
 typedef void (*ExFLancamentoFunction)(int32_t unused, bool modal);
 
 /* Frees the library's windows and data module before the host unloads it. */

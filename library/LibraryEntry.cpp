@@ -62,6 +62,13 @@ bool haveApplication()
 
 } // namespace
 
+void requireApplication()
+{
+    if (!haveApplication())
+        throw data::DatabaseError(
+            QStringLiteral("The host must create its application object before it uses the library"));
+}
+
 void gridToolkitInitialize()
 {
     ui::resetBuiltinTexts();
@@ -83,9 +90,7 @@ void startUp()
 {
     if (shared().started)
         return;
-    if (!haveApplication())
-        throw data::DatabaseError(
-            QStringLiteral("The host must create its application object before it uses the library"));
+    requireApplication();
     gridToolkitInitialize();
     QWidget* owner = ui::Application::instance().mainWindow();
     for (std::size_t i = 0; i < kSharedDialogs.size(); ++i)

@@ -20,6 +20,9 @@ extern QPointer<ui::Form> F_Lancamento;
 // F_Erro, DataModule_Library) and sets the short date format. No database access. Needs the
 // host's application object; does nothing when the instances already exist.
 void startUp();
+// Windows, and the error window that reports a failure, need the host's application object
+// (a QApplication); throws when the host has not created it.
+void requireApplication();
 bool isStartedUp();
 // Runs the start-up when the plug-in is loaded, or leaves it to the first DBSync when the
 // host has not created its application object yet.

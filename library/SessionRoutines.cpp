@@ -28,10 +28,11 @@ public:
     explicit SessionQuery(const QString& sql) : SessionQuery(QStringList{sql}) {}
 };
 
-void requireIdentifier(const QString& name, const char* role)
+// `role` names what the name stands for, in Portuguese: the text reaches the error window.
+void requireIdentifier(const QString& name, const QString& role)
 {
     if (!library::isQualifiedIdentifier(name))
-        throw data::DatabaseError(QStringLiteral("Invalid %1 name: %2").arg(QLatin1String(role), name));
+        throw data::DatabaseError(QStringLiteral("Nome de %1 inválido: %2").arg(role, name));
 }
 
 data::Value firstValue(data::Query& q)
@@ -97,9 +98,9 @@ QString UsuarioBanco()
 data::Value BuscaValor(const QString& table, const QString& resultColumn, const QString& keyColumn,
                        const QString& condition, const data::Value& key)
 {
-    requireIdentifier(table, "table");
-    requireIdentifier(resultColumn, "column");
-    requireIdentifier(keyColumn, "column");
+    requireIdentifier(table, QStringLiteral("tabela"));
+    requireIdentifier(resultColumn, QStringLiteral("coluna"));
+    requireIdentifier(keyColumn, QStringLiteral("coluna"));
     QStringList sql{QStringLiteral("SELECT ") + resultColumn + QStringLiteral(" FROM ") + table
                     + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = :1")};
     if (!condition.isEmpty())
@@ -111,7 +112,7 @@ data::Value BuscaValor(const QString& table, const QString& resultColumn, const 
 
 data::Value LeConfiguracao(const QString& column)
 {
-    requireIdentifier(column, "column");
+    requireIdentifier(column, QStringLiteral("coluna"));
     SessionQuery q(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM KORVA.CONFIG_KORVA"));
     return firstValue(q);
 }
@@ -128,7 +129,7 @@ double ProximoSequencial(const QString& sequence)
     const QString name = sequence.trimmed();
     try {
         // A name that is no identifier cannot be a sequence; it never reaches the statement.
-        requireIdentifier(name, "sequence");
+        requireIdentifier(name, QStringLiteral("sequência"));
         SessionQuery q(library::statements::proximoSequencial(name));
         q.open();
         return q.fieldByName(QStringLiteral("SEQUENCIAL")).asNumber();

@@ -39,8 +39,8 @@ void enableRole(data::Query& q)
     const QString password = library::settings::rolePassword();
     if (!library::settings::isValidRolePassword(password))
         throw data::DatabaseError(
-            QStringLiteral("The database role password is not configured or is not 29 capital letters and digits "
-                           "(setting %1 or %2)")
+            QStringLiteral("A senha do papel do banco de dados não está configurada ou não tem 29 letras "
+                           "maiúsculas e dígitos (configuração %1 ou %2)")
                 .arg(library::settings::rolePasswordVariable(), library::settings::settingsFileName()));
     q.setSql(library::statements::setRolePrefix() + password);
     try {
@@ -48,7 +48,7 @@ void enableRole(data::Query& q)
     } catch (const data::DatabaseError& e) {
         QString engine = e.engineText();
         engine.replace(password, QStringLiteral("***"));
-        throw data::DatabaseError(QStringLiteral("The database role KORVA_USER could not be enabled"), engine,
+        throw data::DatabaseError(QStringLiteral("Não foi possível habilitar o papel KORVA_USER do banco de dados"), engine,
                                   e.engineCode());
     }
     q.clearSql();

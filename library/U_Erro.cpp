@@ -66,7 +66,7 @@ QString serverMessage(const QString& errorText)
     q.paramByName(QStringLiteral("1")).setText(errorText);
     q.open();
     if (q.isEmpty())
-        throw data::DatabaseError(QStringLiteral("The server's message lookup returned no row"));
+        throw data::DatabaseError(QStringLiteral("A consulta da mensagem de erro no servidor não retornou nenhuma linha"));
     return q.fieldByName(QStringLiteral("mensagem")).asText();
 }
 
@@ -141,8 +141,7 @@ void TF_Erro::Translate(QObject*, const std::exception& E)
         try {
             sMensagemTecnica = text;
             Memo1->setPlainText(text);
-            if (!isShowingModal())
-                showModal();
+            present();
         } catch (...) {
             // Nothing may leave the application's exception handler.
         }
@@ -160,8 +159,19 @@ void TF_Erro::showError(const QString& errorText)
     }
     message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Memo1->setPlainText(message);
-    if (!isShowingModal())
+    present();
+}
+
+void TF_Erro::present()
+{
+    if (!isShowingModal()) {
         showModal();
+        return;
+    }
+    // A further error while the window is up (from a timer, say, or a window it left behind)
+    // replaces the message: the user must see the window again to read it.
+    raise();
+    activateWindow();
 }
 
 void TF_Erro::reportInconsistencies()
@@ -174,7 +184,7 @@ void TF_Erro::reportInconsistencies()
         report->setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
         auto* inconsistencies = report->find<data::Query>(QStringLiteral("Q_Inconsistencia"));
         if (!inconsistencies)
-            throw data::DatabaseError(QStringLiteral("The inconsistency report has no query Q_Inconsistencia"));
+            throw data::DatabaseError(QStringLiteral("O relatório de inconsistências não tem a consulta Q_Inconsistencia"));
         inconsistencies->close();
         inconsistencies->open();
         if (!inconsistencies->isEmpty())

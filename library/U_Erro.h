@@ -45,6 +45,8 @@ public:
 
 private:
     void showError(const QString& errorText);
+    // Shows the window modally, or brings it to the front when it is showing already.
+    void present();
     void reportInconsistencies();
     QString displayedMessage() const;
 

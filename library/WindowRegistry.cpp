@@ -20,10 +20,11 @@ Registry& registry()
     return r;
 }
 
-ui::Form* make(const Factory& factory, QWidget* owner, const char* what)
+// `what` names the window for its user: the text reaches the error window.
+ui::Form* make(const Factory& factory, QWidget* owner, const QString& what)
 {
     if (!factory)
-        throw data::DatabaseError(QStringLiteral("No %1 window is registered in this plug-in").arg(QLatin1String(what)));
+        throw data::DatabaseError(QStringLiteral("A janela %1 não está disponível nesta biblioteca.").arg(what));
     return factory(owner);
 }
 
@@ -46,12 +47,12 @@ void setSharedWindowFactory(const QString& formName, Factory factory)
 
 ui::Form* createBrowser(QWidget* owner)
 {
-    return make(registry().browser, owner, "journal browser");
+    return make(registry().browser, owner, QStringLiteral("de lançamentos contábeis"));
 }
 
 ui::Form* createInconsistencyReport(QWidget* owner)
 {
-    return make(registry().report, owner, "inconsistency report");
+    return make(registry().report, owner, QStringLiteral("de inconsistências da contabilização"));
 }
 
 ui::Form* createSharedWindow(const QString& formName, QWidget* owner)

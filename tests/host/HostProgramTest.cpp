@@ -27,12 +27,20 @@ protected:
     struct Run {
         int status;
         QString errors;
+        QString output;
     };
-    Run run(const QStringList& arguments, bool withPassword = true)
+    enum class Display { Offscreen, None };
+    Run run(const QStringList& arguments, bool withPassword = true, Display display = Display::Offscreen)
     {
         QProcess host;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u("QT_QPA_PLATFORM"), u("offscreen"));
+        if (display == Display::Offscreen) {
+            env.insert(u("QT_QPA_PLATFORM"), u("offscreen"));
+        } else {
+            // As on a server without a desktop: Qt would look for one and abort without it.
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(u(name));
+        }
         if (withPassword)
             env.insert(u("LANCAMENTO_ROLE_PASSWORD"), libtest::rolePassword());
         else
@@ -43,10 +51,10 @@ protected:
         if (!host.waitForFinished(30000)) {
             host.kill();
             host.waitForFinished();
-            return {-1, u("erp-host did not end")};
+            return {-1, u("erp-host did not end"), QString()};
         }
         return {host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -2,
-                QString::fromLocal8Bit(host.readAllStandardError())};
+                QString::fromLocal8Bit(host.readAllStandardError()), QString::fromLocal8Bit(host.readAllStandardOutput())};
     }
 
     QTemporaryDir dir;
@@ -60,6 +68,8 @@ TEST_F(HostProgram, RefusesWithAClearMessage)
     text.write("these are notes, not a database\n");
     text.close();
 
+    // A run that is wrongly let through ends by itself with the picture of its window.
+    const QString picture = dir.filePath(u("browser.png"));
     struct Case {
         const char* name;
         QStringList arguments;
@@ -75,12 +85,48 @@ TEST_F(HostProgram, RefusesWithAClearMessage)
         {"unknown user", {u("--db"), database, u("--user"), u("zed")}, true, 1, "unknown user ZED"},
         {"no password setting", {u("--db"), database}, false, 1, "no role password is configured"},
         {"bad language", {u("--db"), database, u("--language"), u("4")}, true, 2, "--language must be 1, 2 or 3"},
+        {"no such company", {u("--db"), database, u("--company"), u("999"), u("--screenshot"), picture}, true, 1,
+         "unknown company 999 (companies of"},
+        {"company not a number", {u("--db"), database, u("--company"), u("nan"), u("--screenshot"), picture}, true, 2, "(not nan)"},
+        {"company infinite", {u("--db"), database, u("--company"), u("inf"), u("--screenshot"), picture}, true, 2, "(not inf)"},
+        {"company too large", {u("--db"), database, u("--company"), u("1e300"), u("--screenshot"), picture}, true, 2, "(not 1e300)"},
+        {"company not whole", {u("--db"), database, u("--company"), u("2.5"), u("--screenshot"), picture}, true, 2, "(not 2.5)"},
+        {"empty database name", {u("--db"), QString()}, true, 2, "--db needs a file name"},
+        {"empty picture name", {u("--db"), database, u("--screenshot"), QString()}, true, 2,
+         "--screenshot needs a file name"},
     };
     for (const Case& c : cases) {
         const Run r = run(c.arguments, c.withPassword);
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.errors.toStdString();
         EXPECT_TRUE(r.errors.contains(u(c.says))) << c.name << ": " << r.errors.toStdString();
     }
+}
+
+TEST_F(HostProgram, WhatOpensNoWindowNeedsNoDisplay)
+{
+    const QString made = dir.filePath(u("made.db"));
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int status;
+        const char* says; // on the error stream, or for the help on the output
+    };
+    const Case cases[] = {
+        {"help", {u("--help")}, 0, "--create-demo <file>"},
+        {"create a demo database", {u("--create-demo"), made}, 0, "created the demo database"},
+        {"empty demo file name", {u("--create-demo"), QString()}, 2, "--create-demo needs a file name"},
+        {"blank demo file name", {u("--create-demo"), u("  ")}, 2, "--create-demo needs a file name"},
+        {"unknown option", {u("--colour")}, 2, "Unknown option 'colour'"},
+        // Qt's own options still reach it, here one that makes the display unnecessary.
+        {"window system option", {u("-platform"), u("offscreen"), u("--help")}, 0, "--create-demo <file>"},
+    };
+    for (const Case& c : cases) {
+        const Run r = run(c.arguments, false, Display::None);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.errors.toStdString();
+        EXPECT_TRUE((r.errors + r.output).contains(u(c.says))) << c.name << ": " << r.errors.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(made));
+    EXPECT_EQ(QDir(dir.path()).entryList({u("*.db")}, QDir::Files).size(), 2) << "only the asked-for file is new";
 }
 
 TEST_F(HostProgram, ADemoDatabaseItCreatesBringsItsOwnPassword)
@@ -120,7 +166,7 @@ TEST_F(HostProgram, ADemoDatabaseItCreatesBringsItsOwnPassword)
 
 TEST_F(HostProgram, OpensTheBrowserAndSavesItsPicture)
 {
-    const QStringList modes[] = {{}, {u("--modeless")}};
+    const QStringList modes[] = {{}, {u("--modeless"), u("--company"), u("2")}};
     for (const QStringList& mode : modes) {
         const QString picture = dir.filePath(u("browser.png"));
         QFile::remove(picture);

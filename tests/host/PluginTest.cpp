@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTest>
 #include <QTime>
 #include <QToolButton>
@@ -173,6 +174,19 @@ TEST(PluginLoad, ExportsOnlyItsThreeFunctions)
     // The library's and the platform's own functions stay inside.
     for (const char* hidden : {"_ZN7library7startUpEv", "_Z11NomeEmpresad", "_ZN4data10Connection11findByAliasERK7QString"})
         EXPECT_EQ(dlsym(api.handle, hidden), nullptr) << hidden;
+}
+
+TEST(PluginWithoutApplication, RefusesEachCallOnTheErrorStream)
+{
+    QProcess host;
+    host.start(u(NO_APPLICATION_HOST_PATH), {u(LANCAMENTO_PLUGIN_PATH)});
+    ASSERT_TRUE(host.waitForFinished(30000));
+    const QString errors = QString::fromLocal8Bit(host.readAllStandardError());
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(host.exitCode(), 0) << errors.toStdString();
+    EXPECT_EQ(QString::fromLocal8Bit(host.readAllStandardOutput()), u("DBSync returned 1\n"));
+    EXPECT_EQ(errors.count(u("Ex_F_Lancamento failed: The host must create its application object")), 2)
+        << errors.toStdString();
 }
 
 TEST_F(PluginTest, DBSyncTakesOverAndConsumesTheHandOverRows)

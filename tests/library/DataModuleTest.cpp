@@ -87,7 +87,9 @@ TEST_F(AfterConnect, RefusesAMalformedPasswordBeforeAnyStatement)
         PasswordSetting password(candidate);
         session.traceStatements();
         const QString error = logOnError();
-        EXPECT_FALSE(error.isEmpty()) << "case " << i;
+        EXPECT_TRUE(error.startsWith(u("A senha do papel do banco de dados não está configurada ou não tem 29 letras "
+                                       "maiúsculas e dígitos (configuração LANCAMENTO_ROLE_PASSWORD ou lancamento.ini)")))
+            << "case " << i;
         EXPECT_TRUE(candidate.isEmpty() || !error.contains(candidate)) << "case " << i;
         EXPECT_EQ(session.traced(), QStringList()) << "case " << i;
         EXPECT_FALSE(session.server().roleEnabled) << "case " << i;
@@ -101,7 +103,7 @@ TEST_F(AfterConnect, AWrongPasswordNeverShowsInTheError)
     wrong[5] = wrong[5] == QLatin1Char('Q') ? QLatin1Char('R') : QLatin1Char('Q');
     PasswordSetting password(wrong);
     const QString error = logOnError();
-    EXPECT_TRUE(error.contains(u("KORVA_USER")));
+    EXPECT_TRUE(error.startsWith(u("Não foi possível habilitar o papel KORVA_USER do banco de dados")));
     EXPECT_FALSE(error.contains(wrong));
     EXPECT_FALSE(session.server().roleEnabled);
 }

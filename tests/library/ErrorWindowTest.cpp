@@ -116,6 +116,27 @@ TEST_F(ErrorWindow, ClosesWithOkFecharOrEnterInTheMessage)
     }
 }
 
+TEST_F(ErrorWindow, ASecondErrorWhileShowingBringsTheWindowBack)
+{
+    QString shown;
+    report(std::runtime_error("primeira falha"), [&](QWidget*) {
+        // Another window of the modal session takes the focus away from the error window.
+        QWidget other(erro.get(), Qt::Window);
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+
+        erro->Translate(nullptr, std::runtime_error("segunda falha"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == erro.get(); }, 1000))
+            << "the error window is back in front";
+        shown = erro->Memo1->toPlainText();
+        QTest::mouseClick(erro->SpeedButton1, Qt::LeftButton);
+    });
+    EXPECT_EQ(shown, u("Erro no banco de dados:\nsegunda falha"));
+    EXPECT_EQ(erro->technicalMessage(), u("segunda falha"));
+    EXPECT_FALSE(erro->isVisible());
+}
+
 TEST_F(ErrorWindow, ARightClickOnTheMessageOpensItsOwnMenu)
 {
     QStringList entries;

@@ -2,7 +2,9 @@
 
 #include <library/LibraryEntry.h>
 #include <library/U_Erro.h>
+#include <library/WindowRegistry.h>
 
+#include <data/DatabaseError.h>
 #include <data/Query.h>
 #include <ui/Application.h>
 #include <ui/Controls.h>
@@ -63,6 +65,30 @@ TEST_F(Lifecycle, StartUpSetsTheShortDateFormat)
     library::startUp();
     EXPECT_EQ(ui::Application::instance().shortDateFormat(), libtest::u("dd/mm/yyyy"));
     EXPECT_EQ(ui::Application::instance().formatDate(QDate(2024, 3, 4)), libtest::u("04/03/2024"));
+}
+
+TEST_F(Lifecycle, AWindowTheLibraryCannotOpenIsNamedToTheUser)
+{
+    // The plug-in's load hook, which registers the windows, does not run in this program.
+    struct Case {
+        const char* name;
+        ui::Form* (*create)(QWidget*);
+        const char* error;
+    };
+    const Case cases[] = {
+        {"browser", &library::windows::createBrowser,
+         "A janela de lançamentos contábeis não está disponível nesta biblioteca."},
+        {"inconsistency report", &library::windows::createInconsistencyReport,
+         "A janela de inconsistências da contabilização não está disponível nesta biblioteca."},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.create(nullptr);
+            ADD_FAILURE() << c.name << ": created";
+        } catch (const data::DatabaseError& e) {
+            EXPECT_EQ(e.text(), libtest::u(c.error)) << c.name;
+        }
+    }
 }
 
 TEST_F(Lifecycle, DBSyncInstallsTheErrorWindowAndClosesOpenQueries)

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 
+#include <functional>
 #include <memory>
 
 using libtest::u;
@@ -94,9 +95,25 @@ TEST_F(SessionRoutines, BuscaValorAndLeConfiguracaoGiveNullWithoutARow)
 
 TEST_F(SessionRoutines, NamesWrittenIntoStatementsMustBeIdentifiers)
 {
-    EXPECT_THROW(LeConfiguracao(u("1 FROM DUAL UNION SELECT RAZAO_SOCIAL")), data::DatabaseError);
-    EXPECT_THROW(BuscaValor(u("KORVA_FIS.EMPRESA e"), u("RAZAO_SOCIAL"), u("CODIGO_EMPRESA"), QString(), 1),
-                 data::DatabaseError);
+    // The refusal reaches the error window, so it speaks the user's language.
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        const char* error;
+    };
+    const QString company = u("KORVA_FIS.EMPRESA");
+    const Case cases[] = {
+        {"configuration column", [] { LeConfiguracao(u("1 FROM DUAL UNION SELECT RAZAO_SOCIAL")); },
+         "Nome de coluna inválido: 1 FROM DUAL UNION SELECT RAZAO_SOCIAL"},
+        {"table", [] { BuscaValor(u("KORVA_FIS.EMPRESA e"), u("RAZAO_SOCIAL"), u("CODIGO_EMPRESA"), QString(), 1); },
+         "Nome de tabela inválido: KORVA_FIS.EMPRESA e"},
+        {"result column", [&] { BuscaValor(company, u("RAZAO_SOCIAL, LOGOTIPO"), u("CODIGO_EMPRESA"), QString(), 1); },
+         "Nome de coluna inválido: RAZAO_SOCIAL, LOGOTIPO"},
+        {"key column", [&] { BuscaValor(company, u("RAZAO_SOCIAL"), u("1=1 OR CODIGO_EMPRESA"), QString(), 1); },
+         "Nome de coluna inválido: 1=1 OR CODIGO_EMPRESA"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(errorText(c.call), u(c.error)) << c.name;
 }
 
 TEST_F(SessionRoutines, SessionFactsComeFromTheServerEachTime)
