@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <ostream>
+
 #include <vector>
 
 namespace {
@@ -17,6 +19,7 @@ struct AlignmentCase {
     GridKind kind;
     data::FieldType type;
     Qt::Alignment expected;
+    friend void PrintTo(const AlignmentCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ListingAlignment : public testing::TestWithParam<AlignmentCase> {};
@@ -64,6 +67,7 @@ struct LayoutCase {
     std::vector<qreal> widths; // columns "A", "B", ... in this order
     std::vector<Placed> kept;
     bool landscape;
+    friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ListingColumns : public testing::TestWithParam<LayoutCase> {};

@@ -120,6 +120,7 @@ struct KindCase {
     const char* titles;      // the listed columns' titles
     const char* alignments;  // L or R per listed column
     std::vector<qreal> lefts;
+    friend void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ListingOfGrid : public ListingFixture, public testing::WithParamInterface<KindCase> {};
@@ -212,6 +213,7 @@ struct LogoCase {
     const char* name;
     std::function<void(TDataModule_Library&, TF_Listagem5&)> arrange;
     int lookups;
+    friend void PrintTo(const LogoCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ListingWithoutLogo : public ListingFixture, public testing::WithParamInterface<LogoCase> {};
