@@ -50,6 +50,11 @@ public:
     void setAutoSize(bool autoSize) { autoSize_ = autoSize; }
     bool transparent() const { return transparent_; }
     void setTransparent(bool transparent) { transparent_ = transparent; }
+    // Text elements: the element spans the whole band, so its alignment puts the text against
+    // the band's left or right edge (or centres it) whatever the band's width; left and width
+    // are then ignored. A page turned to landscape keeps such texts at its edges.
+    bool alignToBand() const { return alignToBand_; }
+    void setAlignToBand(bool on) { alignToBand_ = on; }
 
     QColor color() const { return color_; }
     void setColor(const QColor& color) { color_ = color; }
@@ -71,6 +76,7 @@ private:
     bool enabled_ = true;
     bool autoSize_ = false;
     bool transparent_ = false;
+    bool alignToBand_ = false;
     QColor color_ = Qt::black;
     QColor background_ = Qt::white;
     std::optional<QString> family_;

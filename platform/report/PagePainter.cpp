@@ -20,9 +20,13 @@ qreal textStart(const QRectF& box, Qt::Alignment alignment, qreal width)
 }
 
 // The box of a text element; one that sizes itself keeps its aligned edge.
-QRectF textBox(const Element& e, qreal textWidth)
+QRectF textBox(const Element& e, qreal textWidth, qreal bandWidth)
 {
     QRectF box = e.rect();
+    if (e.alignToBand()) {
+        box.setLeft(0);
+        box.setWidth(bandWidth);
+    }
     if (!e.autoSize())
         return box;
     const qreal x = textStart(box, e.alignment(), textWidth);
@@ -93,7 +97,7 @@ private:
                 break;
             default:
                 if (inPart(e.top(), placed))
-                    paintText(e, content, styles[i], fonts[i]);
+                    paintText(e, content, styles[i], fonts[i], band.width());
                 break;
             }
         }
@@ -109,9 +113,10 @@ private:
     // An element's background shows only where it differs from what lies under it.
     bool opaque(const Element& e) const { return !e.transparent() && e.background() != paper_; }
 
-    void paintText(const Element& e, const ElementContent& c, const ElementStyle& style, const QFont& font)
+    void paintText(const Element& e, const ElementContent& c, const ElementStyle& style, const QFont& font,
+                   qreal bandWidth)
     {
-        const QRectF box = textBox(e, c.textWidth);
+        const QRectF box = textBox(e, c.textWidth, bandWidth);
         if (opaque(e))
             p_.fillRect(box, e.background());
         if (c.text.isEmpty())

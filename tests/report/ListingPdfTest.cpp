@@ -161,6 +161,35 @@ TEST_F(ListingPdf, LandscapePageIsWiderAndItsBandsReachFurther)
     EXPECT_NEAR(number.back().box.right(), bandX(listing.report, 1047), 0.5);
 }
 
+class AlignedToBand : public PdfTest, public testing::WithParamInterface<QPageLayout::Orientation> {};
+
+TEST_P(AlignedToBand, TextsSitAgainstTheBandsEdgesWhateverTheirLeft)
+{
+    Listing listing(numberedColumns());
+    listing.report.setOrientation(GetParam());
+    auto& left = listing.report.pageHeader().addLabel(QStringLiteral("LeftEdge"), QStringLiteral("Esquerda"));
+    auto& right = listing.report.pageHeader().addLabel(QStringLiteral("RightEdge"), QStringLiteral("Direita"));
+    for (report::Label* label : {&left, &right}) {
+        label->setGeometry(300, 0, 50, 17);
+        label->setAlignToBand(true);
+    }
+    right.setAlignment(Qt::AlignRight);
+
+    const PdfFacts pdf = render(listing.report);
+
+    const auto leftWords = pdf.find(QStringLiteral("Esquerda"));
+    const auto rightWords = pdf.find(QStringLiteral("Direita"));
+    ASSERT_EQ(leftWords.size(), 1u);
+    ASSERT_EQ(rightWords.size(), 1u);
+    EXPECT_NEAR(leftWords[0].box.left(), bandX(listing.report, 0), 0.5);
+    EXPECT_NEAR(rightWords[0].box.right(), bandX(listing.report, listing.report.bandWidth()), 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, AlignedToBand, testing::Values(QPageLayout::Portrait, QPageLayout::Landscape),
+                         [](const auto& param) {
+                             return std::string(param.param == QPageLayout::Portrait ? "Portrait" : "Landscape");
+                         });
+
 TEST_F(ListingPdf, ArialPrintsAsLiberationSansWithItsBoldFace)
 {
     Listing listing(numberedColumns());
