@@ -452,9 +452,11 @@ void TNumEdit::contextMenuEvent(QContextMenuEvent* event)
     // The edit's own menu, whose paste goes through the same check as Ctrl+V.
     QMenu* menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (auto* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
-        paste->disconnect(this);
-        connect(paste, &QAction::triggered, this, [this] { pasteTyped(QClipboard::Clipboard); });
+    for (QAction* action : menu->actions()) {
+        if (action->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste")) {
+            action->disconnect(this);
+            connect(action, &QAction::triggered, this, [this] { pasteTyped(QClipboard::Clipboard); });
+        }
     }
     menu->popup(event->globalPos());
 }
