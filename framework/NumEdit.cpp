@@ -43,15 +43,14 @@ void incrementDigits(std::string& digits)
     digits.insert(digits.begin(), '1');
 }
 
-// The magnitude in fixed notation with `decimals` places, as integer and fraction digits.
-// The number is first read as the 18 significant digits an extended value holds (further
-// digits of its binary form are noise and become zeros), then rounded to `decimals` places
-// with the half away from zero.
 struct FixedDigits {
     std::string integer;
     std::string fraction;
 };
 
+// The magnitude in fixed notation with `decimals` places. The number is first read as the
+// significant digits the value holds (further digits of its binary form are noise and become
+// zeros), then rounded to `decimals` places with the half away from zero.
 FixedDigits fixedDigits(long double magnitude, int decimals)
 {
     std::array<char, 64> buf{};

@@ -11,7 +11,8 @@
 // the text a well-formed number get through; without the focus it paints the value with
 // thousands separators, while edited it shows the plain form; leaving it can check a range.
 // The separators are the process's number settings (ui::Application). The value is an
-// extended floating-point number: it holds 18 significant digits, and no more can be typed.
+// extended floating-point number: it holds heldDigits significant digits (18 with the x86
+// extended type), and no more can be typed or pasted.
 class TNumEdit : public QLineEdit, public ui::Control {
     Q_OBJECT
 public:
