@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumEditTyping,
         TypingCase{"NothingInFrontOfTheSign", 2, "-12", 0, "5", "-12", 0},
         TypingCase{"NothingInFrontOfASignOnZero", 2, "-0,00", 0, "5", "-0,00", 0},
         TypingCase{"BackspaceRemovesTheDigitBeforeTheCaret", 2, "123", 3, "\b", "12", 2},
-        // The last digit gives way only when exactly Decimals follow the separator.
+        // The last digit gives way only when exactly Decimals follow the separator (more can
+        // only be written by code: such a paste is refused).
         TypingCase{"DigitInsideCompleteFourDecimalsReplacesTheLast", 4, "1,2345", 3, "9", "1,2934", 4},
         TypingCase{"DigitInsideOverlongDecimalsIsInserted", 2, "1,2345", 3, "9", "1,29345", 4},
         // 16 integer digits and 2 decimals are the 18 significant digits the value holds.
