@@ -2,13 +2,20 @@
 
 #include <ui/Application.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -22,6 +29,108 @@ bool isAsciiDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// Adds one unit in the last place of a string of decimal digits; a carry out of the first
+// digit makes the string one digit longer.
+void incrementDigits(std::string& digits)
+{
+    for (auto i = digits.size(); i-- > 0;) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return;
+        }
+        digits[i] = '0';
+    }
+    digits.insert(digits.begin(), '1');
+}
+
+struct FixedDigits {
+    std::string integer;
+    std::string fraction;
+};
+
+// The magnitude in fixed notation with `decimals` places. The number is first read as the
+// significant digits the value holds (further digits of its binary form are noise and become
+// zeros), then rounded to `decimals` places with the half away from zero.
+FixedDigits fixedDigits(long double magnitude, int decimals)
+{
+    std::array<char, 64> buf{};
+    const auto printed = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude,
+        std::chars_format::scientific, TNumEdit::heldDigits - 1);
+    const std::string sci(buf.data(), printed.ptr);
+    const auto e = sci.find('e');
+    std::string digits = sci.substr(0, 1) + sci.substr(2, e - 2);
+    const auto expStart = sci.data() + e + (sci[e + 1] == '+' ? 2 : 1);
+    int exponent = 0;
+    std::from_chars(expStart, sci.data() + sci.size(), exponent);
+
+    // Digits in front of the point, with at least the one of the integer part.
+    long pointAt = exponent + 1L;
+    if (pointAt <= 0) {
+        digits.insert(0, static_cast<std::size_t>(1 - pointAt), '0');
+        pointAt = 1;
+    }
+    const auto keep = static_cast<std::size_t>(pointAt + decimals);
+    if (digits.size() <= keep) {
+        digits.resize(keep, '0');
+    } else {
+        const bool up = digits[keep] >= '5';
+        digits.resize(keep);
+        if (up) {
+            const auto before = digits.size();
+            incrementDigits(digits);
+            pointAt += static_cast<long>(digits.size() - before);
+        }
+    }
+    FixedDigits out{digits.substr(0, static_cast<std::size_t>(pointAt)), digits.substr(static_cast<std::size_t>(pointAt))};
+    const auto first = out.integer.find_first_not_of('0');
+    out.integer.erase(0, first == std::string::npos ? out.integer.size() - 1 : first);
+    return out;
+}
+
+// The value's fixed form with the process's decimal separator, and thousands separators when
+// `thousands` is not null. A value that rounds to zero has no sign.
+QString fixedText(long double value, int decimals, QChar thousands)
+{
+    const FixedDigits d = fixedDigits(std::fabs(value), decimals);
+    QString out = QString::fromLatin1(d.integer.data(), static_cast<qsizetype>(d.integer.size()));
+    if (!thousands.isNull()) {
+        for (auto i = out.size() - 3; i > 0; i -= 3)
+            out.insert(i, thousands);
+    }
+    if (!d.fraction.empty())
+        out += decimalSeparator() + QString::fromLatin1(d.fraction.data(), static_cast<qsizetype>(d.fraction.size()));
+    const bool zero = d.integer.find_first_not_of('0') == std::string::npos
+        && d.fraction.find_first_not_of('0') == std::string::npos;
+    if (value < 0 && !zero)
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+// The significant digits of a text's fixed form with `decimals` places: from the first
+// digit that is not 0 to the last decimal place.
+qsizetype significantDigits(const QString& text, int decimals)
+{
+    const QChar dec = decimalSeparator();
+    const auto separator = text.indexOf(dec);
+    qsizetype count = 0;
+    bool leading = true;
+    qsizetype fraction = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!isAsciiDigit(c))
+            continue;
+        if (separator >= 0 && i > separator)
+            ++fraction;
+        if (leading && c == QLatin1Char('0'))
+            continue;
+        leading = false;
+        ++count;
+    }
+    if (!leading && fraction < decimals)
+        count += decimals - fraction;
+    return count;
+}
+
 } // namespace
 
 TNumEdit::TNumEdit(const QString& name, QWidget* parent)
@@ -29,59 +138,54 @@ TNumEdit::TNumEdit(const QString& name, QWidget* parent)
     , Control(this, name, QStringLiteral("TNumEdit"))
 {
     QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Text reaches the control only through its key filter and its checked paste: a drop or
+    // an input method's composed text would go past both.
+    setAcceptDrops(false);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
     setText(plainText(0, decimals_));
 }
 
-QString TNumEdit::plainText(double value, int decimals)
+QString TNumEdit::plainText(long double value, int decimals)
 {
-    QString text = QString::number(value, 'f', decimals);
-    text.replace(QLatin1Char('.'), decimalSeparator());
-    return text;
+    return fixedText(value, decimals, QChar());
 }
 
-QString TNumEdit::separatedText(double value, int decimals)
+QString TNumEdit::separatedText(long double value, int decimals)
 {
-    QString plain = QString::number(std::fabs(value), 'f', decimals);
-    const auto dot = plain.indexOf(QLatin1Char('.'));
-    QString integer = dot < 0 ? plain : plain.left(dot);
-    const QString fraction = dot < 0 ? QString() : plain.mid(dot + 1);
-    const QChar thousands = ui::Application::instance().thousandSeparator();
-    for (auto i = integer.size() - 3; i > 0; i -= 3)
-        integer.insert(i, thousands);
-    QString out = integer;
-    if (!fraction.isEmpty())
-        out += decimalSeparator() + fraction;
-    if (value < 0 && QString::number(value, 'f', decimals).startsWith(QLatin1Char('-')))
-        out.prepend(QLatin1Char('-'));
-    return out;
+    return fixedText(value, decimals, ui::Application::instance().thousandSeparator());
 }
 
-double TNumEdit::parse(const QString& text)
+long double TNumEdit::parse(const QString& text)
 {
     const QChar dec = decimalSeparator();
-    QString digits = QStringLiteral("0");
+    std::string digits = "0";
     bool separatorSeen = false;
     for (const QChar c : text) {
         if (isAsciiDigit(c)) {
-            digits += c;
+            digits += static_cast<char>(c.unicode());
         } else if (c == dec && !separatorSeen) {
-            digits += QLatin1Char('.');
+            digits += '.';
             separatorSeen = true;
         }
     }
-    double v = digits.toDouble();
-    if (digits != QLatin1String("0") && text.startsWith(QLatin1Char('-')))
+    long double v = 0;
+    const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (read.ec == std::errc::result_out_of_range)
+        v = std::numeric_limits<long double>::max();
+    if (digits != "0" && text.startsWith(QLatin1Char('-')))
         v = -v;
     return v;
 }
 
-double TNumEdit::value() const
+long double TNumEdit::value() const
 {
     return parse(text());
 }
 
-void TNumEdit::setValue(double value)
+void TNumEdit::setValue(long double value)
 {
+    if (!std::isfinite(value))
+        throw std::invalid_argument("TNumEdit: the value is not a finite number");
     setText(plainText(value, decimals_));
     if (hasFocus())
         selectAll();
@@ -90,7 +194,7 @@ void TNumEdit::setValue(double value)
 
 void TNumEdit::setDecimals(int decimals)
 {
-    const double v = value();
+    const long double v = value();
     decimals_ = std::clamp(decimals, 0, 255);
     setText(plainText(v, decimals_));
     if (hasFocus())
@@ -117,7 +221,7 @@ void TNumEdit::setShowSeparator(bool on)
 
 QString TNumEdit::paintedText() const
 {
-    const double v = value();
+    const long double v = value();
     return showSeparator_ ? separatedText(v, decimals_) : plainText(v, decimals_);
 }
 
@@ -142,6 +246,47 @@ bool TNumEdit::fits(const QString& candidate) const
     return fontMetrics().horizontalAdvance(candidate) <= room.width() - 4;
 }
 
+bool TNumEdit::accepts(const QString& candidate) const
+{
+    return fits(candidate) && significantDigits(candidate, decimals_) <= heldDigits;
+}
+
+bool TNumEdit::wellFormed(const QString& candidate) const
+{
+    // What typing writes: an optional leading sign, digits, and with decimals one separator
+    // followed by at most `Decimals` digits.
+    const QChar dec = decimalSeparator();
+    const auto separator = candidate.indexOf(dec);
+    if (separator >= 0 && (decimals_ == 0 || candidate.size() - separator - 1 > decimals_))
+        return false;
+    for (qsizetype i = candidate.startsWith(QLatin1Char('-')) ? 1 : 0; i < candidate.size(); ++i) {
+        if (i != separator && !isAsciiDigit(candidate.at(i)))
+            return false;
+    }
+    return true;
+}
+
+void TNumEdit::pasteTyped(QClipboard::Mode mode)
+{
+    if (isReadOnly())
+        return;
+    // A copied cell brings a line break along; "," and "." both stand for the decimal
+    // separator, as when typed.
+    QString pasted = QGuiApplication::clipboard()->text(mode).trimmed();
+    const QChar dec = decimalSeparator();
+    pasted.replace(QLatin1Char('.'), dec).replace(QLatin1Char(','), dec);
+    QString candidate = text();
+    int at = cursorPosition();
+    if (hasSelectedText()) {
+        at = selectionStart();
+        candidate.remove(at, selectedText().size());
+    }
+    candidate.insert(at, pasted);
+    if (!wellFormed(candidate) || !accepts(candidate))
+        return refuse();
+    insert(pasted);
+}
+
 void TNumEdit::replaceText(const QString& newText, int caret)
 {
     setText(newText);
@@ -159,8 +304,11 @@ void TNumEdit::keyPressEvent(QKeyEvent* e)
         QLineEdit::keyPressEvent(e);
         return;
     }
-    if (key == Qt::Key_Backspace || e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Cut)
-        || e->matches(QKeySequence::Paste)) {
+    if (e->matches(QKeySequence::Paste)) {
+        pasteTyped(QClipboard::Clipboard);
+        return;
+    }
+    if (key == Qt::Key_Backspace || e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Cut)) {
         QLineEdit::keyPressEvent(e);
         return;
     }
@@ -177,17 +325,20 @@ void TNumEdit::keyPressEvent(QKeyEvent* e)
     const bool selected = hasSelectedText();
     const bool whole = wholeTextSelected();
 
-    // Nothing can be typed in front of the sign.
-    if (value() < 0 && caret == 0 && !selected && c != QLatin1Char('-'))
+    // Nothing can be typed in front of the sign, also when the number after it is still 0.
+    if (current.startsWith(QLatin1Char('-')) && caret == 0 && !selected && c != QLatin1Char('-'))
         return refuse();
     if (c == dec && decimals_ == 0)
         return refuse();
 
     if (c == QLatin1Char('-') && !whole) {
         // The sign toggles; the caret stays on its digit. Zero has no sign.
-        const double v = value();
+        const long double v = value();
         if (v > 0) {
-            replaceText(QLatin1Char('-') + current, caret + 1);
+            const QString negative = QLatin1Char('-') + current;
+            if (!fits(negative))
+                return refuse();
+            replaceText(negative, caret + 1);
         } else if (v < 0) {
             const auto at = current.indexOf(QLatin1Char('-'));
             QString t = current;
@@ -215,7 +366,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* e)
         if (candidate.size() - at > decimals_)
             candidate = candidate.left(at) + candidate.mid(at, decimals_);
         candidate.insert(at, dec);
-        if (!fits(candidate))
+        if (!accepts(candidate))
             return refuse();
         replaceText(candidate, at + 1);
         return;
@@ -223,7 +374,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* e)
 
     if (isAsciiDigit(c) && !selected) {
         const auto separator = current.indexOf(dec);
-        if (separator >= 0 && caret > separator && current.size() - separator - 1 >= decimals_) {
+        if (separator >= 0 && caret > separator && current.size() - separator - 1 == decimals_) {
             // The decimals are complete: a digit inside them takes the place of the last one.
             if (caret >= current.size())
                 return refuse();
@@ -236,7 +387,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* e)
     }
 
     candidate.insert(at, c);
-    if (!fits(candidate))
+    if (!accepts(candidate))
         return refuse();
     if (c != typed.at(0)) {
         // A full stop typed as the decimal separator.
@@ -284,6 +435,31 @@ void TNumEdit::mousePressEvent(QMouseEvent* event)
     }
 }
 
+void TNumEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The middle button pastes the selection of X11: the same check as Ctrl+V.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        pasteTyped(QClipboard::Selection);
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void TNumEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The edit's own menu, whose paste goes through the same check as Ctrl+V.
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QAction* action : menu->actions()) {
+        if (action->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste")) {
+            action->disconnect(this);
+            connect(action, &QAction::triggered, this, [this] { pasteTyped(QClipboard::Clipboard); });
+        }
+    }
+    menu->popup(event->globalPos());
+}
+
 void TNumEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
@@ -294,7 +470,7 @@ void TNumEdit::focusOutEvent(QFocusEvent* event)
 
 void TNumEdit::leave()
 {
-    const double v = value();
+    const long double v = value();
     const bool ranged = minValue_ != 0 || maxValue_ != 0;
     if (ranged && (v < minValue_ || v > maxValue_)) {
         // The focus stays, also when the range handler fails.
