@@ -1,5 +1,7 @@
 #include "Session.h"
 
+#include "OracleErrors.h"
+
 #include "data/DatabaseError.h"
 
 #include <sqlite3.h>
@@ -133,8 +135,7 @@ data::TransactionEnd Session::transactionEnd() const
 
 void Session::fail(const QString& label) const
 {
-    throw data::DatabaseError(QStringLiteral("Statement failed: %1").arg(label), QString::fromUtf8(sqlite3_errmsg(db_)),
-                              sqlite3_extended_errcode(db_));
+    throw statementError(db_, nullptr, label);
 }
 
 bool Session::inTransaction() const
