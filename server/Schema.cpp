@@ -325,6 +325,7 @@ INSERT INTO KORVA__ERRO_MENSAGEM (ID_ERRO_MENSAGEM, TEXTO_ERRO, MENSAGEM) VALUES
  (52, 'FOREIGN KEY constraint failed', 'Operação não permitida: o registro ainda é referenciado por outros registros ou faz referência a um registro que não existe.'),
  (60, 'NOT NULL constraint failed', 'Campo obrigatório não informado: {detalhe}.'),
  (61, 'ORA-01400', 'Campo obrigatório não informado.'),
+ (62, 'ORA-01407', 'Campo obrigatório não informado.'),
  (70, 'CHECK constraint failed', 'Valor inválido para o campo: {detalhe}.'),
  (71, 'ORA-02290', 'Valor inválido para o campo.'),
  (80, 'Update failed', 'O registro foi alterado ou excluído por outro usuário. Atualize a consulta e tente novamente.'),
