@@ -254,7 +254,7 @@ QDateTime parseDate(const QString& text, const QString& model)
         else if (el == QLatin1String("YY")) {
             const int start = p;
             const int v = digits(4);
-            year = p - start <= 2 ? QDate::currentDate().year() / 100 * 100 + v : v;
+            year = within(p - start <= 2 ? QDate::currentDate().year() / 100 * 100 + v : v, 1, 9999, Ora::YearOutOfRange);
         } else if (el == QLatin1String("MM"))
             month = within(digits(2), 1, 12, Ora::NotAValidMonth);
         else if (el == QLatin1String("DD"))

@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"monthName", "SELECT TO_DATE('01-XYZ-2024', 'DD-MON-YYYY') FROM DUAL", "ORA-01843: not a valid month"},
         ErrorCase{"yearZero", "SELECT TO_DATE('01/01/0000', 'DD/MM/YYYY') FROM DUAL",
                   "ORA-01841: (full) year must be between -4713 and +9999, and not be 0"},
+        ErrorCase{"fullYearZeroForYY", "SELECT TO_DATE('01/01/0000', 'DD/MM/YY') FROM DUAL",
+                  "ORA-01841: (full) year must be between -4713 and +9999, and not be 0"},
         ErrorCase{"letterForDigits", "SELECT TO_DATE('ab/01/2024', 'DD/MM/YYYY') FROM DUAL",
                   "ORA-01858: a non-numeric character was found where a numeric was expected"},
         ErrorCase{"letterForSeparator", "SELECT TO_DATE('01x01x2024', 'DD/MM/YYYY') FROM DUAL",
