@@ -146,7 +146,7 @@ QString formatDate(const QDateTime& dt, const QString& model)
         if (c == QLatin1Char('"')) {
             const int end = model.indexOf(QLatin1Char('"'), i + 1);
             if (end < 0)
-                raise(Ora::DateFormatNotRecognized);
+                raiseOracle(Ora::DateFormatNotRecognized);
             out += model.mid(i + 1, end - i - 1);
             i = end + 1;
             continue;
@@ -220,13 +220,13 @@ QDateTime parseDate(const QString& text, const QString& model)
         while (p < text.size() && p - start < maxLen && text[p].isDigit())
             ++p;
         if (p == start)
-            raise(Ora::NonNumericCharacter);
+            raiseOracle(Ora::NonNumericCharacter);
         return text.mid(start, p - start).toInt();
     };
     // Each element is checked as it is read, so that the first fault in the text is the one named.
     auto within = [&](int v, int low, int high, Ora fault) {
         if (v < low || v > high)
-            raise(fault);
+            raiseOracle(fault);
         return v;
     };
     int i = 0;
@@ -237,7 +237,7 @@ QDateTime parseDate(const QString& text, const QString& model)
             if (p < text.size() && isPunctuation(text[p]))
                 ++p;
             else if (p < text.size())
-                raise(Ora::LiteralDoesNotMatch);
+                raiseOracle(Ora::LiteralDoesNotMatch);
             ++i;
             continue;
         }
@@ -271,7 +271,7 @@ QDateTime parseDate(const QString& text, const QString& model)
         else if (el == QLatin1String("AM") || el == QLatin1String("PM")) {
             const QString m = text.mid(p, 2).toUpper();
             if (m != QLatin1String("AM") && m != QLatin1String("PM"))
-                raise(Ora::AmPmRequired);
+                raiseOracle(Ora::AmPmRequired);
             pm = m == QLatin1String("PM");
             p += 2;
         } else if (el == QLatin1String("MON") || el == QLatin1String("MONTH")) {
@@ -288,7 +288,7 @@ QDateTime parseDate(const QString& text, const QString& model)
                 }
             }
             if (!found)
-                raise(Ora::NotAValidMonth);
+                raiseOracle(Ora::NotAValidMonth);
         } else {
             fail(QStringLiteral("Unsupported Oracle construct: TO_DATE format '%1'").arg(model));
         }
@@ -296,13 +296,13 @@ QDateTime parseDate(const QString& text, const QString& model)
     while (p < text.size() && text[p].isSpace())
         ++p;
     if (p != text.size())
-        raise(Ora::FormatEndsBeforeInput);
+        raiseOracle(Ora::FormatEndsBeforeInput);
     if (twelve)
         hour = hour % 12 + (pm ? 12 : 0);
     // Every element is in its range by now: only a day past the month's last can be wrong.
     const QDate d(year, month, day);
     if (!d.isValid())
-        raise(Ora::DateNotValidForMonth);
+        raiseOracle(Ora::DateNotValidForMonth);
     return QDateTime(d, QTime(hour, minute, second), Qt::UTC);
 }
 

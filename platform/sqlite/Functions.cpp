@@ -61,14 +61,14 @@ std::optional<Decimal> decimalOf(sqlite3_value* v)
     case SQLITE_FLOAT: {
         auto d = Decimal::fromDouble(sqlite3_value_double(v));
         if (!d)
-            raise(Ora::NumericOverflow);
+            raiseOracle(Ora::NumericOverflow);
         return d;
     }
     default: {
         const QByteArray text = textOf(v).toUtf8();
         auto d = Decimal::parse(text.constData());
         if (!d)
-            raise(Ora::InvalidNumber);
+            raiseOracle(Ora::InvalidNumber);
         return d;
     }
     }
@@ -266,7 +266,7 @@ ORA_FUNCTION(oraSub)
         if (a)
             return resultDate(ctx, a->addMSecs(-std::llround(doubleOf(argv[1]) * 86400000.0)));
         if (b)
-            raise(Ora::InconsistentTypes, {QStringLiteral("NUMBER"), QStringLiteral("DATE")});
+            raiseOracle(Ora::InconsistentTypes, {QStringLiteral("NUMBER"), QStringLiteral("DATE")});
         auto diff = Decimal::add(*decimalOf(argv[0]), decimalOf(argv[1])->negated());
         if (!diff)
             return resultNumber(ctx, doubleOf(argv[0]) - doubleOf(argv[1]));
@@ -296,7 +296,7 @@ ORA_FUNCTION(oraDiv)
             return sqlite3_result_null(ctx);
         const double divisor = doubleOf(argv[1]);
         if (divisor == 0.0)
-            raise(Ora::DivisorIsZero);
+            raiseOracle(Ora::DivisorIsZero);
         resultNumber(ctx, doubleOf(argv[0]) / divisor);
     });
 }

@@ -211,7 +211,7 @@ QString oracleError(Ora error, const QStringList& args)
     throw std::logic_error("an Oracle error without its text");
 }
 
-void raise(Ora error, const QStringList& args)
+void raiseOracle(Ora error, const QStringList& args)
 {
     throw std::invalid_argument(oracleError(error, args).toStdString());
 }

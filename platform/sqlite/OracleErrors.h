@@ -46,7 +46,7 @@ QString oracleError(Ora error, const QStringList& args = {});
 
 // Throws std::invalid_argument with oracleError()'s text: the driver's functions turn it into
 // the engine error of the statement that called them.
-[[noreturn]] void raise(Ora error, const QStringList& args = {});
+[[noreturn]] void raiseOracle(Ora error, const QStringList& args = {});
 
 // The error of the statement that just failed on `db` (`failing` null when it is not known):
 // "Statement failed: <label>" with the engine's message and extended code. A constraint the
