@@ -3,6 +3,7 @@
 
 #include "data/DatabaseError.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace server::fn {
@@ -13,9 +14,18 @@ const QString postingMark = QStringLiteral("CTB_ONLINE");
 const QString entryKind = QStringLiteral("LANÇAMENTO CONTÁBIL");
 
 // The rest of the line after the matched text, as a person reads it: internal table names
-// shown with their schema ("KORVA_FIS__X" as "KORVA_FIS.X").
-QString detailAfter(const QString& line, qsizetype end)
+// shown with their schema ("KORVA_FIS__X" as "KORVA_FIS.X"). After an Oracle error number it is
+// the object the error names in parentheses, unquoted ("KORVA_FIS.HISTORICO.CODIGO_HISTORICO"
+// of `ORA-01400: cannot insert NULL into ("KORVA_FIS"."HISTORICO"."CODIGO_HISTORICO")`).
+QString detailAfter(const QString& pattern, const QString& line, qsizetype end)
 {
+    static const QRegularExpression oracleNumber(QStringLiteral("^ORA-\\d{5}$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression namedObject(QStringLiteral("\\(([^()]+)\\)"));
+    if (oracleNumber.match(pattern).hasMatch()) {
+        const QRegularExpressionMatch named = namedObject.match(line, end);
+        if (named.hasMatch())
+            return named.captured(1).remove(QLatin1Char('"'));
+    }
     QString detail = line.mid(end).trimmed();
     while (detail.startsWith(QLatin1Char(':')) || detail.startsWith(QLatin1Char('-')))
         detail = detail.mid(1).trimmed();
@@ -39,7 +49,7 @@ QString userMessage(Session& s, const QString& errorText)
             if (at < 0)
                 continue;
             QString message = st.text(1);
-            QString detail = detailAfter(line, at + pattern.size());
+            QString detail = detailAfter(pattern, line, at + pattern.size());
             if (detail.isEmpty())
                 detail = line.trimmed();
             message.replace(QStringLiteral("{detalhe}"), detail);

@@ -309,7 +309,8 @@ QString triggers()
 }
 
 // What the error lookup turns an error's text into; the first row (by key) whose text occurs
-// in the error wins. {detalhe} is replaced by the rest of the matching line.
+// in the error wins. {detalhe} is replaced by the rest of the matching line (after an Oracle error
+// number, by the object the error names in parentheses).
 const char* const errorMessages = R"sql(
 INSERT INTO KORVA__ERRO_MENSAGEM (ID_ERRO_MENSAGEM, TEXTO_ERRO, MENSAGEM) VALUES
  (10, 'CTB_ONLINE', 'A contabilização foi recusada pelo controle contábil: {detalhe}'),
@@ -319,12 +320,13 @@ INSERT INTO KORVA__ERRO_MENSAGEM (ID_ERRO_MENSAGEM, TEXTO_ERRO, MENSAGEM) VALUES
  (31, 'is prohibited', 'Sem permissão de acesso ao banco de dados: o papel do usuário não está habilitado.'),
  (32, 'ORA-01031', 'Sem permissão de acesso ao banco de dados: privilégios insuficientes.'),
  (40, 'UNIQUE constraint failed', 'Registro já cadastrado: já existe um registro com esta chave ({detalhe}).'),
- (41, 'ORA-00001', 'Registro já cadastrado: já existe um registro com esta chave.'),
+ (41, 'ORA-00001', 'Registro já cadastrado: já existe um registro com esta chave ({detalhe}).'),
  (50, 'ORA-02292', 'O registro não pode ser excluído porque outros registros fazem referência a ele.'),
  (51, 'ORA-02291', 'O registro faz referência a um registro que não existe.'),
  (52, 'FOREIGN KEY constraint failed', 'Operação não permitida: o registro ainda é referenciado por outros registros ou faz referência a um registro que não existe.'),
  (60, 'NOT NULL constraint failed', 'Campo obrigatório não informado: {detalhe}.'),
- (61, 'ORA-01400', 'Campo obrigatório não informado.'),
+ (61, 'ORA-01400', 'Campo obrigatório não informado: {detalhe}.'),
+ (62, 'ORA-01407', 'Campo obrigatório não informado: {detalhe}.'),
  (70, 'CHECK constraint failed', 'Valor inválido para o campo: {detalhe}.'),
  (71, 'ORA-02290', 'Valor inválido para o campo.'),
  (80, 'Update failed', 'O registro foi alterado ou excluído por outro usuário. Atualize a consulta e tente novamente.'),

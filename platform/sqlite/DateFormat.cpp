@@ -1,5 +1,7 @@
 #include "DateFormat.h"
 
+#include "OracleErrors.h"
+
 #include <QRegularExpression>
 
 #include <stdexcept>
@@ -144,7 +146,7 @@ QString formatDate(const QDateTime& dt, const QString& model)
         if (c == QLatin1Char('"')) {
             const int end = model.indexOf(QLatin1Char('"'), i + 1);
             if (end < 0)
-                fail(QStringLiteral("unterminated text in the date format"));
+                raiseOracle(Ora::DateFormatNotRecognized);
             out += model.mid(i + 1, end - i - 1);
             i = end + 1;
             continue;
@@ -204,7 +206,6 @@ QString formatDate(const QDateTime& dt, const QString& model)
 
 QDateTime parseDate(const QString& text, const QString& model)
 {
-    const QString bad = QStringLiteral("'%1' does not match the date format '%2'").arg(text, model);
     int year = QDate::currentDate().year();
     int month = QDate::currentDate().month();
     int day = 1;
@@ -219,8 +220,14 @@ QDateTime parseDate(const QString& text, const QString& model)
         while (p < text.size() && p - start < maxLen && text[p].isDigit())
             ++p;
         if (p == start)
-            fail(bad);
+            raiseOracle(Ora::NonNumericCharacter);
         return text.mid(start, p - start).toInt();
+    };
+    // Each element is checked as it is read, so that the first fault in the text is the one named.
+    auto within = [&](int v, int low, int high, Ora fault) {
+        if (v < low || v > high)
+            raiseOracle(fault);
+        return v;
     };
     int i = 0;
     while (i < model.size()) {
@@ -230,7 +237,7 @@ QDateTime parseDate(const QString& text, const QString& model)
             if (p < text.size() && isPunctuation(text[p]))
                 ++p;
             else if (p < text.size())
-                fail(bad);
+                raiseOracle(Ora::LiteralDoesNotMatch);
             ++i;
             continue;
         }
@@ -243,28 +250,28 @@ QDateTime parseDate(const QString& text, const QString& model)
         if (p >= text.size())
             break; // missing trailing elements keep their defaults
         if (el == QLatin1String("YYYY") || el == QLatin1String("SYYYY"))
-            year = digits(4);
+            year = within(digits(4), 1, 9999, Ora::YearOutOfRange);
         else if (el == QLatin1String("YY")) {
             const int start = p;
             const int v = digits(4);
-            year = p - start <= 2 ? QDate::currentDate().year() / 100 * 100 + v : v;
+            year = within(p - start <= 2 ? QDate::currentDate().year() / 100 * 100 + v : v, 1, 9999, Ora::YearOutOfRange);
         } else if (el == QLatin1String("MM"))
-            month = digits(2);
+            month = within(digits(2), 1, 12, Ora::NotAValidMonth);
         else if (el == QLatin1String("DD"))
-            day = digits(2);
+            day = within(digits(2), 1, 31, Ora::DayOutOfRange);
         else if (el == QLatin1String("HH24"))
-            hour = digits(2);
+            hour = within(digits(2), 0, 23, Ora::HourOutOf24);
         else if (el == QLatin1String("HH") || el == QLatin1String("HH12")) {
-            hour = digits(2);
+            hour = within(digits(2), 1, 12, Ora::HourOutOf12);
             twelve = true;
         } else if (el == QLatin1String("MI"))
-            minute = digits(2);
+            minute = within(digits(2), 0, 59, Ora::MinuteOutOfRange);
         else if (el == QLatin1String("SS"))
-            second = digits(2);
+            second = within(digits(2), 0, 59, Ora::SecondOutOfRange);
         else if (el == QLatin1String("AM") || el == QLatin1String("PM")) {
             const QString m = text.mid(p, 2).toUpper();
             if (m != QLatin1String("AM") && m != QLatin1String("PM"))
-                fail(bad);
+                raiseOracle(Ora::AmPmRequired);
             pm = m == QLatin1String("PM");
             p += 2;
         } else if (el == QLatin1String("MON") || el == QLatin1String("MONTH")) {
@@ -281,7 +288,7 @@ QDateTime parseDate(const QString& text, const QString& model)
                 }
             }
             if (!found)
-                fail(bad);
+                raiseOracle(Ora::NotAValidMonth);
         } else {
             fail(QStringLiteral("Unsupported Oracle construct: TO_DATE format '%1'").arg(model));
         }
@@ -289,25 +296,32 @@ QDateTime parseDate(const QString& text, const QString& model)
     while (p < text.size() && text[p].isSpace())
         ++p;
     if (p != text.size())
-        fail(bad);
-    if (twelve) {
-        if (hour < 1 || hour > 12)
-            fail(bad);
+        raiseOracle(Ora::FormatEndsBeforeInput);
+    if (twelve)
         hour = hour % 12 + (pm ? 12 : 0);
-    }
+    // Every element is in its range by now: only a day past the month's last can be wrong.
     const QDate d(year, month, day);
-    const QTime t(hour, minute, second);
-    if (!d.isValid() || !t.isValid())
-        fail(QStringLiteral("'%1' is not a valid date").arg(text));
-    return QDateTime(d, t, Qt::UTC);
+    if (!d.isValid())
+        raiseOracle(Ora::DateNotValidForMonth);
+    return QDateTime(d, QTime(hour, minute, second), Qt::UTC);
+}
+
+QDateTime toDate(const QString& text)
+{
+    if (auto iso = storedDate(text))
+        return *iso;
+    // A text in the stored form that is still no date (a 30th of February) is read with that
+    // form's model, which names the fault; any other text with the day-first model.
+    static const QRegularExpression storedForm(QStringLiteral(R"(^\d{4}-\d\d-\d\d( \d\d:\d\d(:\d\d)?)?$)"));
+    const QString t = text.trimmed();
+    return parseDate(t, storedForm.match(t).hasMatch() ? QStringLiteral("YYYY-MM-DD HH24:MI:SS")
+                                                         : QStringLiteral("DD/MM/YYYY HH24:MI:SS"));
 }
 
 std::optional<QDateTime> parseDefaultDate(const QString& text)
 {
-    if (auto iso = storedDate(text))
-        return iso;
     try {
-        return parseDate(text.trimmed(), QStringLiteral("DD/MM/YYYY HH24:MI:SS"));
+        return toDate(text);
     } catch (const std::invalid_argument&) {
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "DateFormat.h"
 #include "Decimal.h"
+#include "OracleErrors.h"
 #include "Sequence.h"
 
 #include "data/DatabaseError.h"
@@ -60,14 +61,14 @@ std::optional<Decimal> decimalOf(sqlite3_value* v)
     case SQLITE_FLOAT: {
         auto d = Decimal::fromDouble(sqlite3_value_double(v));
         if (!d)
-            throw std::invalid_argument("number out of range");
+            raiseOracle(Ora::NumericOverflow);
         return d;
     }
     default: {
         const QByteArray text = textOf(v).toUtf8();
         auto d = Decimal::parse(text.constData());
         if (!d)
-            throw std::invalid_argument("invalid number: '" + text.toStdString() + "'");
+            raiseOracle(Ora::InvalidNumber);
         return d;
     }
     }
@@ -265,7 +266,7 @@ ORA_FUNCTION(oraSub)
         if (a)
             return resultDate(ctx, a->addMSecs(-std::llround(doubleOf(argv[1]) * 86400000.0)));
         if (b)
-            throw std::invalid_argument("a number minus a date is not valid");
+            raiseOracle(Ora::InconsistentTypes, {QStringLiteral("NUMBER"), QStringLiteral("DATE")});
         auto diff = Decimal::add(*decimalOf(argv[0]), decimalOf(argv[1])->negated());
         if (!diff)
             return resultNumber(ctx, doubleOf(argv[0]) - doubleOf(argv[1]));
@@ -295,7 +296,7 @@ ORA_FUNCTION(oraDiv)
             return sqlite3_result_null(ctx);
         const double divisor = doubleOf(argv[1]);
         if (divisor == 0.0)
-            throw std::invalid_argument("divisor is equal to zero");
+            raiseOracle(Ora::DivisorIsZero);
         resultNumber(ctx, doubleOf(argv[0]) / divisor);
     });
 }
@@ -405,12 +406,8 @@ ORA_FUNCTION(oraToDate)
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
             return sqlite3_result_null(ctx);
         const QString text = textOf(argv[0]);
-        if (argc < 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-            auto d = parseDefaultDate(text);
-            if (!d)
-                throw std::invalid_argument("'" + text.toStdString() + "' is not a valid date");
-            return resultDate(ctx, *d);
-        }
+        if (argc < 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+            return resultDate(ctx, toDate(text));
         // A date given where a text is expected (a bound date-time) is already a date.
         if (auto stored = storedDate(text))
             return resultDate(ctx, *stored);
@@ -486,7 +483,7 @@ void singleRowStep(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (!s)
         return sqlite3_result_error_nomem(ctx);
     if (s->rows++ > 0)
-        return sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row", -1);
+        return resultError(ctx, oracleError(Ora::SingleRowSubquery));
     s->first = sqlite3_value_dup(argv[0]);
     if (!s->first)
         sqlite3_result_error_nomem(ctx);

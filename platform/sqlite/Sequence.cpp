@@ -1,5 +1,7 @@
 #include "Sequence.h"
 
+#include "OracleErrors.h"
+
 #include "data/DatabaseError.h"
 
 #include <QString>
@@ -57,22 +59,31 @@ private:
     int rc_ = SQLITE_OK;
 };
 
+// The server's error, with the name it was asked for on a line of its own for whoever reads the
+// technical text.
+void missingSequence(sqlite3_context* ctx, const std::string& name)
+{
+    const QByteArray text = (oracleError(Ora::SequenceDoesNotExist) + QStringLiteral("\nsequence: ")
+                             + QString::fromStdString(name)).toUtf8();
+    sqlite3_result_error(ctx, text.constData(), static_cast<int>(text.size()));
+}
+
 void nextval(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     sqlite3* db = sqlite3_context_db_handle(ctx);
     const auto* own = static_cast<const ConnectionKey*>(sqlite3_user_data(ctx));
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        return sqlite3_result_error(ctx, "sequence name is null", -1);
+        return missingSequence(ctx, std::string());
     const std::string name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])))
                                  .toLower()
                                  .toStdString();
 
     Statement read(db, "SELECT last_value, increment FROM oracle_sequence WHERE name = ?1");
     if (!read.ok())
-        return sqlite3_result_error(ctx, ("sequence " + name + " does not exist").c_str(), -1);
+        return missingSequence(ctx, name);
     sqlite3_bind_text(read.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
     if (sqlite3_step(read.get()) != SQLITE_ROW)
-        return sqlite3_result_error(ctx, ("sequence " + name + " does not exist").c_str(), -1);
+        return missingSequence(ctx, name);
     const sqlite3_int64 last = sqlite3_column_int64(read.get(), 0);
     sqlite3_int64 increment = sqlite3_column_int64(read.get(), 1);
     if (increment == 0)

@@ -1,5 +1,7 @@
 #include "Session.h"
 
+#include "OracleErrors.h"
+
 #include "data/DatabaseError.h"
 
 #include <sqlite3.h>
@@ -18,18 +20,38 @@ Session::~Session()
         sqlite3_close_v2(db_);
 }
 
+namespace {
+
+// The text a translation holds, to weigh it against the cache's bound.
+qsizetype charsOf(const std::vector<BlockOp>& ops)
+{
+    qsizetype n = 0;
+    for (const BlockOp& op : ops)
+        n += op.sql.size() + charsOf(op.then) + charsOf(op.otherwise);
+    return n;
+}
+
+} // namespace
+
 std::shared_ptr<const Translation> Session::translation(const QString& oracleText)
 {
-    auto it = translations_.constFind(oracleText);
-    if (it != translations_.constEnd())
-        return it.value();
+    auto it = translations_.find(oracleText);
+    if (it != translations_.end()) {
+        translationOrder_.splice(translationOrder_.end(), translationOrder_, it->order);
+        return it->translation;
+    }
     auto t = std::make_shared<const Translation>(translate(oracleText));
-    if (translations_.size() >= kMaxTranslations) {
-        translations_.remove(translationOrder_.front());
+    ++translated_;
+    const qsizetype chars = oracleText.size() + t->sql.size() + charsOf(t->ops);
+    translations_.insert(oracleText, {t, translationOrder_.insert(translationOrder_.end(), oracleText), chars});
+    translationChars_ += chars;
+    while (translations_.size() > 1
+           && (translations_.size() > kMaxTranslations || translationChars_ > kMaxTranslationChars)) {
+        const auto oldest = translations_.find(translationOrder_.front());
+        translationChars_ -= oldest->chars;
+        translations_.erase(oldest);
         translationOrder_.pop_front();
     }
-    translations_.insert(oracleText, t);
-    translationOrder_.push_back(oracleText);
     return t;
 }
 
@@ -39,6 +61,7 @@ sqlite3_stmt* Session::acquire(const QString& sql, const QString& label)
     if (it != idle_.end()) {
         const auto node = it->back();
         sqlite3_stmt* st = node->st;
+        idleBytes_ -= node->bytes;
         it->pop_back();
         if (it->empty())
             idle_.erase(it);
@@ -53,6 +76,7 @@ sqlite3_stmt* Session::acquire(const QString& sql, const QString& label)
         sqlite3_finalize(st);
         fail(label);
     }
+    ++prepared_;
     return st;
 }
 
@@ -62,18 +86,29 @@ void Session::release(const QString& sql, sqlite3_stmt* st)
         return;
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    if (idleOrder_.size() >= kMaxIdleStatements) {
-        // Drop the statement idle the longest.
-        const auto oldest = idleOrder_.begin();
-        auto& nodes = idle_[oldest->sql];
-        nodes.erase(std::find(nodes.begin(), nodes.end(), oldest));
-        if (nodes.empty())
-            idle_.remove(oldest->sql);
-        descriptions_.remove(oldest->st);
-        sqlite3_finalize(oldest->st);
-        idleOrder_.erase(oldest);
-    }
-    idle_[sql].push_back(idleOrder_.insert(idleOrder_.end(), Idle{sql, st}));
+    const qint64 bytes = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_MEMUSED, 0);
+    idle_[sql].push_back(idleOrder_.insert(idleOrder_.end(), Idle{sql, st, bytes}));
+    idleBytes_ += bytes;
+    while (!idleOrder_.empty() && (idleOrder_.size() > kMaxIdleStatements || idleBytes_ > kMaxIdleBytes))
+        finalizeIdle(idleOrder_.begin());
+}
+
+void Session::finalizeIdle(std::list<Idle>::iterator node)
+{
+    auto& nodes = idle_[node->sql];
+    nodes.erase(std::find(nodes.begin(), nodes.end(), node));
+    if (nodes.empty())
+        idle_.remove(node->sql);
+    descriptions_.remove(node->st);
+    idleBytes_ -= node->bytes;
+    sqlite3_finalize(node->st);
+    idleOrder_.erase(node);
+}
+
+Session::CacheStats Session::cacheStats() const
+{
+    return {static_cast<int>(translations_.size()), static_cast<int>(idleOrder_.size()), idleBytes_, translated_,
+            prepared_};
 }
 
 std::shared_ptr<const Session::Columns> Session::describedColumns(sqlite3_stmt* st, const Translation* translation) const
@@ -133,8 +168,7 @@ data::TransactionEnd Session::transactionEnd() const
 
 void Session::fail(const QString& label) const
 {
-    throw data::DatabaseError(QStringLiteral("Statement failed: %1").arg(label), QString::fromUtf8(sqlite3_errmsg(db_)),
-                              sqlite3_extended_errcode(db_));
+    throw statementError(db_, nullptr, label);
 }
 
 bool Session::inTransaction() const

@@ -67,6 +67,24 @@ public:
     }
     data::TransactionEnd transactionEnd() const;
 
+    // What the caches hold and how often they had to do the work themselves.
+    struct CacheStats {
+        int translations = 0;      // texts whose translation is kept
+        int idleStatements = 0;    // prepared engine statements kept for reuse
+        qint64 idleBytes = 0;      // the engine's memory for those statements
+        quint64 translated = 0;    // texts translated since the session began
+        quint64 prepared = 0;      // engine statements prepared since the session began
+    };
+    CacheStats cacheStats() const;
+
+    // Both caches drop the entry used least recently once a bound is passed, so that a long
+    // session of many distinct texts keeps flat memory. A statement in use (a dataset open on
+    // it) is not in the cache at all until it is released, so it is never finalized under it.
+    static constexpr int kMaxTranslations = 512;
+    static constexpr qsizetype kMaxTranslationChars = 4 * 1024 * 1024; // Oracle and engine text
+    static constexpr std::size_t kMaxIdleStatements = 128;
+    static constexpr qint64 kMaxIdleBytes = 32 * 1024 * 1024;
+
 private:
     void endedBy(sqlite3_stmt* st);
 
@@ -74,16 +92,26 @@ private:
     bool owned_;
     data::TransactionEnd end_ = data::TransactionEnd::Committed;
 
-    static constexpr int kMaxTranslations = 512;
-    static constexpr std::size_t kMaxIdleStatements = 128;
-    QHash<QString, std::shared_ptr<const Translation>> translations_;
-    std::list<QString> translationOrder_; // oldest first
+    struct CachedTranslation {
+        std::shared_ptr<const Translation> translation;
+        std::list<QString>::iterator order;
+        qsizetype chars;
+    };
+    QHash<QString, CachedTranslation> translations_;
+    std::list<QString> translationOrder_; // least recently used first
+    qsizetype translationChars_ = 0;
+    quint64 translated_ = 0;
+
     struct Idle {
         QString sql;
         sqlite3_stmt* st;
+        qint64 bytes;
     };
-    std::list<Idle> idleOrder_; // oldest first
+    void finalizeIdle(std::list<Idle>::iterator node);
+    std::list<Idle> idleOrder_; // least recently released first
     QHash<QString, std::vector<std::list<Idle>::iterator>> idle_;
+    qint64 idleBytes_ = 0;
+    quint64 prepared_ = 0;
     struct Description {
         std::shared_ptr<const Translation> translation; // held so that its address stays its own
         int reprepares = 0;

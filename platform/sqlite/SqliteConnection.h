@@ -33,6 +33,8 @@ public:
 
     void* nativeHandle() const override;
 
+    Session& session() const { return *session_; }
+
 private:
     std::shared_ptr<Session> session_;
 };

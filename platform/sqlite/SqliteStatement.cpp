@@ -3,6 +3,7 @@
 #include "ColumnTypes.h"
 #include "DateFormat.h"
 #include "Decimal.h"
+#include "OracleErrors.h"
 
 #include "data/DatabaseError.h"
 
@@ -249,9 +250,7 @@ bool SqliteStatement::step()
         changes_ = sqlite3_column_count(st) == 0 ? sqlite3_changes64(session_->db()) : 0;
         return false;
     }
-    const data::DatabaseError error(QStringLiteral("Statement failed: %1").arg(tr_->label),
-                                    QString::fromUtf8(sqlite3_errmsg(session_->db())),
-                                    sqlite3_extended_errcode(session_->db()));
+    const data::DatabaseError error = statementError(session_->db(), st, tr_->label);
     sqlite3_reset(st);
     session_->noticeFailure();
     running_ = false;
@@ -267,9 +266,7 @@ bool SqliteStatement::runOne(sqlite3_stmt* st)
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         row = row || sqlite3_column_int(st, 0) != 0;
     if (rc != SQLITE_DONE) {
-        const data::DatabaseError error(QStringLiteral("Statement failed: %1").arg(tr_->label),
-                                        QString::fromUtf8(sqlite3_errmsg(session_->db())),
-                                        sqlite3_extended_errcode(session_->db()));
+        const data::DatabaseError error = statementError(session_->db(), st, tr_->label);
         sqlite3_reset(st);
         session_->noticeFailure();
         throw error;

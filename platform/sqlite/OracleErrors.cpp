@@ -1,0 +1,243 @@
+#include "OracleErrors.h"
+
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace sqlite {
+
+namespace {
+
+struct OraText {
+    Ora error;
+    int number;
+    const char* wording; // %1, %2: the arguments
+};
+
+const OraText kTexts[] = {
+    {Ora::UniqueViolated, 1, "unique constraint (%1) violated"},
+    {Ora::InconsistentTypes, 932, "inconsistent datatypes: expected %1 got %2"},
+    {Ora::CannotInsertNull, 1400, "cannot insert NULL into (%1)"},
+    {Ora::CannotUpdateToNull, 1407, "cannot update (%1) to NULL"},
+    {Ora::NumericOverflow, 1426, "numeric overflow"},
+    {Ora::SingleRowSubquery, 1427, "single-row subquery returns more than one row"},
+    {Ora::DivisorIsZero, 1476, "divisor is equal to zero"},
+    {Ora::InvalidNumber, 1722, "invalid number"},
+    {Ora::DateFormatNotRecognized, 1821, "date format not recognized"},
+    {Ora::FormatEndsBeforeInput, 1830, "date format picture ends before converting entire input string"},
+    {Ora::DateNotValidForMonth, 1839, "date not valid for month specified"},
+    {Ora::YearOutOfRange, 1841, "(full) year must be between -4713 and +9999, and not be 0"},
+    {Ora::NotAValidMonth, 1843, "not a valid month"},
+    {Ora::DayOutOfRange, 1847, "day of month must be between 1 and last day of month"},
+    {Ora::HourOutOf12, 1849, "hour must be between 1 and 12"},
+    {Ora::HourOutOf24, 1850, "hour must be between 0 and 23"},
+    {Ora::MinuteOutOfRange, 1851, "minutes must be between 0 and 59"},
+    {Ora::SecondOutOfRange, 1852, "seconds must be between 0 and 59"},
+    {Ora::AmPmRequired, 1855, "AM/A.M. or PM/P.M. required"},
+    {Ora::NonNumericCharacter, 1858, "a non-numeric character was found where a numeric was expected"},
+    {Ora::LiteralDoesNotMatch, 1861, "literal does not match format string"},
+    {Ora::SequenceDoesNotExist, 2289, "sequence does not exist"},
+    {Ora::CheckViolated, 2290, "check constraint (%1) violated"},
+    {Ora::ParentKeyNotFound, 2291, "integrity constraint (%1) violated - parent key not found"},
+    {Ora::ChildRecordFound, 2292, "integrity constraint (%1) violated - child record found"},
+};
+
+// ---- names --------------------------------------------------------------------------------
+
+// An engine name as the server spells it: table "KORVA_FIS__HISTORICO" is "KORVA_FIS"."HISTORICO".
+QStringList oracleParts(const QString& engineName)
+{
+    const qsizetype at = engineName.indexOf(QLatin1String("__"));
+    if (at <= 0)
+        return {engineName};
+    return {engineName.left(at), engineName.mid(at + 2)};
+}
+
+QString plainName(const QStringList& parts)
+{
+    return parts.join(QLatin1Char('.'));
+}
+
+QString quotedName(const QStringList& parts)
+{
+    return QLatin1Char('"') + parts.join(QLatin1String("\".\"")) + QLatin1Char('"');
+}
+
+// What the engine names after "... constraint failed: ".
+QString failedItem(const QString& engineText)
+{
+    const qsizetype at = engineText.indexOf(QLatin1String(": "));
+    return at < 0 ? QString() : engineText.mid(at + 2).trimmed();
+}
+
+// "TABLE.COLUMN" of a constraint message as the server names the column.
+QStringList columnParts(const QString& item)
+{
+    const qsizetype dot = item.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return {item};
+    return oracleParts(item.left(dot)) << item.mid(dot + 1);
+}
+
+// The verb and table of the data-changing statement that failed, from its engine text.
+struct Target {
+    QString verb; // INSERT, UPDATE, DELETE; empty when the statement is no such change
+    QString table;
+};
+
+Target targetOf(sqlite3_stmt* failing)
+{
+    const char* sql = failing ? sqlite3_sql(failing) : nullptr;
+    if (!sql)
+        return {};
+    static const QRegularExpression change(QStringLiteral(
+        R"re(^\s*(INSERT|UPDATE|DELETE|REPLACE)(?:\s+OR\s+\w+)?\s+(?:INTO\s+|FROM\s+)?"?([A-Za-z0-9_$#]+)"?)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = change.match(QString::fromUtf8(sql));
+    if (!m.hasMatch())
+        return {};
+    QString verb = m.captured(1).toUpper();
+    if (verb == QLatin1String("REPLACE"))
+        verb = QStringLiteral("INSERT");
+    return {verb, m.captured(2)};
+}
+
+// Reads one text from a query about the schema; empty when it finds nothing or cannot run.
+QString schemaText(sqlite3* db, const char* sql, const QStringList& args)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return {};
+    }
+    for (int i = 0; i < args.size(); ++i) {
+        const QByteArray a = args[i].toUtf8();
+        sqlite3_bind_text(st, i + 1, a.constData(), static_cast<int>(a.size()), SQLITE_TRANSIENT);
+    }
+    QString out;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
+        out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+// ---- constraints ----------------------------------------------------------------------------
+
+QString notNull(const QString& engineText, const Target& target)
+{
+    const QString column = quotedName(columnParts(failedItem(engineText)));
+    return oracleError(target.verb == QLatin1String("UPDATE") ? Ora::CannotUpdateToNull : Ora::CannotInsertNull,
+                       {column});
+}
+
+// A unique key declared as a named index is named like the server's constraint; a key of the
+// table's own definition has no name on the engine, so its columns stand for it.
+QString unique(sqlite3* db, const QString& engineText)
+{
+    const QStringList items = failedItem(engineText).split(QStringLiteral(", "));
+    QStringList columns;
+    QString table;
+    for (const QString& item : items) {
+        const qsizetype dot = item.lastIndexOf(QLatin1Char('.'));
+        table = item.left(dot);
+        columns << item.mid(dot + 1);
+    }
+    const QString index = schemaText(db,
+        "SELECT i.name FROM pragma_index_list(?1) i WHERE i.\"unique\" AND i.origin = 'c'"
+        " AND (SELECT group_concat(c.name, ',') FROM (SELECT name FROM pragma_index_info(i.name) ORDER BY seqno) c) = ?2",
+        {table, columns.join(QLatin1Char(','))});
+    if (!index.isEmpty()) {
+        QStringList parts = oracleParts(index);
+        if (parts.size() == 1)
+            parts.prepend(oracleParts(table).first());
+        return oracleError(Ora::UniqueViolated, {plainName(parts)});
+    }
+    QStringList names;
+    for (const QString& item : items)
+        names << plainName(columnParts(item));
+    return oracleError(Ora::UniqueViolated, {names.join(QStringLiteral(", "))});
+}
+
+// The engine names neither the key nor its direction; the statement tells the direction: a new
+// or changed row refers to a missing parent, a deleted row still has children. The statement's
+// table stands for the key's name.
+QString foreignKey(sqlite3* db, const QString& engineText, const Target& target)
+{
+    if (target.verb.isEmpty())
+        return engineText;
+    bool parentMissing = target.verb == QLatin1String("INSERT");
+    // An update changes a reference far more often than a key that others refer to.
+    if (target.verb == QLatin1String("UPDATE"))
+        parentMissing = !schemaText(db, "SELECT 1 FROM pragma_foreign_key_list(?1)", {target.table}).isEmpty();
+    return oracleError(parentMissing ? Ora::ParentKeyNotFound : Ora::ChildRecordFound,
+                       {plainName(oracleParts(target.table))});
+}
+
+// A named check is reported by its name; an unnamed one by its expression, for which the
+// statement's table stands as the name.
+QString check(const QString& engineText, const Target& target)
+{
+    const QString item = failedItem(engineText);
+    static const QRegularExpression identifier(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_$#]*$)"));
+    QStringList parts;
+    if (identifier.match(item).hasMatch()) {
+        parts = oracleParts(item);
+        if (parts.size() == 1 && !target.table.isEmpty())
+            parts.prepend(oracleParts(target.table).first());
+    } else if (!target.table.isEmpty()) {
+        parts = oracleParts(target.table);
+    } else {
+        parts = QStringList{item};
+    }
+    return oracleError(Ora::CheckViolated, {plainName(parts)});
+}
+
+} // namespace
+
+QString oracleError(Ora error, const QStringList& args)
+{
+    for (const OraText& t : kTexts) {
+        if (t.error != error)
+            continue;
+        QString wording = QString::fromLatin1(t.wording);
+        if (args.size() == 1)
+            wording = wording.arg(args[0]);
+        else if (args.size() >= 2)
+            wording = wording.arg(args[0], args[1]);
+        return QStringLiteral("ORA-%1: ").arg(t.number, 5, 10, QLatin1Char('0')) + wording;
+    }
+    throw std::logic_error("an Oracle error without its text");
+}
+
+void raiseOracle(Ora error, const QStringList& args)
+{
+    throw std::invalid_argument(oracleError(error, args).toStdString());
+}
+
+namespace {
+
+// Reads the failure before asking the schema anything: each query replaces the engine's last error.
+QString engineText(sqlite3* db, sqlite3_stmt* failing, int code)
+{
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+    switch (code) {
+    case SQLITE_CONSTRAINT_NOTNULL: return notNull(text, targetOf(failing));
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY: return unique(db, text);
+    case SQLITE_CONSTRAINT_FOREIGNKEY: return foreignKey(db, text, targetOf(failing));
+    case SQLITE_CONSTRAINT_CHECK: return check(text, targetOf(failing));
+    default: return text;
+    }
+}
+
+} // namespace
+
+data::DatabaseError statementError(sqlite3* db, sqlite3_stmt* failing, const QString& label)
+{
+    const int code = sqlite3_extended_errcode(db);
+    return data::DatabaseError(QStringLiteral("Statement failed: %1").arg(label), engineText(db, failing, code), code);
+}
+
+} // namespace sqlite
