@@ -8,6 +8,19 @@
 
 namespace sqlite {
 
+namespace {
+
+// Another user kept the write lock for longer than the busy timeout: nothing of the
+// statement was done, and the same work can be tried again in a moment.
+QString failureMessage(const QString& label, int code)
+{
+    if ((code & 0xff) == SQLITE_BUSY)
+        return QStringLiteral("The database is busy: another user is writing to it. Statement failed: %1").arg(label);
+    return QStringLiteral("Statement failed: %1").arg(label);
+}
+
+} // namespace
+
 Session::Session(sqlite3* db, bool owned) : db_(db), owned_(owned) {}
 
 Session::~Session()
@@ -101,7 +114,7 @@ void Session::exec(const char* sql, const QString& label)
         sqlite3_free(message);
         const int code = sqlite3_extended_errcode(db_);
         noticeFailure();
-        throw data::DatabaseError(QStringLiteral("Statement failed: %1").arg(label), text, code);
+        throw data::DatabaseError(failureMessage(label, code), text, code);
     }
 }
 
@@ -133,8 +146,8 @@ data::TransactionEnd Session::transactionEnd() const
 
 void Session::fail(const QString& label) const
 {
-    throw data::DatabaseError(QStringLiteral("Statement failed: %1").arg(label), QString::fromUtf8(sqlite3_errmsg(db_)),
-                              sqlite3_extended_errcode(db_));
+    const int code = sqlite3_extended_errcode(db_);
+    throw data::DatabaseError(failureMessage(label, code), QString::fromUtf8(sqlite3_errmsg(db_)), code);
 }
 
 bool Session::inTransaction() const
