@@ -73,4 +73,64 @@ TEST(SharedDatabase, TwoProcessesSavingEntriesAtOnceLoseNoStatementAndShareNoKey
               count(s, lastEntry));
 }
 
+// The browser's entry dataset, reduced to the fields its insert statement binds.
+const QString entryRows = QStringLiteral(
+    "SELECT LC.ID_LANCAMENTO_CONTABIL, LC.CODIGO_EMPRESA \"Código Empresa\", LC.DATA \"Data\", LC.DOCUMENTO \"Documento\",\n"
+    "       LC.COMPLEMENTO \"Complemento\", LC.DATA_CRIACAO, LC.ORIGEM \"Origem\", LC.VALOR \"Valor\",\n"
+    "       HI.CODIGO_HISTORICO \"Histórico\"\n"
+    "  FROM KORVA_FIS.LANCAMENTO_CONTABIL LC, KORVA_FIS.HISTORICO HI\n"
+    " WHERE LC.ID_HISTORICO = HI.ID_HISTORICO AND LC.ID_LANCAMENTO_CONTABIL = :ID");
+
+TEST(SharedDatabase, AWriterKeptWaitingBeyondItsTimeoutIsToldTheDatabaseIsBusyAndCanSaveLater)
+{
+    DemoDatabase db;
+    Session holder(db, QStringLiteral("BRUNO"));
+    Session waiting(db, QStringLiteral("ANA"));
+    sqlite3_busy_timeout(waiting.handle(), 100); // the host's setting, shortened for the test
+
+    data::UpdateSql update;
+    update.setInsertSql(insertEntry.split(QLatin1Char('\n')));
+    data::Query entries;
+    entries.setConnection(&waiting.connection());
+    entries.setSql(entryRows);
+    entries.paramByName(QStringLiteral("ID")).setValue(500.0);
+    entries.setCachedUpdates(true);
+    entries.setUpdateObject(&update);
+    entries.open();
+    entries.append();
+    for (const auto& [name, value] : newEntry(500, 1, day(2024, 6, 14)))
+        entries.fieldByName(name).setValue(value);
+    entries.post();
+    const auto save = [&] {
+        data::Transaction tx(waiting.connection());
+        entries.applyUpdates();
+        tx.commit();
+        entries.commitUpdates();
+    };
+
+    holder.connection().startTransaction();
+    holder.exec(insertEntry, newEntry(501, 1, day(2024, 6, 14)));
+    try {
+        save();
+        FAIL() << "the save did not wait for the other writer";
+    } catch (const data::DatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The database is busy"))) << e.what();
+        // What the error window shows for it.
+        EXPECT_EQ(waiting.value(QStringLiteral("select korva.pkg_erro.mensagem_erro(:1) mensagem from dual"),
+                                {{QStringLiteral("1"), e.text()}}).toText(),
+                  QStringLiteral("O banco de dados está ocupado por outro usuário. Tente novamente em instantes."));
+    }
+    EXPECT_FALSE(waiting.connection().inTransaction());
+    EXPECT_TRUE(entries.updatesPending());
+    holder.connection().commit();
+    const QString saved = QStringLiteral("SELECT COUNT(*) N FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = %1");
+    EXPECT_EQ(count(waiting, saved.arg(500)), 0);
+
+    // Once the other writer is done, the same changes save.
+    save();
+    EXPECT_FALSE(entries.updatesPending());
+    EXPECT_EQ(count(holder, saved.arg(500)), 1);
+    EXPECT_EQ(count(holder, saved.arg(501)), 1);
+}
+
 } // namespace
