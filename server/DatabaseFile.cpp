@@ -20,6 +20,9 @@ void shareFile(sqlite3* db, int timeoutMs)
     sqlite3_extended_result_codes(db, 1);
     // First the timeout: switching to the log already needs to read the file.
     sqlite3_busy_timeout(db, timeoutMs);
+    // A file this process may only read cannot change its journal; it is read as it is.
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &st, nullptr) != SQLITE_OK)
         fail(db, QStringLiteral("Cannot switch the database to the write-ahead log"));

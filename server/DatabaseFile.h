@@ -9,10 +9,10 @@ namespace server {
 
 inline constexpr int busyTimeoutMs = 5000;
 
-// Sets the busy timeout and the write-ahead log on a freshly opened file handle. Call before
-// install(): a session's own statements may not change the connection's settings. Throws
-// DatabaseError; when another user holds the file locked beyond the timeout, its engine code
-// says busy.
+// Sets the busy timeout and the write-ahead log (unless the handle may only read) on a freshly
+// opened file handle. Call before install(): a session's own statements may not change the
+// connection's settings. Throws DatabaseError; when another user holds the file locked beyond
+// the timeout, its engine code says busy.
 void shareFile(sqlite3* db, int timeoutMs = busyTimeoutMs);
 
 // Whether an engine error code (primary or extended) means that another connection held the

@@ -9,8 +9,11 @@
 #include "data/Query.h"
 #include "data/Transaction.h"
 #include "data/UpdateSql.h"
+#include "server/DatabaseFile.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,35 @@ TEST(SharedDatabase, TwoProcessesSavingEntriesAtOnceLoseNoStatementAndShareNoKey
     const QString lastEntry = QStringLiteral("SELECT MAX(ID_LANCAMENTO_CONTABIL) N FROM KORVA_FIS.LANCAMENTO_CONTABIL");
     EXPECT_GT(s.value(QStringLiteral("SELECT KORVA_FIS.SQ_LANCAMENTO_CONTABIL.NEXTVAL N FROM DUAL")).toInteger(),
               count(s, lastEntry));
+}
+
+// Each handle a tool opens is made ready for sharing; one that may only read keeps the file as
+// it is (it could not switch the journal) and still reads it.
+TEST(SharedDatabase, AFileIsSwitchedToTheLogUnlessTheHandleMayOnlyRead)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("plain.db")));
+    const auto journalMode = [](sqlite3* h) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "PRAGMA journal_mode", -1, &st, nullptr);
+        const std::string mode = sqlite3_step(st) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) : "";
+        sqlite3_finalize(st);
+        return mode;
+    };
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(path.constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "CREATE TABLE t (a); INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(journalMode(writer), "delete");
+
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_NO_THROW(server::shareFile(reader));
+    EXPECT_EQ(journalMode(reader), "delete");
+    sqlite3_close(reader);
+
+    EXPECT_NO_THROW(server::shareFile(writer));
+    EXPECT_EQ(journalMode(writer), "wal");
+    sqlite3_close(writer);
 }
 
 // The browser's entry dataset, reduced to the fields its insert statement binds.
