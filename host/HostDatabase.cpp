@@ -4,6 +4,7 @@
 #include "HostError.h"
 
 #include <library/Settings.h>
+#include <server/DatabaseFile.h>
 #include <server/Server.h>
 #include <server/Sql.h>
 
@@ -18,6 +19,31 @@ namespace {
 QString engineText(sqlite3* db)
 {
     return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// A demo database that failed half-way goes, with the log beside it.
+void removeDemo(sqlite3* db, const QString& file)
+{
+    sqlite3_close(db);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+// Another user held the file locked for longer than the busy timeout: the file is fine, the
+// moment is not.
+HostError busy(const QString& path, const QString& reason)
+{
+    return HostError(QStringLiteral("the database %1 is busy: another user is writing to it; try again in a moment (%2)")
+                         .arg(path, reason));
+}
+
+// A failed step of the session in one sentence: busy when another user held the lock beyond
+// the timeout, else what failed with the engine's text.
+HostError failure(const QString& path, const data::DatabaseError& e, const QString& what)
+{
+    if (server::isBusy(e.engineCode()))
+        return busy(path, e.engineText());
+    return HostError(what + QStringLiteral(": ") + e.text());
 }
 
 } // namespace
@@ -35,6 +61,7 @@ void HostDatabase::createDemo(const QString& path)
         throw HostError(QStringLiteral("cannot create the demo database %1: %2").arg(path, reason));
     }
     try {
+        server::shareFile(db);
         server::createSchema(db);
         // The demo's entries are created by the ERP's owner account, as `korva-db demo` does.
         server::install(db, {QStringLiteral("KORVA"), 1.0});
@@ -44,13 +71,13 @@ void HostDatabase::createDemo(const QString& path)
         const QString password = demo::newRolePassword();
         server::setRolePassword(db, QStringLiteral("KORVA_USER"), password);
         demo::writeSettings(info.absoluteFilePath(), password);
+        // The file alone holds the demo, whatever else opens it next.
+        server::checkpoint(db);
     } catch (const data::DatabaseError& e) {
-        sqlite3_close(db);
-        QFile::remove(info.absoluteFilePath());
+        removeDemo(db, info.absoluteFilePath());
         throw HostError(QStringLiteral("cannot create the demo database %1: %2").arg(path, e.text()));
     } catch (const HostError&) {
-        sqlite3_close(db);
-        QFile::remove(info.absoluteFilePath());
+        removeDemo(db, info.absoluteFilePath());
         throw;
     }
     sqlite3_close(db);
@@ -71,14 +98,31 @@ HostDatabase::HostDatabase(const QString& path)
         db_ = nullptr;
         throw HostError(QStringLiteral("cannot open the database file %1: %2").arg(path, reason));
     }
+    // Shared with other users before anything reads it; the session installed later may not
+    // change these settings.
+    int rc = SQLITE_OK;
+    QString reason;
+    try {
+        server::shareFile(db_);
+    } catch (const data::DatabaseError& e) {
+        rc = e.engineCode();
+        reason = e.engineText();
+    }
     // A file that is no database, or a database without the ERP's tables, fails here.
-    sqlite3_stmt* probe = nullptr;
-    const int rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM KORVA__USUARIO LIMIT 1", -1, &probe, nullptr);
-    sqlite3_finalize(probe);
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt* probe = nullptr;
+        rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM KORVA__USUARIO LIMIT 1", -1, &probe, nullptr);
+        sqlite3_finalize(probe);
+        if (rc != SQLITE_OK) {
+            rc = sqlite3_extended_errcode(db_);
+            reason = engineText(db_);
+        }
+    }
     if (rc != SQLITE_OK) {
-        const QString reason = engineText(db_);
         sqlite3_close(db_);
         db_ = nullptr;
+        if (server::isBusy(rc))
+            throw busy(path, reason);
         throw HostError(QStringLiteral("cannot read the database file %1 as an ERP database: %2").arg(path, reason));
     }
 }
@@ -121,7 +165,7 @@ void HostDatabase::logOn(const QString& user, double company, const QString& rol
         role.bind(1, rolePassword);
         role.run();
     } catch (const data::DatabaseError& e) {
-        throw HostError(QStringLiteral("cannot start the session of %1: %2").arg(user, e.text()));
+        throw failure(path_, e, QStringLiteral("cannot start the session of %1").arg(user));
     }
 }
 
@@ -137,7 +181,7 @@ void HostDatabase::writeHandOver(const QList<QPair<QString, QString>>& parameter
             st.run();
         }
     } catch (const data::DatabaseError& e) {
-        throw HostError(QStringLiteral("cannot write the hand-over rows: %1").arg(e.text()));
+        throw failure(path_, e, QStringLiteral("cannot write the hand-over rows"));
     }
 }
 

@@ -15,7 +15,9 @@ public:
     // fresh password, kept in the demo settings file beside it; a failure leaves no file behind.
     static void createDemo(const QString& path);
 
-    // Opens an existing database file for reading and writing.
+    // Opens an existing database file for reading and writing, shared with other users: the
+    // write-ahead log and a busy timeout, set here on the handle the plug-in adopts. A file
+    // another user holds locked beyond the timeout is reported busy.
     explicit HostDatabase(const QString& path);
     ~HostDatabase();
     HostDatabase(const HostDatabase&) = delete;

@@ -1,5 +1,7 @@
 #include "NewDatabase.h"
 
+#include "DatabaseFile.h"
+
 #include "data/DatabaseError.h"
 
 #include <QFile>
@@ -27,21 +29,40 @@ NewDatabase::NewDatabase(const QString& path) : path_(path)
     const int rc = sqlite3_open_v2(native.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const QString engine = QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
-        sqlite3_close(db_);
-        db_ = nullptr;
-        QFile::remove(path_);
+        removeFiles();
         throw data::DatabaseError(QStringLiteral("cannot create %1").arg(path), engine, rc);
     }
     // A misspelt quoted column name must fail, not become a text constant.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    try {
+        shareFile(db_);
+    } catch (...) {
+        removeFiles();
+        throw;
+    }
 }
 
 NewDatabase::~NewDatabase()
 {
+    if (keep_)
+        sqlite3_close_v2(db_);
+    else
+        removeFiles();
+}
+
+void NewDatabase::keep()
+{
+    checkpoint(db_);
+    keep_ = true;
+}
+
+void NewDatabase::removeFiles()
+{
     sqlite3_close_v2(db_);
-    if (!keep_)
-        QFile::remove(path_);
+    db_ = nullptr;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path_ + QLatin1String(suffix));
 }
 
 } // namespace server

@@ -22,7 +22,7 @@ struct SessionOptions {
 
 // Registers every server function on the connection, creates the session-private tables
 // (hand-over rows, posting inconsistencies) and installs the role check. Call once per
-// connection, right after opening it and before any transaction.
+// connection, right after opening it (and shareFile() for a file) and before any transaction.
 void install(sqlite3* db, const SessionOptions& options);
 
 // Creates the ERP's tables, views, triggers, sequences and the server's own records in an

@@ -1,5 +1,6 @@
 #include "SqlCommand.h"
 
+#include "DatabaseFile.h"
 #include "Server.h"
 
 #include "data/Connection.h"
@@ -118,17 +119,12 @@ struct Handle {
     ~Handle() { sqlite3_close_v2(db); }
 };
 
-} // namespace
-
-int runSqlCommand(const QString& path, const QStringList& args)
+int run(const QString& path, const Options& o)
 {
-    const Options o = parse(args);
-    if (!QFileInfo(path).isFile())
-        throw data::DatabaseError(QStringLiteral("%1 does not exist").arg(path));
-
     Handle handle;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         throw data::DatabaseError(QStringLiteral("cannot open %1").arg(path), QString::fromUtf8(sqlite3_errmsg(handle.db)));
+    shareFile(handle.db);
     install(handle.db, {o.user, o.company});
 
     data::Connection connection;
@@ -168,6 +164,25 @@ int runSqlCommand(const QString& path, const QStringList& args)
         print(cells.join(QLatin1Char('\t')));
     }
     return 0;
+}
+
+} // namespace
+
+int runSqlCommand(const QString& path, const QStringList& args)
+{
+    const Options o = parse(args);
+    if (!QFileInfo(path).isFile())
+        throw data::DatabaseError(QStringLiteral("%1 does not exist").arg(path));
+    try {
+        return run(path, o);
+    } catch (const data::DatabaseError& e) {
+        if (!isBusy(e.engineCode()))
+            throw;
+        // Another user kept writing for longer than the busy timeout; nothing of ours stayed.
+        throw data::DatabaseError(QStringLiteral("the database %1 is busy: another user is writing to it; try again in a moment")
+                                      .arg(path),
+                                  e.text(), e.engineCode());
+    }
 }
 
 } // namespace server

@@ -234,10 +234,17 @@ QString engineText(sqlite3* db, sqlite3_stmt* failing, int code)
 
 } // namespace
 
+QString statementFailure(const QString& label, int code)
+{
+    if ((code & 0xff) == SQLITE_BUSY)
+        return QStringLiteral("The database is busy: another user is writing to it. Statement failed: %1").arg(label);
+    return QStringLiteral("Statement failed: %1").arg(label);
+}
+
 data::DatabaseError statementError(sqlite3* db, sqlite3_stmt* failing, const QString& label)
 {
     const int code = sqlite3_extended_errcode(db);
-    return data::DatabaseError(QStringLiteral("Statement failed: %1").arg(label), engineText(db, failing, code), code);
+    return data::DatabaseError(statementFailure(label, code), engineText(db, failing, code), code);
 }
 
 } // namespace sqlite

@@ -48,6 +48,11 @@ QString oracleError(Ora error, const QStringList& args = {});
 // the engine error of the statement that called them.
 [[noreturn]] void raiseOracle(Ora error, const QStringList& args = {});
 
+// "Statement failed: <label>", or, when another user kept the write lock for longer than the
+// busy timeout (nothing of the statement was done, and the same work can be tried again in a
+// moment), a text that says the database is busy.
+QString statementFailure(const QString& label, int code);
+
 // The error of the statement that just failed on `db` (`failing` null when it is not known):
 // "Statement failed: <label>" with the engine's message and extended code. A constraint the
 // engine reports (NOT NULL, UNIQUE/PRIMARY KEY, FOREIGN KEY, CHECK) is told in the server's

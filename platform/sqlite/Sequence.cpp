@@ -1,6 +1,7 @@
 #include "Sequence.h"
 
 #include "OracleErrors.h"
+#include "SqliteConnection.h"
 
 #include "data/DatabaseError.h"
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace sqlite {
@@ -28,26 +30,9 @@ HighWater& highWater()
     return hw;
 }
 
-// Identifies the database of a connection: its file, or a key of its own for an in-memory
-// database (which no other connection can see).
-struct ConnectionKey {
-    std::string key;
-};
-
-std::string databaseKey(sqlite3* db, const ConnectionKey* own)
-{
-    const char* file = sqlite3_db_filename(db, "main");
-    if (file && *file)
-        return std::string("file:") + file;
-    return own->key;
-}
-
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql)
-    {
-        rc_ = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr);
-    }
+    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr); }
     ~Statement() { sqlite3_finalize(st_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -68,50 +53,137 @@ void missingSequence(sqlite3_context* ctx, const std::string& name)
     sqlite3_result_error(ctx, text.constData(), static_cast<int>(text.size()));
 }
 
+// What the function keeps per connection: a key of its own for an in-memory database (which
+// no other connection can see), and for a file the connection it draws values on.
+class SequenceState {
+public:
+    explicit SequenceState(std::string memoryKey) : memoryKey_(std::move(memoryKey)) {}
+    ~SequenceState() { sqlite3_close_v2(own_); }
+    SequenceState(const SequenceState&) = delete;
+    SequenceState& operator=(const SequenceState&) = delete;
+
+    // Identifies the database of a connection: its file, or the key of the in-memory database.
+    std::string databaseKey(sqlite3* db) const
+    {
+        const char* file = sqlite3_db_filename(db, "main");
+        return file && *file ? std::string("file:") + file : memoryKey_;
+    }
+
+    // The connection to draw on for `db`: the function's own where it can commit a value at
+    // once without waiting for `db`, else `db`.
+    sqlite3* drawingConnection(sqlite3* db)
+    {
+        if (sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE)
+            return db;
+        if (!ownTried_) {
+            ownTried_ = true;
+            own_ = openOwn(db);
+        }
+        return own_ ? own_ : db;
+    }
+
+private:
+    // Only a file in write-ahead-log mode lets this connection commit while the caller reads.
+    static sqlite3* openOwn(sqlite3* db)
+    {
+        const char* file = sqlite3_db_filename(db, "main");
+        if (!file || !*file)
+            return nullptr;
+        sqlite3* own = nullptr;
+        if (sqlite3_open_v2(file, &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(own);
+            return nullptr;
+        }
+        sqlite3_extended_result_codes(own, 1);
+        sqlite3_busy_timeout(own, defaultBusyTimeoutMs);
+        // A draw need not reach the disk on its own: the log is written in order, so the commit
+        // of whatever row uses the value makes the draw before it durable too (and a draw lost
+        // with a power cut was used by nothing that stayed).
+        sqlite3_exec(own, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+        bool wal = false;
+        {
+            Statement mode(own, "PRAGMA journal_mode");
+            wal = mode.ok() && sqlite3_step(mode.get()) == SQLITE_ROW
+                && sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0)), "wal") == 0;
+        }
+        if (wal)
+            return own;
+        sqlite3_close(own);
+        return nullptr;
+    }
+
+    std::string memoryKey_;
+    sqlite3* own_ = nullptr;
+    bool ownTried_ = false;
+};
+
+struct Drawn {
+    std::optional<sqlite3_int64> value; // none when the sequence does not exist
+    int rc = SQLITE_OK;
+    std::string message;
+};
+
+// One statement, so that it takes the write lock before it reads the last value; never below
+// `mark`, the last value this process handed out.
+Drawn draw(sqlite3* db, const std::string& name, std::optional<sqlite3_int64> mark)
+{
+    Statement st(db,
+                 "UPDATE oracle_sequence SET last_value ="
+                 " (CASE WHEN increment < 0 THEN min(last_value, coalesce(?2, last_value))"
+                 " ELSE max(last_value, coalesce(?2, last_value)) END)"
+                 " + (CASE increment WHEN 0 THEN 1 ELSE increment END)"
+                 " WHERE name = ?1 RETURNING last_value");
+    if (!st.ok()) {
+        const int rc = sqlite3_extended_errcode(db);
+        if ((rc & 0xff) == SQLITE_ERROR) // no sequence table at all
+            return {};
+        return {std::nullopt, rc, sqlite3_errmsg(db)};
+    }
+    sqlite3_bind_text(st.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    if (mark)
+        sqlite3_bind_int64(st.get(), 2, *mark);
+    Drawn drawn;
+    int rc = sqlite3_step(st.get());
+    if (rc == SQLITE_ROW) {
+        drawn.value = sqlite3_column_int64(st.get(), 0);
+        rc = sqlite3_step(st.get()); // ends the statement: on the own connection, the commit
+    }
+    if (rc != SQLITE_DONE)
+        return {std::nullopt, sqlite3_extended_errcode(db), sqlite3_errmsg(db)};
+    return drawn;
+}
+
 void nextval(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     sqlite3* db = sqlite3_context_db_handle(ctx);
-    const auto* own = static_cast<const ConnectionKey*>(sqlite3_user_data(ctx));
+    auto* state = static_cast<SequenceState*>(sqlite3_user_data(ctx));
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return missingSequence(ctx, std::string());
     const std::string name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])))
                                  .toLower()
                                  .toStdString();
 
-    Statement read(db, "SELECT last_value, increment FROM oracle_sequence WHERE name = ?1");
-    if (!read.ok())
-        return missingSequence(ctx, name);
-    sqlite3_bind_text(read.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(read.get()) != SQLITE_ROW)
-        return missingSequence(ctx, name);
-    const sqlite3_int64 last = sqlite3_column_int64(read.get(), 0);
-    sqlite3_int64 increment = sqlite3_column_int64(read.get(), 1);
-    if (increment == 0)
-        increment = 1;
-
     HighWater& hw = highWater();
     std::lock_guard lock(hw.mutex);
-    const std::string key = databaseKey(db, own) + "\n" + name;
-    sqlite3_int64 base = last;
-    const auto mark = hw.marks.find(key);
-    if (mark != hw.marks.end())
-        base = increment > 0 ? std::max(base, mark->second) : std::min(base, mark->second);
-    const sqlite3_int64 next = base + increment;
+    const std::string key = state->databaseKey(db) + "\n" + name;
+    std::optional<sqlite3_int64> mark;
+    if (const auto found = hw.marks.find(key); found != hw.marks.end())
+        mark = found->second;
 
-    Statement write(db, "UPDATE oracle_sequence SET last_value = ?1 WHERE name = ?2");
-    if (!write.ok())
-        return sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
-    sqlite3_bind_int64(write.get(), 1, next);
-    sqlite3_bind_text(write.get(), 2, name.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(write.get()) != SQLITE_DONE)
-        return sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
-    hw.marks[key] = next;
-    sqlite3_result_int64(ctx, next);
+    const Drawn drawn = draw(state->drawingConnection(db), name, mark);
+    if (drawn.rc != SQLITE_OK) {
+        sqlite3_result_error(ctx, drawn.message.c_str(), -1);
+        return sqlite3_result_error_code(ctx, drawn.rc); // a busy database stays busy for the caller
+    }
+    if (!drawn.value)
+        return missingSequence(ctx, name);
+    hw.marks[key] = *drawn.value;
+    sqlite3_result_int64(ctx, *drawn.value);
 }
 
-void destroyKey(void* p)
+void destroyState(void* p)
 {
-    delete static_cast<ConnectionKey*>(p);
+    delete static_cast<SequenceState*>(p);
 }
 
 } // namespace
@@ -119,9 +191,10 @@ void destroyKey(void* p)
 void registerSequenceFunction(sqlite3* db)
 {
     static std::atomic<long long> counter{0};
-    auto* key = new ConnectionKey{"memory:" + std::to_string(++counter)};
+    auto* state = new SequenceState("memory:" + std::to_string(++counter));
     // Not deterministic: each call draws a new value.
-    const int rc = sqlite3_create_function_v2(db, "nextval", 1, SQLITE_UTF8, key, nextval, nullptr, nullptr, destroyKey);
+    const int rc = sqlite3_create_function_v2(db, "nextval", 1, SQLITE_UTF8, state, nextval, nullptr, nullptr,
+                                              destroyState);
     if (rc != SQLITE_OK)
         throw data::DatabaseError(QStringLiteral("Cannot register the function nextval"),
                                   QString::fromUtf8(sqlite3_errmsg(db)), rc);

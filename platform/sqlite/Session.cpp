@@ -136,7 +136,7 @@ void Session::exec(const char* sql, const QString& label)
         sqlite3_free(message);
         const int code = sqlite3_extended_errcode(db_);
         noticeFailure();
-        throw data::DatabaseError(QStringLiteral("Statement failed: %1").arg(label), text, code);
+        throw data::DatabaseError(statementFailure(label, code), text, code);
     }
 }
 

@@ -12,8 +12,6 @@ namespace sqlite {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
-
 // Settings every connection needs for the Oracle semantics: a misspelled "Quoted Name" must
 // fail instead of becoming a text constant, and LIKE compares case-sensitively.
 void configure(sqlite3* db)
@@ -30,6 +28,24 @@ void configure(sqlite3* db)
         registerFunctions(db);
 }
 
+// A handle whose owner set no busy timeout would fail at once whenever another user writes.
+// Reading the timeout is the only way to tell; a connection that may not read it fails here
+// rather than later at every concurrent write.
+void ensureBusyTimeout(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA busy_timeout", -1, &st, nullptr);
+    int timeout = -1;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
+        timeout = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (timeout < 0)
+        throw data::DatabaseError(QStringLiteral("Cannot configure the database connection"),
+                                  QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+    if (timeout == 0)
+        sqlite3_busy_timeout(db, defaultBusyTimeoutMs);
+}
+
 std::unique_ptr<data::DriverConnection> open(const QString& name, int flags)
 {
     sqlite3* db = nullptr;
@@ -39,7 +55,7 @@ std::unique_ptr<data::DriverConnection> open(const QString& name, int flags)
         throw data::DatabaseError(QStringLiteral("Cannot open the database %1").arg(name),
                                   QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), rc);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, defaultBusyTimeoutMs);
     configure(db);
     return std::make_unique<SqliteConnection>(std::move(session));
 }
@@ -115,6 +131,7 @@ std::unique_ptr<data::DriverConnection> adopt(sqlite3* handle)
     if (!handle)
         throw data::DatabaseError(QStringLiteral("Cannot adopt a null database handle"));
     configure(handle);
+    ensureBusyTimeout(handle);
     return std::make_unique<SqliteConnection>(std::make_shared<Session>(handle, false));
 }
 

@@ -39,8 +39,12 @@ private:
     std::shared_ptr<Session> session_;
 };
 
-// Opens (creating when missing) a database file: write-ahead log, a busy timeout of 5 s so
-// that a second process waits for a writer, double-quoted string literals off, the driver's
+// How long a connection waits for another user's write lock before the engine reports the
+// database busy.
+inline constexpr int defaultBusyTimeoutMs = 5000;
+
+// Opens (creating when missing) a database file: write-ahead log, the busy timeout so that a
+// second process waits for a writer, double-quoted string literals off, the driver's
 // functions registered.
 std::unique_ptr<data::DriverConnection> openFile(const QString& path);
 
@@ -48,8 +52,9 @@ std::unique_ptr<data::DriverConnection> openFile(const QString& path);
 std::unique_ptr<data::DriverConnection> openMemory();
 
 // Takes over a handle opened elsewhere in the process: registers the driver's functions on
-// it when missing and applies the settings the translation relies on; the handle is released,
-// never closed, when the connection is destroyed.
+// it when missing and applies the settings the translation relies on; a handle without a busy
+// timeout gets the default one (its owner's journal mode and timeout stay). The handle is
+// released, never closed, when the connection is destroyed.
 std::unique_ptr<data::DriverConnection> adopt(sqlite3* handle);
 
 } // namespace sqlite

@@ -94,6 +94,7 @@ TEST_F(ConnectionTest, WritingTransactionTakesTheWriteLockAtOnce)
         sqlite3* b = nullptr;
         ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &a), SQLITE_OK);
         ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &b), SQLITE_OK);
+        sqlite3_busy_timeout(b, 50); // adoption keeps it: the refusal below need not wait long
         first.adopt(a, [](void* h) { return sqlite::adopt(static_cast<sqlite3*>(h)); });
         second.adopt(b, [](void* h) { return sqlite::adopt(static_cast<sqlite3*>(h)); });
         first.execute(QStringLiteral("CREATE TABLE T (X NUMBER)"));

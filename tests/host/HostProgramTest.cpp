@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 using libtest::u;
 
 namespace {
@@ -149,6 +151,10 @@ TEST_F(HostProgram, ADemoDatabaseItCreatesBringsItsOwnPassword)
     const Run opened = run({u("--db"), made, u("--screenshot"), picture}, false);
     EXPECT_EQ(opened.status, 0) << opened.errors.toStdString();
 
+    // Nothing of the write-ahead log stays beside a database once erp-host is done with it.
+    for (const char* left : {"out/demo.db-wal", "out/demo.db-shm", "made/erp.db-wal", "made/erp.db-shm"})
+        EXPECT_FALSE(QFile::exists(dir.filePath(u(left)))) << left;
+
     // Each demo database has a password of its own, readable by its owner only.
     QStringList passwords;
     for (const char* settings : {"out/demo.ini", "made/erp.ini"}) {
@@ -162,6 +168,22 @@ TEST_F(HostProgram, ADemoDatabaseItCreatesBringsItsOwnPassword)
         passwords << text;
     }
     EXPECT_NE(passwords.first(), passwords.last());
+}
+
+// Another program holds the file locked: erp-host waits for it as long as its busy timeout,
+// then says the database is busy instead of calling the file unreadable.
+TEST_F(HostProgram, SaysTheDatabaseIsBusyWhileAnotherProgramHoldsItLocked)
+{
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(database.toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(holder);
+    const Run r = run({u("--db"), database, u("--screenshot"), dir.filePath(u("browser.png"))});
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(r.status, 1) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains(u("the database %1 is busy").arg(database))) << r.errors.toStdString();
+    EXPECT_FALSE(r.errors.contains(u("cannot read"))) << r.errors.toStdString();
 }
 
 TEST_F(HostProgram, OpensTheBrowserAndSavesItsPicture)

@@ -5,6 +5,7 @@
 
 #include "server/Server.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -114,6 +115,38 @@ TEST(KorvaDb, DemoFileShowsAsThePluginSeesItWithDatesAndNulls)
                                    QStringLiteral("--user"), QStringLiteral("bruno")},
                                   password);
     EXPECT_EQ(commented.out, QStringLiteral("USER\nBRUNO\n")) << commented.err.toStdString();
+}
+
+// A file korva-db made holds everything on its own and is ready to be shared: nothing of the
+// write-ahead log stays beside it, also after a statement changed it. While another program
+// holds it locked, `sql` waits as long as the busy timeout and then says the database is busy.
+TEST(KorvaDb, LeavesItsFilesCompleteAndSaysWhenTheDatabaseIsBusy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("demo.db"));
+    ASSERT_EQ(korvaDb({QStringLiteral("demo"), path}).exitCode, 0);
+    const QStringList alone{QStringLiteral("demo.db")};
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), alone);
+    const QString password = takeOverRole(path);
+    const ToolRun changed = korvaDb({QStringLiteral("sql"), path,
+                                     QStringLiteral("UPDATE KORVA_FIS.LANCAMENTO_CONTABIL SET DOCUMENTO = 'NF 9' "
+                                                    "WHERE ID_LANCAMENTO_CONTABIL = 1")},
+                                    password);
+    EXPECT_EQ(changed.out, QStringLiteral("1 row(s) affected\n")) << changed.err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), alone);
+
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_stmt* mode = nullptr;
+    sqlite3_prepare_v2(holder, "PRAGMA journal_mode", -1, &mode, nullptr);
+    ASSERT_EQ(sqlite3_step(mode), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal");
+    sqlite3_finalize(mode);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const ToolRun busy = korvaDb({QStringLiteral("sql"), path, QStringLiteral("select 1 from dual")}, password);
+    sqlite3_close(holder);
+    EXPECT_EQ(busy.exitCode, 1);
+    EXPECT_TRUE(busy.err.contains(QStringLiteral("the database %1 is busy").arg(path))) << busy.err.toStdString();
 }
 
 TEST(KorvaDb, WithoutTheRolePasswordTheErpTablesStayClosed)

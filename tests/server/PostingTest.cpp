@@ -1,6 +1,7 @@
 // What the server does with the journal tables on its own: the day's running number and the
 // creating user, the items of a deleted entry, and the posting control "CTB_ONLINE".
 
+#include "EntryStatements.h"
 #include "ServerTestSupport.h"
 
 #include "data/DatabaseError.h"
@@ -13,13 +14,6 @@ using namespace servertest;
 
 namespace {
 
-const QString insertEntry = QStringLiteral(
-    "INSERT INTO /*PRG #4827*/ KORVA_FIS.LANCAMENTO_CONTABIL\n"
-    " (ID_LANCAMENTO_CONTABIL, ID_HISTORICO, CODIGO_EMPRESA, DATA, DOCUMENTO, COMPLEMENTO, DATA_CRIACAO, ORIGEM, VALOR)\n"
-    "SELECT :ID_LANCAMENTO_CONTABIL, ID_HISTORICO, :\"Código Empresa\", :\"Data\", :\"Documento\", :\"Complemento\",\n"
-    " :DATA_CRIACAO, :\"Origem\", :\"Valor\"\n"
-    "  FROM KORVA_FIS.HISTORICO WHERE CODIGO_HISTORICO = :\"Histórico\"");
-
 const QString updateEntry = QStringLiteral(
     "UPDATE /*PRG #4827*/ KORVA_FIS.LANCAMENTO_CONTABIL SET ID_LANCAMENTO_CONTABIL = :ID_LANCAMENTO_CONTABIL,\n"
     " CODIGO_EMPRESA = :\"Código Empresa\", DATA = :\"Data\", DOCUMENTO = :\"Documento\",\n"
@@ -29,16 +23,6 @@ const QString updateEntry = QStringLiteral(
 const QString deleteEntry = QStringLiteral(
     "delete from /*PRG #4827*/ KORVA_FIS.LANCAMENTO_CONTABIL where ID_LANCAMENTO_CONTABIL = :OLD_ID_LANCAMENTO_CONTABIL");
 
-// The item insert, with the account taken from the chart of the item's company.
-const QString insertItem = QStringLiteral(
-    "insert into /*PRG #4827*/ KORVA_FIS.ITEM_LANCAMENTO_CONTABIL (ID_ITEM_LANCAMENTO, CODIGO_CONTA_CONTABIL,\n"
-    " ID_FILIAL, CODIGO_OBJETO_CUSTO, ID_LANCAMENTO_CONTABIL, TIPO, VALOR, ORIGEM_ANALITICA, CODIGO_ANALITICO,\n"
-    " VALOR_MOEDA_ESTRANGEIRA, DATA_CAMBIO, VALOR_CAMBIO, COMPLEMENTO)\n"
-    "SELECT :ID_ITEM_LANCAMENTO, C.CODIGO_CONTA_CONTABIL, NULL, :\"Objeto custo\", :ID_LANCAMENTO_CONTABIL, :\"Tipo\",\n"
-    " :\"Valor\", :\"Origem Analítica\", :\"Código Analítico\", :\"Moeda Estrangeira\", :\"Data Câmbio\",\n"
-    " :\"Valor Câmbio\", :\"Complemento\"\n"
-    "  FROM KORVA_FIS.CONTA_CONTABIL C WHERE C.CONTA = :\"Conta\" AND C.CODIGO_EMPRESA = :\"Empresa\"");
-
 const QString recordInconsistencies = QStringLiteral(
     "BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;");
 const QString clearInconsistencies = QStringLiteral(
@@ -46,41 +30,6 @@ const QString clearInconsistencies = QStringLiteral(
 const QString inconsistencies = QStringLiteral(
     "select i.*,\n       substr(i.descricao_erro, 1, 250) descricao\n  from korva_fis.inconsistencia_contabilizacao i\n"
     "order by i.data,\n         i.especie");
-
-QDateTime day(int y, int m, int d)
-{
-    return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::UTC);
-}
-
-Bindings newEntry(double key, double company, const QDateTime& date, double history = 100)
-{
-    return {{QStringLiteral("ID_LANCAMENTO_CONTABIL"), key},
-            {QStringLiteral("Código Empresa"), company},
-            {QStringLiteral("Data"), date},
-            {QStringLiteral("Documento"), QStringLiteral("DOC %1").arg(key)},
-            {QStringLiteral("Complemento"), data::Value()},
-            {QStringLiteral("DATA_CRIACAO"), QDateTime::currentDateTimeUtc()},
-            {QStringLiteral("Origem"), 0},
-            {QStringLiteral("Valor"), 10.0},
-            {QStringLiteral("Histórico"), history}};
-}
-
-Bindings newItem(double key, double entry, double company, double account, double value = 10.0)
-{
-    return {{QStringLiteral("ID_ITEM_LANCAMENTO"), key},
-            {QStringLiteral("ID_LANCAMENTO_CONTABIL"), entry},
-            {QStringLiteral("Objeto custo"), data::Value()},
-            {QStringLiteral("Tipo"), QStringLiteral("D")},
-            {QStringLiteral("Valor"), value},
-            {QStringLiteral("Origem Analítica"), QStringLiteral(".")},
-            {QStringLiteral("Código Analítico"), data::Value()},
-            {QStringLiteral("Moeda Estrangeira"), 0.0},
-            {QStringLiteral("Data Câmbio"), data::Value()},
-            {QStringLiteral("Valor Câmbio"), 0.0},
-            {QStringLiteral("Complemento"), data::Value()},
-            {QStringLiteral("Conta"), account},
-            {QStringLiteral("Empresa"), company}};
-}
 
 qint64 count(Session& s, const QString& table, const QString& where)
 {

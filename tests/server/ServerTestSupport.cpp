@@ -2,6 +2,7 @@
 
 #include "data/DatabaseError.h"
 #include "data/Query.h"
+#include "server/DatabaseFile.h"
 #include "server/Server.h"
 #include "sqlite/SqliteConnection.h"
 
@@ -22,6 +23,12 @@ sqlite3* openRaw(const QString& path)
         const std::string message = sqlite3_errmsg(db);
         sqlite3_close(db);
         throw std::runtime_error("cannot open " + path.toStdString() + ": " + message);
+    }
+    try {
+        server::shareFile(db);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
     }
     return db;
 }
@@ -85,14 +92,20 @@ DemoDatabase::DemoDatabase()
 }
 
 Session::Session(const DemoDatabase& database, const QString& user, std::optional<double> company, bool enableRole)
-    : db_(openRaw(database.path()))
+    : Session(database.path(), database.rolePassword(), user, company, enableRole)
+{
+}
+
+Session::Session(const QString& path, const QString& rolePassword, const QString& user, std::optional<double> company,
+                 bool enableRole)
+    : db_(openRaw(path))
 {
     // A test's file need not survive a power cut.
     sqlite3_exec(db_, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     server::install(db_, {user, company});
     connection_.adopt(db_, [](void* handle) { return sqlite::adopt(static_cast<sqlite3*>(handle)); });
     if (enableRole)
-        exec(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + database.rolePassword());
+        exec(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + rolePassword);
 }
 
 Session::~Session()

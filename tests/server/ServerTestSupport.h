@@ -40,6 +40,9 @@ class Session {
 public:
     Session(const DemoDatabase& database, const QString& user, std::optional<double> company = 1.0,
             bool enableRole = true);
+    // On a database file of another process's test, with the role password it was given.
+    Session(const QString& path, const QString& rolePassword, const QString& user, std::optional<double> company = 1.0,
+            bool enableRole = true);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

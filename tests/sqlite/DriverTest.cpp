@@ -284,6 +284,29 @@ TEST(SqliteAdopt, AdoptsAHandleRegistersFunctionsAndLeavesItOpen)
     EXPECT_EQ(sqlite3_close(handle), SQLITE_OK);
 }
 
+// A host that set no busy timeout would make every write fail at once while another user
+// writes; one the host chose stays.
+TEST(SqliteAdopt, GivesAHandleWithoutBusyTimeoutTheDefaultAndKeepsAnother)
+{
+    const auto timeoutAfterAdoption = [](int hostTimeout) {
+        sqlite3* handle = nullptr;
+        EXPECT_EQ(sqlite3_open(":memory:", &handle), SQLITE_OK);
+        if (hostTimeout > 0)
+            sqlite3_busy_timeout(handle, hostTimeout);
+        int timeout = -1;
+        {
+            auto c = sqlite::adopt(handle);
+            auto st = c->prepare(QStringLiteral("PRAGMA busy_timeout"));
+            if (st->step())
+                timeout = static_cast<int>(st->value(0).toInteger());
+        }
+        sqlite3_close(handle);
+        return timeout;
+    };
+    EXPECT_EQ(timeoutAfterAdoption(0), sqlite::defaultBusyTimeoutMs);
+    EXPECT_EQ(timeoutAfterAdoption(120), 120);
+}
+
 TEST(SqliteFile, OpensWithWriteAheadLogAndBusyTimeout)
 {
     QTemporaryDir dir;
@@ -412,6 +435,48 @@ TEST(SqliteLocking, WriterWaitsForAnImmediateTransaction)
     sqlite3_busy_timeout(static_cast<sqlite3*>(second->nativeHandle()), 50);
     EXPECT_THROW(second->begin(true), data::DatabaseError);
     first->rollback();
+}
+
+// A query over a table that also draws a sequence value reads before it writes; the engine
+// refuses such a reader-turned-writer at once while another user writes, so the value is drawn
+// where it can wait for the other writer and commit at once.
+TEST(SqliteLocking, AQueryDrawingASequenceValueWaitsForAnotherWriterAndKeepsTheValueDrawn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sequence.db"));
+    auto writer = sqlite::openFile(path);
+    auto reader = sqlite::openFile(path);
+    for (const char* sql : {"CREATE TABLE oracle_sequence (name TEXT PRIMARY KEY, last_value INTEGER, increment INTEGER)",
+                            "INSERT INTO oracle_sequence VALUES ('korva_fis.sq_lancamento_contabil', 100, 1)",
+                            "CREATE TABLE KORVA_FIS__EMPRESA (CODIGO_EMPRESA NUMBER)",
+                            "INSERT INTO KORVA_FIS__EMPRESA VALUES (1)"})
+        writer->prepare(QString::fromLatin1(sql))->step();
+    const QString draw = QStringLiteral(
+        "SELECT KORVA_FIS.SQ_LANCAMENTO_CONTABIL.NEXTVAL N, CODIGO_EMPRESA FROM KORVA_FIS.EMPRESA");
+
+    writer->begin(true);
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        writer->commit();
+    });
+    auto st = reader->prepare(draw);
+    bool drawn = false;
+    try {
+        drawn = st->step();
+    } catch (const data::DatabaseError& e) {
+        ADD_FAILURE() << e.what();
+    }
+    releaser.join();
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(show(st->value(0)), "int 101");
+
+    // A draw inside a transaction that is rolled back stays drawn, also for other connections.
+    reader->begin(false);
+    reader->prepare(draw)->step();
+    reader->rollback();
+    auto next = writer->prepare(draw);
+    ASSERT_TRUE(next->step());
+    EXPECT_EQ(show(next->value(0)), "int 103");
 }
 
 } // namespace
