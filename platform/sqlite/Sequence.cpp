@@ -70,7 +70,8 @@ void nextval(sqlite3_context* ctx, int, sqlite3_value** argv)
     Statement read(db, "SELECT last_value, increment FROM oracle_sequence WHERE name = ?1");
     if (!read.ok())
         return sqlite3_result_error(ctx, ("sequence " + name + " does not exist").c_str(), -1);
-    sqlite3_bind_text(read.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_bind_text(read.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK)
+        return sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
     if (sqlite3_step(read.get()) != SQLITE_ROW)
         return sqlite3_result_error(ctx, ("sequence " + name + " does not exist").c_str(), -1);
     const sqlite3_int64 last = sqlite3_column_int64(read.get(), 0);
@@ -85,15 +86,19 @@ void nextval(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto mark = hw.marks.find(key);
     if (mark != hw.marks.end())
         base = increment > 0 ? std::max(base, mark->second) : std::min(base, mark->second);
-    const sqlite3_int64 next = base + increment;
+    sqlite3_int64 next = 0;
+    if (__builtin_add_overflow(base, increment, &next))
+        return sqlite3_result_error(ctx, ("sequence " + name + " is exhausted").c_str(), -1);
 
+    // The value is handed out only once it is stored: a bind that failed or an update that
+    // touched no row would give a value the next draw gives again.
     Statement write(db, "UPDATE oracle_sequence SET last_value = ?1 WHERE name = ?2");
-    if (!write.ok())
+    if (!write.ok() || sqlite3_bind_int64(write.get(), 1, next) != SQLITE_OK
+        || sqlite3_bind_text(write.get(), 2, name.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK
+        || sqlite3_step(write.get()) != SQLITE_DONE)
         return sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
-    sqlite3_bind_int64(write.get(), 1, next);
-    sqlite3_bind_text(write.get(), 2, name.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(write.get()) != SQLITE_DONE)
-        return sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    if (sqlite3_changes(db) != 1)
+        return sqlite3_result_error(ctx, ("sequence " + name + " was not advanced").c_str(), -1);
     hw.marks[key] = next;
     sqlite3_result_int64(ctx, next);
 }
