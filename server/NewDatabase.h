@@ -6,8 +6,10 @@
 
 namespace server {
 
-// A database file that did not exist before: created on construction, closed on destruction,
-// and removed again unless keep() was called, so that a failed build leaves no half file.
+// A database file that did not exist before. It is built under a temporary name in the same
+// folder and takes its own name only once publish() is called, so that a build that fails or
+// is cut off never leaves a half-made file under the name every tool then opens. The temporary
+// file is removed on failure, and on an interrupt or termination signal.
 class NewDatabase {
 public:
     explicit NewDatabase(const QString& path); // throws DatabaseError on a bad or existing path
@@ -16,12 +18,16 @@ public:
     NewDatabase& operator=(const NewDatabase&) = delete;
 
     sqlite3* handle() const { return db_; }
-    void keep() { keep_ = true; }
+    // Closes the finished database and gives it its name; refuses when that name was taken
+    // meanwhile.
+    void publish();
 
 private:
+    void discard();
+
     QString path_;
+    QString building_;
     sqlite3* db_ = nullptr;
-    bool keep_ = false;
 };
 
 } // namespace server
