@@ -209,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CraftedCase{"triesTheRole", "SELECT set_role('korva_user', 'X') X"},
                     CraftedCase{"readsTheRoleHash", "SELECT hash X FROM server_role"},
                     CraftedCase{"readsTheSchema", "SELECT sql X FROM sqlite_master"},
-                    CraftedCase{"looksUpRights", "SELECT korva__pkg_korva__get_no_insert() X"}),
+                    CraftedCase{"looksUpRights", "SELECT korva__pkg_korva__get_no_insert() X"},
+                    CraftedCase{"drawsASequence", "SELECT nextval('korva_fis.sq_lancamento_contabil') X"}),
     servertest::CaseName());
 
 } // namespace
