@@ -190,6 +190,7 @@ int runSqlCommand(const QString& path, const QStringList& args)
     q.setSql(o.statement);
     for (const auto& [name, value] : o.bindings)
         q.paramByName(name).setValue(typedValue(value));
+    takeRefusal(handle.db); // whatever the connection's setup was refused is not this statement's
     try {
         printResult(q, o.statement);
     } catch (const data::DatabaseError& e) {
