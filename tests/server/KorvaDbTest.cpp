@@ -188,11 +188,11 @@ TEST_P(CommandLine, IsRefusedBeforeTheDatabaseIsTouchedAndShowsNoPassword)
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLine,
     testing::Values(
-        CommandLineCase{"role", {QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY <pw>")}, "KORVA_ROLE_PASSWORD"},
-        CommandLineCase{"roleAfterComment", {QStringLiteral("/* c */ SET ROLE KORVA_USER IDENTIFIED BY <pw>")}, "KORVA_ROLE_PASSWORD"},
-        CommandLineCase{"roleInBlock", {QStringLiteral("BEGIN SET ROLE KORVA_USER IDENTIFIED BY <pw>; END;")}, "KORVA_ROLE_PASSWORD"},
+        CommandLineCase{"role", {QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY <pw>")}, "not enabled from the command line"},
+        CommandLineCase{"roleAfterComment", {QStringLiteral("/* c */ SET ROLE KORVA_USER IDENTIFIED BY <pw>")}, "not enabled from the command line"},
+        CommandLineCase{"roleInBlock", {QStringLiteral("BEGIN SET ROLE KORVA_USER IDENTIFIED BY <pw>; END;")}, "not enabled from the command line"},
         CommandLineCase{"roleInLowerCaseOverLines", {QStringLiteral("set\n role korva_user identified -- x\n by <pw>")},
-                        "KORVA_ROLE_PASSWORD"},
+                        "not enabled from the command line"},
         CommandLineCase{"companyNotANumber", {QStringLiteral("select 1 from dual"), QStringLiteral("--company"), QStringLiteral("nan")}, "--company"},
         CommandLineCase{"companyInfinite", {QStringLiteral("select 1 from dual"), QStringLiteral("--company"), QStringLiteral("inf")}, "--company"},
         CommandLineCase{"companyHuge", {QStringLiteral("select 1 from dual"), QStringLiteral("--company"), QStringLiteral("1e300")}, "--company"},
