@@ -89,8 +89,13 @@ HostDatabase::HostDatabase(const QString& path)
     const QFileInfo info(path);
     if (!info.exists())
         throw HostError(QStringLiteral("database file not found: %1").arg(path));
+    if (info.isDir())
+        throw HostError(QStringLiteral("%1 is a folder, not a database file").arg(path));
     if (!info.isFile() || !info.isReadable())
         throw HostError(QStringLiteral("cannot read the database file %1").arg(path));
+    // The engine would take an empty file for a new, empty database.
+    if (info.size() == 0)
+        throw HostError(QStringLiteral("%1 is an empty file, not an ERP database").arg(path));
     if (sqlite3_open_v2(info.absoluteFilePath().toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr)
         != SQLITE_OK) {
         const QString reason = db_ ? engineText(db_) : QStringLiteral("out of memory");

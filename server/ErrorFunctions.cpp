@@ -156,7 +156,7 @@ void registerErrorFunctions(sqlite3* db, const std::shared_ptr<Session>& session
     });
     define(db, session, "server_ctb_online", 5, [](Session& s, sqlite3_context* ctx, int, sqlite3_value** argv) {
         refusePosting(s, ctx, argv);
-    });
+    }, Use::Schema); // the posting control's triggers
     define(db, session, "korva_fis__pkg_inconsistencia_contabil__grava_inconsistencia", 0,
            [](Session& s, sqlite3_context* ctx, int, sqlite3_value**) { recordInconsistencies(s, ctx); });
     define(db, session, "korva_fis__pkg_inconsistencia_contabil__zera_inconsistencia", 0,

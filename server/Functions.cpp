@@ -31,11 +31,12 @@ void destroy(void* p)
 
 } // namespace
 
-void define(sqlite3* db, const std::shared_ptr<Session>& session, const char* name, int argCount, Body body)
+void define(sqlite3* db, const std::shared_ptr<Session>& session, const char* name, int argCount, Body body, Use use)
 {
     auto* registration = new Registration{session, std::move(body)};
+    const int flags = SQLITE_UTF8 | (use == Use::Schema ? SQLITE_INNOCUOUS : SQLITE_DIRECTONLY);
     // On failure SQLite calls destroy itself.
-    if (sqlite3_create_function_v2(db, name, argCount, SQLITE_UTF8, registration, call, nullptr, nullptr, destroy)
+    if (sqlite3_create_function_v2(db, name, argCount, flags, registration, call, nullptr, nullptr, destroy)
         != SQLITE_OK)
         throw data::DatabaseError(QStringLiteral("The server could not register the function %1")
                                       .arg(QString::fromUtf8(name)),

@@ -15,10 +15,16 @@ namespace server::fn {
 
 using Body = std::function<void(Session&, sqlite3_context*, int, sqlite3_value**)>;
 
+// Where a function may be called from. The schema's triggers and views run untrusted: there
+// only functions registered as harmless (no effect beyond the session's own state) work, so a
+// crafted file's view cannot switch the session's company or enable its role.
+enum class Use { Direct, Schema };
+
 // Registers `name` with a fixed argument count; a body that throws reports the exception's
 // text as the statement's error. Each registration keeps the session alive until SQLite drops
 // the function with its connection.
-void define(sqlite3* db, const std::shared_ptr<Session>& session, const char* name, int argCount, Body body);
+void define(sqlite3* db, const std::shared_ptr<Session>& session, const char* name, int argCount, Body body,
+            Use use = Use::Direct);
 
 std::optional<double> number(sqlite3_value* value);
 QString text(sqlite3_value* value); // null for NULL

@@ -38,8 +38,9 @@ void install(sqlite3* db, const SessionOptions& options)
         throw data::DatabaseError(QStringLiteral("The server is already installed on this connection"));
     auto session = std::make_shared<Session>(db, options.user.trimmed().toUpper(), options.company);
 
-    // The schema's triggers call the server's functions; the file is the server's own.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 1, nullptr);
+    // Whoever made the file, its triggers and views may call only the functions registered
+    // for the schema's use.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sql::exec(db, QStringLiteral("PRAGMA foreign_keys = ON"));
 
     fn::registerSessionFunctions(db, session);

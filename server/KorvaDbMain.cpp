@@ -55,7 +55,7 @@ int build(const QString& command, const QString& path, qint64 entries)
             });
         }
     }
-    file.keep();
+    file.publish();
     say(QStringLiteral("%1: %2 created in %3 s").arg(command, path).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
     return 0;
 }
@@ -84,8 +84,8 @@ int main(int argc, char** argv)
             bool ok = false;
             const qint64 entries = args.size() == 2 && args.at(0) == QLatin1String("--entries")
                 ? args.at(1).toLongLong(&ok) : 0;
-            if (!ok || entries <= 0) {
-                say(QStringLiteral("korva-db: volume needs --entries N with N > 0"));
+            if (!ok || entries <= 0 || entries > server::maxVolumeEntries) {
+                say(QStringLiteral("korva-db: volume needs --entries N with 0 < N <= %1").arg(server::maxVolumeEntries));
                 return 2;
             }
             return build(command, path, entries);

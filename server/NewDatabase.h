@@ -6,9 +6,11 @@
 
 namespace server {
 
-// A database file that did not exist before: created on construction (already shared: write-
-// ahead log, busy timeout), closed on destruction, and removed again with its log unless
-// keep() was called, so that a failed build leaves no half file.
+// A database file that did not exist before, shared as every file is (write-ahead log, busy
+// timeout). It is built under a temporary name in the same folder and takes its own name only
+// once publish() is called, so that a build that fails or is cut off never leaves a half-made
+// file under the name every tool then opens. The temporary file (with its log) is removed on
+// failure, and on an interrupt or termination signal.
 class NewDatabase {
 public:
     explicit NewDatabase(const QString& path); // throws DatabaseError on a bad or existing path
@@ -17,16 +19,16 @@ public:
     NewDatabase& operator=(const NewDatabase&) = delete;
 
     sqlite3* handle() const { return db_; }
-    // Writes the log into the file, so that the file alone is complete, and keeps it.
-    void keep();
+    // Writes the log into the file, closes the finished database and gives it its name; refuses
+    // when that name was taken meanwhile.
+    void publish();
 
 private:
-    // Closes the handle and removes the file with whatever the engine kept beside it.
-    void removeFiles();
+    void discard();
 
     QString path_;
+    QString building_;
     sqlite3* db_ = nullptr;
-    bool keep_ = false;
 };
 
 } // namespace server

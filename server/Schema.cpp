@@ -184,6 +184,12 @@ CREATE TABLE oracle_sequence (
 INSERT INTO oracle_sequence (name, last_value, increment) VALUES
   ('korva_fis.sq_lancamento_contabil', 0, 1),
   ('korva_fis.sq_item_lancamento_contabil', 0, 1);
+-- A value once handed out is never handed out again: a sequence only moves forward.
+CREATE TRIGGER oracle_sequence_forward BEFORE UPDATE ON oracle_sequence
+  WHEN NEW.name IS NOT OLD.name OR NEW.increment IS NOT OLD.increment
+    OR (OLD.increment >= 0 AND NEW.last_value < OLD.last_value)
+    OR (OLD.increment < 0 AND NEW.last_value > OLD.last_value)
+  BEGIN SELECT RAISE(ABORT, 'a sequence only moves forward: its values were handed out already'); END;
 
 -- The server's own records, never reachable by a session's statements.
 CREATE TABLE server_setting (

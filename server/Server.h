@@ -25,6 +25,10 @@ struct SessionOptions {
 // connection, right after opening it (and shareFile() for a file) and before any transaction.
 void install(sqlite3* db, const SessionOptions& options);
 
+// Why the connection's last statement was refused by the server's access rules (the engine
+// only says "not authorized"), cleared as it is taken; empty when nothing was refused.
+QString takeRefusal(sqlite3* db);
+
 // Creates the ERP's tables, views, triggers, sequences and the server's own records in an
 // empty database, in one transaction.
 void createSchema(sqlite3* db);
@@ -35,8 +39,12 @@ void loadDemo(sqlite3* db);
 // Called with (done, total) now and then during long work.
 using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 
+// The largest volume data set: already a file of some gigabytes, built in minutes.
+constexpr std::int64_t maxVolumeEntries = 5'000'000;
+
 // Fills a fresh schema with the demo's registers and `entries` deterministic journal entries
-// (2 to 6 items each) spread over one year, several companies and branches.
+// (2 to 6 items each, at most maxVolumeEntries) spread over one year, several companies and
+// branches.
 void buildVolume(sqlite3* db, std::int64_t entries, const Progress& progress = {});
 
 // The server's own settings (for example "clock_offset_seconds", which shifts SYSDATE).

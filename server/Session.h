@@ -42,6 +42,9 @@ public:
     bool roleEnabled = false;
     // Above zero while the server prepares its own statements: they pass the role check.
     int internalDepth = 0;
+    // Why the last statement the session was refused was refused, for the tools' messages
+    // (the engine itself only says "not authorized").
+    QString refusal;
     QMap<QString, data::Value> packageVariables; // by lower-case qualified name
     QMap<QString, QString> nls;
     std::vector<Inconsistency> inconsistencies;

@@ -79,7 +79,7 @@ void registerSessionFunctions(sqlite3* db, const std::shared_ptr<Session>& sessi
 
     define(db, session, "user", 0, [](Session& s, sqlite3_context* ctx, int, sqlite3_value**) {
         resultText(ctx, s.user.isEmpty() ? QString() : s.user);
-    });
+    }, Use::Schema); // the view of the permitted companies
     define(db, session, "sysdate", 0, [](Session& s, sqlite3_context* ctx, int, sqlite3_value**) {
         const QDateTime now = QDateTime::currentDateTime().addSecs(clockOffsetSeconds(s.db()));
         resultText(ctx, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
@@ -131,7 +131,7 @@ void registerSessionFunctions(sqlite3* db, const std::shared_ptr<Session>& sessi
         }
         s.packageVariables[name] = value;
         sqlite3_result_null(ctx);
-    });
+    }, Use::Schema); // the item triggers raise the changed-items flag
     define(db, session, "korva_fis__pkg_lancamento_contabil__v_alteracao_item_lancamento", 0,
            [](Session& s, sqlite3_context* ctx, int, sqlite3_value**) {
                const data::Value v = s.packageVariables.value(changedItemsFlag);

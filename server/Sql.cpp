@@ -2,6 +2,8 @@
 
 #include "data/DatabaseError.h"
 
+#include <QtGlobal>
+
 namespace server::sql {
 
 void fail(sqlite3* db, const QString& what)
@@ -37,14 +39,12 @@ Statement::~Statement()
 
 Statement& Statement::bind(int index, std::int64_t value)
 {
-    sqlite3_bind_int64(stmt_, index, value);
-    return *this;
+    return check(sqlite3_bind_int64(stmt_, index, value), index);
 }
 
 Statement& Statement::bind(int index, double value)
 {
-    sqlite3_bind_double(stmt_, index, value);
-    return *this;
+    return check(sqlite3_bind_double(stmt_, index, value), index);
 }
 
 Statement& Statement::bind(int index, const QString& value)
@@ -52,25 +52,33 @@ Statement& Statement::bind(int index, const QString& value)
     if (value.isNull())
         return bindNull(index);
     const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-    return *this;
+    return check(sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT),
+                 index);
 }
 
 Statement& Statement::bind(int index, const QByteArray& blob)
 {
-    sqlite3_bind_blob(stmt_, index, blob.constData(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
-    return *this;
+    return check(sqlite3_bind_blob(stmt_, index, blob.constData(), static_cast<int>(blob.size()), SQLITE_TRANSIENT),
+                 index);
 }
 
 Statement& Statement::bindNull(int index)
 {
-    sqlite3_bind_null(stmt_, index);
-    return *this;
+    return check(sqlite3_bind_null(stmt_, index), index);
 }
 
 Statement& Statement::bind(int index, sqlite3_value* value)
 {
-    sqlite3_bind_value(stmt_, index, value);
+    return check(sqlite3_bind_value(stmt_, index, value), index);
+}
+
+// A value that was not bound would run the statement with NULL in its place.
+Statement& Statement::check(int rc, int index)
+{
+    if (rc != SQLITE_OK)
+        fail(db_, QStringLiteral("The server could not bind parameter %1 of its statement: %2")
+                      .arg(index)
+                      .arg(QString::fromUtf8(sqlite3_sql(stmt_)).simplified()));
     return *this;
 }
 
@@ -137,8 +145,16 @@ Transaction::Transaction(sqlite3* db) : db_(db)
 
 Transaction::~Transaction()
 {
-    if (own_ && !sqlite3_get_autocommit(db_))
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!own_ || sqlite3_get_autocommit(db_))
+        return;
+    if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return;
+    // A transaction left open would take the next statements of the connection into it and
+    // a later COMMIT would store the half-done work: stop what still runs and try again.
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st))
+        sqlite3_reset(st);
+    if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK && !sqlite3_get_autocommit(db_))
+        qCritical("The server could not roll back its transaction: %s", sqlite3_errmsg(db_));
 }
 
 void Transaction::commit()

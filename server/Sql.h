@@ -48,12 +48,15 @@ public:
     sqlite3_stmt* handle() const { return stmt_; }
 
 private:
+    Statement& check(int rc, int index);
+
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
 // Begins a transaction unless one is open, commits on commit(), rolls back in its destructor
-// otherwise. A transaction opened by the caller is left to the caller.
+// otherwise (stopping the connection's running statements when the first attempt fails). A
+// transaction opened by the caller is left to the caller.
 class Transaction {
 public:
     explicit Transaction(sqlite3* db);

@@ -1,16 +1,19 @@
 #include "SqlCommand.h"
 
 #include "DatabaseFile.h"
+#include "OpenDatabase.h"
 #include "Server.h"
+#include "Sql.h"
+
+#include "library/Settings.h"
 
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
 #include "data/Query.h"
+#include "data/StatementText.h"
 #include "sqlite/SqliteConnection.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -20,9 +23,14 @@ namespace server {
 
 namespace {
 
+// Company codes are NUMBER(6).
+constexpr qint64 largestCompany = 999999;
+
+const char* const rolePasswordVariable = "KORVA_ROLE_PASSWORD";
+
 struct Options {
     QString user = QStringLiteral("KORVA");
-    double company = 1;
+    qint64 company = 1;
     QString statement;
     QList<QPair<QString, QString>> bindings;
 };
@@ -85,10 +93,13 @@ Options parse(const QStringList& args)
             if (a == QLatin1String("--user")) {
                 o.user = value;
             } else {
-                bool ok = false;
-                o.company = value.toDouble(&ok);
-                if (!ok)
-                    throw data::DatabaseError(QStringLiteral("--company needs a number, not %1").arg(value));
+                // A whole number as digits only: "2.5", "1e3", "nan" and "inf" name no company.
+                static const QRegularExpression digits(QStringLiteral("^[0-9]{1,6}$"));
+                if (!digits.match(value).hasMatch())
+                    throw data::DatabaseError(QStringLiteral("--company needs a company code, a whole number from 0 to %1, not %2")
+                                                  .arg(largestCompany)
+                                                  .arg(value));
+                o.company = value.toLongLong();
             }
         } else if (o.statement.isNull()) {
             o.statement = a;
@@ -101,6 +112,11 @@ Options parse(const QStringList& args)
     }
     if (o.statement.trimmed().isEmpty())
         throw data::DatabaseError(QStringLiteral("no statement given"));
+    if (data::switchesRole(o.statement))
+        throw data::DatabaseError(QStringLiteral("a role is not enabled from the command line, where its password would "
+                                                 "show in the process list and the shell's history: put the password "
+                                                 "in the environment variable %1")
+                                      .arg(QLatin1String(rolePasswordVariable)));
     return o;
 }
 
@@ -119,41 +135,29 @@ struct Handle {
     ~Handle() { sqlite3_close_v2(db); }
 };
 
-int run(const QString& path, const Options& o)
+// Enables the role with the password of the environment, checked for its shape first and
+// bound as a value, so that it appears in no statement text.
+void enableRole(sqlite3* db)
 {
-    Handle handle;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        throw data::DatabaseError(QStringLiteral("cannot open %1").arg(path), QString::fromUtf8(sqlite3_errmsg(handle.db)));
-    shareFile(handle.db);
-    install(handle.db, {o.user, o.company});
-
-    data::Connection connection;
-    connection.adopt(handle.db, [](void* h) { return sqlite::adopt(static_cast<sqlite3*>(h)); });
-    struct Release {
-        data::Connection& c;
-        ~Release() { c.release(); }
-    } release{connection};
-
-    const QByteArray password = qgetenv("KORVA_ROLE_PASSWORD");
+    const QString password = qEnvironmentVariable(rolePasswordVariable);
     if (password.isEmpty()) {
-        std::fputs("korva-db: KORVA_ROLE_PASSWORD is not set: the ERP tables stay closed\n", stderr);
-    } else {
-        data::Query role;
-        role.setConnection(&connection);
-        role.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + QString::fromUtf8(password));
-        role.execSql();
+        std::fprintf(stderr, "korva-db: %s is not set: the ERP tables stay closed\n", rolePasswordVariable);
+        return;
     }
+    if (!library::settings::isValidRolePassword(password))
+        throw data::DatabaseError(QStringLiteral("%1 is not a role password: it must be 29 capital letters and digits")
+                                      .arg(QLatin1String(rolePasswordVariable)));
+    sql::Statement role(db, QStringLiteral("SELECT set_role('KORVA_USER', ?1)"));
+    role.bind(1, password);
+    role.run();
+}
 
-    data::Query q;
-    q.setConnection(&connection);
-    q.setSql(o.statement);
-    for (const auto& [name, value] : o.bindings)
-        q.paramByName(name).setValue(typedValue(value));
-
-    if (!returnsRows(o.statement)) {
+void printResult(data::Query& q, const QString& statement)
+{
+    if (!returnsRows(statement)) {
         const std::int64_t rows = q.execSql();
         print(QStringLiteral("%1 row(s) affected").arg(rows));
-        return 0;
+        return;
     }
     q.open();
     print(q.fieldNames().join(QLatin1Char('\t')));
@@ -163,6 +167,37 @@ int run(const QString& path, const Options& o)
             cells << cell(q.field(i).value());
         print(cells.join(QLatin1Char('\t')));
     }
+}
+
+int run(const QString& path, const Options& o)
+{
+    Handle handle;
+    handle.db = openErpDatabase(path);
+    install(handle.db, {o.user, static_cast<double>(o.company)});
+    enableRole(handle.db);
+
+    data::Connection connection;
+    connection.adopt(handle.db, [](void* h) { return sqlite::adopt(static_cast<sqlite3*>(h)); });
+    struct Release {
+        data::Connection& c;
+        ~Release() { c.release(); }
+    } release{connection};
+
+    data::Query q;
+    q.setConnection(&connection);
+    q.setSql(o.statement);
+    for (const auto& [name, value] : o.bindings)
+        q.paramByName(name).setValue(typedValue(value));
+    takeRefusal(handle.db); // whatever the connection's setup was refused is not this statement's
+    try {
+        printResult(q, o.statement);
+    } catch (const data::DatabaseError& e) {
+        // The engine only says "not authorized"; the server knows what was refused.
+        const QString refusal = takeRefusal(handle.db);
+        if (refusal.isEmpty())
+            throw;
+        throw data::DatabaseError(e.message(), e.engineText() + QStringLiteral("\nrefused: ") + refusal, e.engineCode());
+    }
     return 0;
 }
 
@@ -171,8 +206,6 @@ int run(const QString& path, const Options& o)
 int runSqlCommand(const QString& path, const QStringList& args)
 {
     const Options o = parse(args);
-    if (!QFileInfo(path).isFile())
-        throw data::DatabaseError(QStringLiteral("%1 does not exist").arg(path));
     try {
         return run(path, o);
     } catch (const data::DatabaseError& e) {
@@ -181,7 +214,7 @@ int runSqlCommand(const QString& path, const QStringList& args)
         // Another user kept writing for longer than the busy timeout; nothing of ours stayed.
         throw data::DatabaseError(QStringLiteral("the database %1 is busy: another user is writing to it; try again in a moment")
                                       .arg(path),
-                                  e.text(), e.engineCode());
+                                  e.engineText(), e.engineCode());
     }
 }
 

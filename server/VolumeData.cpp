@@ -59,8 +59,8 @@ constexpr int yearOfData = 2023;
 
 void buildVolume(sqlite3* db, std::int64_t entries, const Progress& progress)
 {
-    if (entries < 0)
-        throw data::DatabaseError(QStringLiteral("The number of entries must not be negative"));
+    if (entries < 0 || entries > maxVolumeEntries)
+        throw data::DatabaseError(QStringLiteral("The number of entries must be between 0 and %1").arg(maxVolumeEntries));
     requireSession(db);
     InternalScope internal(db);
     sql::exec(db, QStringLiteral("PRAGMA cache_size = -65536"));

@@ -7,36 +7,59 @@ namespace data {
 
 namespace {
 
-bool isRoleStatement(const QString& text)
+// Blanks and comments, which may stand between any two words of a statement.
+QString gap()
 {
-    static const QRegularExpression role(QStringLiteral("^\\s*SET\\s+ROLE\\b"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    return role.match(text).hasMatch();
+    return QStringLiteral(R"((?:\s|/\*.*?(?:\*/|$)|--[^\n]*(?:\n|$))+)");
 }
 
-// The word after IDENTIFIED BY, which must never reach a message.
-QString rolePassword(const QString& text)
+// IDENTIFIED BY and the password after it: a quoted password up to its closing quote, any
+// other up to the next blank or ";".
+const QRegularExpression& identifiedBy()
 {
-    static const QRegularExpression secret(QStringLiteral("\\bIDENTIFIED\\s+BY\\s+(\"[^\"]*\"|\\S+)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    const auto m = secret.match(text);
-    if (!m.hasMatch())
-        return QString();
-    QString word = m.captured(1);
-    if (word.startsWith(QLatin1Char('"')))
-        word = word.mid(1, word.size() - 2);
-    while (word.endsWith(QLatin1Char(';')))
-        word.chop(1);
-    return word;
+    static const QRegularExpression re(QStringLiteral(R"(\b(IDENTIFIED)") + gap() + QStringLiteral("BY") + gap()
+                                           + QStringLiteral(R"()("[^"]*(?:"|$)|[^\s;]+))"),
+                                       QRegularExpression::CaseInsensitiveOption
+                                           | QRegularExpression::DotMatchesEverythingOption);
+    return re;
+}
+
+// Every password the text gives, as the engine would quote it (without the double quotes).
+QStringList rolePasswords(const QString& text)
+{
+    QStringList passwords;
+    for (auto it = identifiedBy().globalMatch(text); it.hasNext();) {
+        QString word = it.next().captured(2);
+        if (word.startsWith(QLatin1Char('"')))
+            word = word.mid(1, word.endsWith(QLatin1Char('"')) && word.size() > 1 ? word.size() - 2 : -1);
+        if (!word.isEmpty())
+            passwords << word;
+    }
+    return passwords;
 }
 
 } // namespace
 
+bool switchesRole(const QString& text)
+{
+    static const QRegularExpression role(QStringLiteral(R"(\bSET)") + gap() + QStringLiteral(R"(ROLE\b)"),
+                                         QRegularExpression::CaseInsensitiveOption
+                                             | QRegularExpression::DotMatchesEverythingOption);
+    return role.match(text).hasMatch();
+}
+
+QString redactedStatement(const QString& text)
+{
+    QString out = text;
+    out.replace(identifiedBy(), QStringLiteral("\\1***"));
+    return out;
+}
+
 QString statementLabel(const QString& text)
 {
-    if (isRoleStatement(text))
+    if (switchesRole(text))
         return QStringLiteral("SET ROLE");
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines = redactedStatement(text).split(QLatin1Char('\n'));
     for (const QString& line : lines) {
         const QString t = line.trimmed();
         if (!t.isEmpty())
@@ -47,21 +70,22 @@ QString statementLabel(const QString& text)
 
 DatabaseError wrapError(const QString& what, const QString& statement, const DatabaseError& cause)
 {
-    QString engine = cause.text();
     QString message = what;
     const QString label = statementLabel(statement);
     if (!label.isEmpty())
         message += QStringLiteral(": ") + label;
-    if (isRoleStatement(statement)) {
-        const QString password = rolePassword(statement);
-        if (!password.isEmpty())
-            engine.replace(password, QStringLiteral("********"), Qt::CaseInsensitive);
+    QString engine = redactedStatement(cause.text());
+    for (const QString& password : rolePasswords(statement))
+        engine.replace(password, QStringLiteral("********"), Qt::CaseInsensitive);
+    if (switchesRole(statement)) {
         // Whatever the driver quoted of the statement goes too: nothing after "SET ROLE".
+        static const QRegularExpression setRole(QStringLiteral(R"(\bSET\s+ROLE\b)"),
+                                                QRegularExpression::CaseInsensitiveOption);
         QStringList lines = engine.split(QLatin1Char('\n'));
         for (QString& line : lines) {
-            const qsizetype at = line.indexOf(QLatin1String("SET ROLE"), 0, Qt::CaseInsensitive);
-            if (at >= 0)
-                line.truncate(at + 8);
+            const QRegularExpressionMatch m = setRole.match(line);
+            if (m.hasMatch())
+                line.truncate(m.capturedEnd());
         }
         engine = lines.join(QLatin1Char('\n'));
     }

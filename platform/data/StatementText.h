@@ -7,8 +7,15 @@
 
 namespace data {
 
-// What a failure message may show of a statement: its first non-blank line. A statement that
-// enables a role carries a password, so only its first two words are ever shown.
+// The text enables a role somewhere: at its start, after a comment, inside a block.
+bool switchesRole(const QString& text);
+
+// The text with the password after every IDENTIFIED BY replaced by "***", whatever blanks,
+// comments, case or block surround it.
+QString redactedStatement(const QString& text);
+
+// What a failure message may show of a statement: its first non-blank line, redacted. A
+// statement that enables a role carries a password, so only "SET ROLE" is ever shown of it.
 QString statementLabel(const QString& text);
 
 // A driver's error wrapped with what the data layer was doing; the driver's text becomes the

@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace sqlite {
 
@@ -104,23 +106,46 @@ Target targetOf(sqlite3_stmt* failing)
     return {verb, m.captured(2)};
 }
 
-// Reads one text from a query about the schema; empty when it finds nothing or cannot run.
-QString schemaText(sqlite3* db, const char* sql, const QStringList& args)
+// The rows of a schema look-up pragma about one table or index, as texts; none when it finds
+// nothing or cannot run. The plain pragma form, not its table-valued one: a session's access
+// rules let the look-up itself through without opening the definition's table.
+std::vector<QStringList> pragmaRows(sqlite3* db, const char* pragma, const QString& object)
 {
+    QString quoted = object;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    const QByteArray sql = QStringLiteral("PRAGMA %1(\"%2\")").arg(QLatin1String(pragma), quoted).toUtf8();
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return {};
+    std::vector<QStringList> rows;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList row;
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+            rows.push_back(row);
+        }
     }
-    for (int i = 0; i < args.size(); ++i) {
-        const QByteArray a = args[i].toUtf8();
-        sqlite3_bind_text(st, i + 1, a.constData(), static_cast<int>(a.size()), SQLITE_TRANSIENT);
-    }
-    QString out;
-    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
-        out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
-    return out;
+    return rows;
+}
+
+// The unique index declared by name (not the table's own key) over exactly these columns, in
+// order; empty when there is none.
+QString namedUniqueIndex(sqlite3* db, const QString& table, const QStringList& columns)
+{
+    for (const QStringList& index : pragmaRows(db, "index_list", table)) {
+        // seq, name, unique, origin, partial
+        if (index.size() < 4 || index[2] != QLatin1String("1") || index[3] != QLatin1String("c"))
+            continue;
+        std::vector<QStringList> keyColumns = pragmaRows(db, "index_info", index[1]);
+        std::sort(keyColumns.begin(), keyColumns.end(),
+                  [](const QStringList& a, const QStringList& b) { return a.value(0).toInt() < b.value(0).toInt(); });
+        QStringList names;
+        for (const QStringList& column : keyColumns) // seqno, cid, name
+            names << column.value(2);
+        if (names == columns)
+            return index[1];
+    }
+    return {};
 }
 
 // ---- constraints ----------------------------------------------------------------------------
@@ -144,10 +169,7 @@ QString unique(sqlite3* db, const QString& engineText)
         table = item.left(dot);
         columns << item.mid(dot + 1);
     }
-    const QString index = schemaText(db,
-        "SELECT i.name FROM pragma_index_list(?1) i WHERE i.\"unique\" AND i.origin = 'c'"
-        " AND (SELECT group_concat(c.name, ',') FROM (SELECT name FROM pragma_index_info(i.name) ORDER BY seqno) c) = ?2",
-        {table, columns.join(QLatin1Char(','))});
+    const QString index = namedUniqueIndex(db, table, columns);
     if (!index.isEmpty()) {
         QStringList parts = oracleParts(index);
         if (parts.size() == 1)
@@ -170,7 +192,7 @@ QString foreignKey(sqlite3* db, const QString& engineText, const Target& target)
     bool parentMissing = target.verb == QLatin1String("INSERT");
     // An update changes a reference far more often than a key that others refer to.
     if (target.verb == QLatin1String("UPDATE"))
-        parentMissing = !schemaText(db, "SELECT 1 FROM pragma_foreign_key_list(?1)", {target.table}).isEmpty();
+        parentMissing = !pragmaRows(db, "foreign_key_list", target.table).empty();
     return oracleError(parentMissing ? Ora::ParentKeyNotFound : Ora::ChildRecordFound,
                        {plainName(oracleParts(target.table))});
 }

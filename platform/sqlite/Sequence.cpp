@@ -123,25 +123,36 @@ struct Drawn {
     std::string message;
 };
 
+Drawn failed(sqlite3* db)
+{
+    return {std::nullopt, sqlite3_extended_errcode(db), sqlite3_errmsg(db)};
+}
+
 // One statement, so that it takes the write lock before it reads the last value; never below
-// `mark`, the last value this process handed out.
+// `mark`, the last value this process handed out. A value is handed out only once it is stored:
+// a bind that failed, or a step past the largest whole number (the engine would store a
+// floating-point value), draws nothing.
 Drawn draw(sqlite3* db, const std::string& name, std::optional<sqlite3_int64> mark)
 {
     Statement st(db,
-                 "UPDATE oracle_sequence SET last_value ="
-                 " (CASE WHEN increment < 0 THEN min(last_value, coalesce(?2, last_value))"
+                 "UPDATE oracle_sequence SET last_value = ("
+                 "(CASE WHEN increment < 0 THEN min(last_value, coalesce(?2, last_value))"
                  " ELSE max(last_value, coalesce(?2, last_value)) END)"
-                 " + (CASE increment WHEN 0 THEN 1 ELSE increment END)"
-                 " WHERE name = ?1 RETURNING last_value");
+                 " + (CASE increment WHEN 0 THEN 1 ELSE increment END))"
+                 " WHERE name = ?1 AND typeof("
+                 "(CASE WHEN increment < 0 THEN min(last_value, coalesce(?2, last_value))"
+                 " ELSE max(last_value, coalesce(?2, last_value)) END)"
+                 " + (CASE increment WHEN 0 THEN 1 ELSE increment END)) = 'integer'"
+                 " RETURNING last_value");
     if (!st.ok()) {
         const int rc = sqlite3_extended_errcode(db);
         if ((rc & 0xff) == SQLITE_ERROR) // no sequence table at all
             return {};
-        return {std::nullopt, rc, sqlite3_errmsg(db)};
+        return failed(db);
     }
-    sqlite3_bind_text(st.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    if (mark)
-        sqlite3_bind_int64(st.get(), 2, *mark);
+    if (sqlite3_bind_text(st.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK
+        || (mark && sqlite3_bind_int64(st.get(), 2, *mark) != SQLITE_OK))
+        return failed(db);
     Drawn drawn;
     int rc = sqlite3_step(st.get());
     if (rc == SQLITE_ROW) {
@@ -149,7 +160,13 @@ Drawn draw(sqlite3* db, const std::string& name, std::optional<sqlite3_int64> ma
         rc = sqlite3_step(st.get()); // ends the statement: on the own connection, the commit
     }
     if (rc != SQLITE_DONE)
-        return {std::nullopt, sqlite3_extended_errcode(db), sqlite3_errmsg(db)};
+        return failed(db);
+    if (!drawn.value) {
+        Statement exists(db, "SELECT 1 FROM oracle_sequence WHERE name = ?1");
+        if (exists.ok() && sqlite3_bind_text(exists.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK
+            && sqlite3_step(exists.get()) == SQLITE_ROW)
+            return {std::nullopt, SQLITE_ERROR, "sequence " + name + " is exhausted"};
+    }
     return drawn;
 }
 

@@ -2,6 +2,7 @@
 #include "TranslatorInternal.h"
 
 #include "data/DatabaseError.h"
+#include "data/StatementText.h"
 
 #include <QRegularExpression>
 
@@ -10,16 +11,6 @@ namespace sqlite {
 using namespace detail;
 
 namespace {
-
-QString redacted(const QString& text)
-{
-    // The role password must never reach an error text, a log or the screen.
-    static const QRegularExpression role(QStringLiteral("(\\bIDENTIFIED\\s+BY\\s+)(\"[^\"]*\"|\\S+)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    QString out = text;
-    out.replace(role, QStringLiteral("\\1***"));
-    return out;
-}
 
 // The index of the ")" closing the "(" at `open`; tokens.size() when unbalanced.
 size_t closingParenthesis(const Tokens& tokens, size_t open)
@@ -142,7 +133,7 @@ Translation setRole(const QString& text, const Tokens& t, Context& ctx)
 
 QString statementLabel(const QString& oracleText)
 {
-    const QStringList lines = redacted(oracleText).split(QLatin1Char('\n'));
+    const QStringList lines = data::redactedStatement(oracleText).split(QLatin1Char('\n'));
     for (const QString& line : lines) {
         const QString l = line.trimmed();
         if (!l.isEmpty())

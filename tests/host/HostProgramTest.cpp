@@ -69,6 +69,9 @@ TEST_F(HostProgram, RefusesWithAClearMessage)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("these are notes, not a database\n");
     text.close();
+    QFile empty(dir.filePath(u("empty.db")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
 
     // A run that is wrongly let through ends by itself with the picture of its window.
     const QString picture = dir.filePath(u("browser.png"));
@@ -82,6 +85,8 @@ TEST_F(HostProgram, RefusesWithAClearMessage)
     const Case cases[] = {
         {"missing database", {u("--db"), dir.filePath(u("none.db"))}, true, 1, "database file not found"},
         {"not a database", {u("--db"), text.fileName()}, true, 1, "cannot read the database file"},
+        {"empty file", {u("--db"), empty.fileName()}, true, 1, "is an empty file, not an ERP database"},
+        {"folder", {u("--db"), dir.path()}, true, 1, "is a folder, not a database file"},
         {"missing plug-in", {u("--db"), database, u("--plug-in"), dir.filePath(u("liblancamento.so"))}, true, 1,
          "plug-in not found"},
         {"unknown user", {u("--db"), database, u("--user"), u("zed")}, true, 1, "unknown user ZED"},

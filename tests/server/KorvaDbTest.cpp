@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,7 +86,21 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const QTemporaryDir& d) {
                         return QStringList{QStringLiteral("sql"), d.filePath(QStringLiteral("none.db")), QStringLiteral("select 1 from dual")};
                     },
-                    "does not exist"}),
+                    "does not exist"},
+        RefusalCase{"sqlOnFolder",
+                    [](const QTemporaryDir& d) { return QStringList{QStringLiteral("sql"), d.path(), QStringLiteral("select 1 from dual")}; },
+                    "is a folder"},
+        RefusalCase{"sqlOnFileThatIsNoDatabase",
+                    [](const QTemporaryDir& d) {
+                        return QStringList{QStringLiteral("sql"), d.filePath(QStringLiteral("existing.db")), QStringLiteral("select 1 from dual")};
+                    },
+                    "is not a database file"},
+        RefusalCase{"absurdVolume",
+                    [](const QTemporaryDir& d) {
+                        return QStringList{QStringLiteral("volume"), d.filePath(QStringLiteral("v.db")), QStringLiteral("--entries"),
+                                           QStringLiteral("9223372036854775807")};
+                    },
+                    "N <= 5000000"}),
     servertest::CaseName());
 
 TEST(KorvaDb, DemoFileShowsAsThePluginSeesItWithDatesAndNulls)
@@ -177,5 +193,127 @@ TEST(KorvaDb, VolumeBuildsTheRequestedEntriesWithTwoToSixItemsAndReportsProgress
                           password);
     EXPECT_EQ(r.out, QStringLiteral("N\tMENOR\tMAIOR\tEMPRESAS\n300\t2\t6\t3\n")) << r.err.toStdString();
 }
+
+// The command line is no place for anything that changes what runs besides the statement.
+struct CommandLineCase {
+    const char* name;
+    QStringList args; // after "sql FILE"
+    const char* message;
+};
+
+class CommandLine : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLine, IsRefusedBeforeTheDatabaseIsTouchedAndShowsNoPassword)
+{
+    static const QString typed = QStringLiteral("Q7K2M9X4W8B3N6P1R5T0Y2U4I6O8A");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("demo.db"));
+    ASSERT_EQ(korvaDb({QStringLiteral("demo"), path}).exitCode, 0);
+    QStringList args{QStringLiteral("sql"), path};
+    for (const QString& a : GetParam().args)
+        args << QString(a).replace(QStringLiteral("<pw>"), typed);
+    const ToolRun r = korvaDb(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(GetParam().message))) << r.err.toStdString();
+    EXPECT_FALSE((r.out + r.err).contains(typed)) << r.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLine,
+    testing::Values(
+        CommandLineCase{"role", {QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY <pw>")}, "not enabled from the command line"},
+        CommandLineCase{"roleAfterComment", {QStringLiteral("/* c */ SET ROLE KORVA_USER IDENTIFIED BY <pw>")}, "not enabled from the command line"},
+        CommandLineCase{"roleInBlock", {QStringLiteral("BEGIN SET ROLE KORVA_USER IDENTIFIED BY <pw>; END;")}, "not enabled from the command line"},
+        CommandLineCase{"roleInLowerCaseOverLines", {QStringLiteral("set\n role korva_user identified -- x\n by <pw>")},
+                        "not enabled from the command line"},
+        CommandLineCase{"companyNotANumber", {QStringLiteral("select 1 from dual"), QStringLiteral("--company"), QStringLiteral("nan")}, "--company"},
+        CommandLineCase{"companyInfinite", {QStringLiteral("select 1 from dual"), QStringLiteral("--company"), QStringLiteral("inf")}, "--company"},
+        CommandLineCase{"companyHuge", {QStringLiteral("select 1 from dual"), QStringLiteral("--company"), QStringLiteral("1e300")}, "--company"},
+        CommandLineCase{"companyFraction", {QStringLiteral("select 1 from dual"), QStringLiteral("--company"), QStringLiteral("2.5")}, "--company"},
+        CommandLineCase{"companyNegative", {QStringLiteral("select 1 from dual"), QStringLiteral("--company"), QStringLiteral("-1")}, "--company"},
+        CommandLineCase{"companyTooLong", {QStringLiteral("select 1 from dual"), QStringLiteral("--company"), QStringLiteral("1000000")}, "--company"}),
+    servertest::CaseName());
+
+TEST(KorvaDb, TheRolePasswordIsCheckedForItsShapeAndNeverShown)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("demo.db"));
+    ASSERT_EQ(korvaDb({QStringLiteral("demo"), path}).exitCode, 0);
+    const QString password = takeOverRole(path);
+    const QStringList users{QStringLiteral("sql"), path, QStringLiteral("select count(*) N from KORVA.USUARIO")};
+
+    const ToolRun right = korvaDb(users, password);
+    EXPECT_EQ(right.out, QStringLiteral("N\n4\n")) << right.err.toStdString();
+
+    const QString malformed = QStringLiteral("lower case secret");
+    const ToolRun shape = korvaDb(users, malformed);
+    EXPECT_EQ(shape.exitCode, 1);
+    EXPECT_TRUE(shape.err.contains(QStringLiteral("29 capital letters and digits"))) << shape.err.toStdString();
+    EXPECT_FALSE(shape.err.contains(malformed));
+
+    const QString wrong = servertest::randomRolePassword();
+    const ToolRun refused = korvaDb(users, wrong);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("invalid password for role KORVA_USER"))) << refused.err.toStdString();
+    EXPECT_FALSE(refused.err.contains(wrong));
+}
+
+TEST(KorvaDb, AnEmptyFileIsNoErpDatabase)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("empty.db"));
+    QFile empty(path);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    const ToolRun r = korvaDb({QStringLiteral("sql"), path, QStringLiteral("select 1 from dual")},
+                              servertest::randomRolePassword());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("empty file, not an ERP database"))) << r.err.toStdString();
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+}
+
+TEST(KorvaDb, ARefusedStatementSaysWhatTheServerRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("demo.db"));
+    ASSERT_EQ(korvaDb({QStringLiteral("demo"), path}).exitCode, 0);
+    const QString password = takeOverRole(path);
+    const ToolRun r = korvaDb({QStringLiteral("sql"), path, QStringLiteral("PRAGMA schema_version = 1")}, password);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("refused: a session may not run PRAGMA schema_version = 1"))) << r.err.toStdString();
+}
+
+// A build cut off part-way never leaves a file under the target's name, and a signal that can
+// be caught takes the unfinished file with it.
+class CutOff : public testing::TestWithParam<int> {};
+
+TEST_P(CutOff, VolumeLeavesNoFileUnderTheTargetsName)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("volume.db"));
+    QProcess p;
+    p.start(QStringLiteral(KORVA_DB_PATH), {QStringLiteral("volume"), path, QStringLiteral("--entries"), QStringLiteral("2000000")});
+    ASSERT_TRUE(p.waitForStarted());
+    // Killed once the entries are being written.
+    while (!p.readAllStandardError().contains("volume:") && p.state() == QProcess::Running)
+        p.waitForReadyRead(5000);
+    ASSERT_EQ(p.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(p.processId()), GetParam());
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+
+    EXPECT_FALSE(QFileInfo::exists(path));
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    if (GetParam() != SIGKILL) {
+        EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+    }
+    // The name is free for the next attempt.
+    EXPECT_EQ(korvaDb({QStringLiteral("volume"), path, QStringLiteral("--entries"), QStringLiteral("20")}).exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CutOff, testing::Values(SIGTERM, SIGINT, SIGKILL),
+                         [](const testing::TestParamInfo<int>& i) {
+                             return i.param == SIGKILL ? "killed" : i.param == SIGINT ? "interrupted" : "terminated";
+                         });
 
 } // namespace

@@ -152,6 +152,34 @@ TEST(Role, AWrongPasswordFailsWithoutShowingItAndGrantsNothing)
     EXPECT_THROW(s.rows(QStringLiteral("select * from KORVA_FIS.EMPRESA")), data::DatabaseError);
 }
 
+// However the statement wraps it, a password never reaches an error text.
+class PasswordInStatement : public testing::TestWithParam<const char*> {};
+
+TEST_P(PasswordInStatement, NeverShowsInTheError)
+{
+    DemoDatabase db;
+    Session s(db, QStringLiteral("ANA"), 1.0, false);
+    const QString wrong = QStringLiteral("W7K2M9X4Q8B3N6P1R5T0Y2U4I6O8A");
+    const QString statement = QString::fromUtf8(GetParam()).arg(wrong);
+    try {
+        s.exec(statement);
+        FAIL() << "the wrong password was accepted";
+    } catch (const data::DatabaseError& e) {
+        EXPECT_FALSE(e.text().contains(wrong, Qt::CaseInsensitive)) << e.text().toStdString();
+        EXPECT_FALSE(e.text().contains(QStringLiteral("W7K2M9"), Qt::CaseInsensitive)) << e.text().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Wrappings, PasswordInStatement,
+                         testing::Values("SET ROLE KORVA_USER IDENTIFIED BY %1",
+                                         "/* c */ SET ROLE KORVA_USER IDENTIFIED BY %1",
+                                         "-- c\nSET ROLE KORVA_USER IDENTIFIED BY %1",
+                                         "set role korva_user identified by %1",
+                                         "SET ROLE KORVA_USER IDENTIFIED\n  /* x */ BY\n%1",
+                                         "SET ROLE KORVA_USER IDENTIFIED BY \"%1\"",
+                                         "BEGIN SET ROLE KORVA_USER IDENTIFIED BY %1; END;",
+                                         "begin\n  set role korva_user identified by %1;\nend;"));
+
 TEST(Role, TheServersOwnRecordsStayClosedWithTheRole)
 {
     DemoDatabase db;
