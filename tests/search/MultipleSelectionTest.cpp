@@ -116,8 +116,11 @@ TEST_F(MultipleSelection, OneRowComesBackTickedOrNotAndSingleHitAcceptsAfterTheF
 
 TEST_F(MultipleSelection, ActiveFilterBoxesAndRedInactiveRows)
 {
+    CursorAtOpen cursor(dialog->DataSource1);
     const auto got = open([&](QWidget* w) {
+        EXPECT_EQ(cursor.take().last(), u("hourglass")) << "the search on show (after the listing that reads the columns)";
         click(dialog->chkInativos);
+        EXPECT_EQ(cursor.take(), QStringList{u("hourglass")}) << "a check box searches";
         EXPECT_EQ(codes(), (QStringList{u("10"), u("20"), u("30"), u("40"), u("50")}));
         const int code = codeColumn();
         EXPECT_EQ(view()->cellAt(3, code).textColor, QColor(Qt::red)) << "40 is inactive";
