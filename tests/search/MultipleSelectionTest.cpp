@@ -114,6 +114,25 @@ TEST_F(MultipleSelection, OneRowComesBackTickedOrNotAndSingleHitAcceptsAfterTheF
     EXPECT_EQ(*first, (QStringList{u("50")}));
 }
 
+TEST_F(MultipleSelection, LocalizarWaitsForATextAsInTheJournalsSearch)
+{
+    open([&](QWidget*) {
+        EXPECT_FALSE(dialog->B_Localiza->isEnabled()) << "an empty search text";
+        type(u("comer"));
+        EXPECT_TRUE(dialog->B_Localiza->isEnabled());
+        for (int i = 0; i < 5; ++i)
+            key(Qt::Key_Backspace);
+        EXPECT_FALSE(dialog->B_Localiza->isEnabled()) << "the text typed away again";
+        EXPECT_TRUE(dialog->Localizar1->isEnabled()) << "F3 searches for an empty text too";
+        key(Qt::Key_Escape);
+    });
+    dialog->Word_Search->setText(u("logíst"));
+    open([&](QWidget*) {
+        EXPECT_TRUE(dialog->B_Localiza->isEnabled()) << "the text kept from before";
+        click(dialog->B_Cancela);
+    });
+}
+
 TEST_F(MultipleSelection, ActiveFilterBoxesAndRedInactiveRows)
 {
     CursorAtOpen cursor(dialog->DataSource1);
