@@ -159,6 +159,41 @@ TEST_F(MultipleSelection, ActiveFilterBoxesAndRedInactiveRows)
     EXPECT_EQ(*got, (QStringList{u("40")}));
 }
 
+// The flag is the column nomeCampoAtivo names; left empty, ATIVO written anywhere in the
+// statement makes ATIVO the flag, whether or not the result has such a column.
+TEST_F(MultipleSelection, TheActiveFlagIsTheNamedColumnOrAtivoWhenTheTextHoldsIt)
+{
+    dialog->parametrosPesquisa.nomeCampoAtivo = u("SITUACAO");
+    open(
+        [&](QWidget*) {
+            EXPECT_FALSE(dialog->pnlAtivo->isHidden());
+            EXPECT_EQ(codes(), (QStringList{u("20"), u("30"), u("40"), u("50")})) << "10 is the inactive one here";
+            EXPECT_EQ(dialog->ComboBox1->count(), 3) << "ATIVO is a column like any other, SITUACAO is not offered";
+            EXPECT_EQ(dialog->ComboBox1->findText(u("SITUACAO")), -1);
+            click(dialog->chkInativos);
+            clickCell(view(), 1, codeColumn()); // away from 10, which the selection would paint
+            EXPECT_EQ(view()->cellAt(0, codeColumn()).textColor, QColor(Qt::red)) << "10";
+            EXPECT_EQ(view()->cellAt(3, codeColumn()).textColor, QColor(Qt::black)) << "40, ATIVO 0";
+            key(Qt::Key_Escape);
+        },
+        "SELECT 0 SEL, codigo_objeto_custo \"Código\", descricao \"Descrição\", ativo,\n"
+        "       DECODE(codigo_objeto_custo, 10, 0, 1) SITUACAO\n  FROM KORVA_GER.OBJETO_CUSTO");
+    EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
+
+    // ATIVO only in the condition: the filter is on, and names a column the list lacks.
+    open(
+        [&](QWidget*) {
+            EXPECT_FALSE(dialog->pnlAtivo->isHidden());
+            EXPECT_EQ(dialog->ComboBox1->count(), 2);
+            key(Qt::Key_Escape);
+        },
+        "SELECT 0 SEL, codigo_objeto_custo \"Código\", descricao \"Descrição\"\n"
+        "  FROM KORVA_GER.OBJETO_CUSTO WHERE ativo = 1");
+    ASSERT_EQ(answers.asked().size(), 1) << "the search on show fails";
+    EXPECT_TRUE(answers.asked().first().text.contains(u("ATIVO"), Qt::CaseInsensitive))
+        << answers.texts().join(u("|")).toStdString();
+}
+
 TEST_F(MultipleSelection, DoubleClickTicksAndAccepts)
 {
     const auto got = open([&](QWidget*) {
