@@ -113,7 +113,6 @@ public:
     }
 
     bool empty() const { return records_.empty(); }
-    std::size_t size() const { return records_.size(); }
     iterator begin() { return records_.begin(); }
     iterator end() { return records_.end(); }
 
