@@ -5,7 +5,8 @@
 // Times are thread CPU times. "ratio" is a benchmark's time over the baseline's for the same
 // number of rows, measured in the same run: what the change records and the dialog add to the
 // bare edit-and-post of each row. Growth from 25,000 to 100,000 rows should stay near 4x.
-// "first_ms" is "Selecionar Todos" on 100,000 rows in a fresh process (page faults included).
+// "first_ms" is one run on 100,000 rows in a fresh process (page faults included), and
+// "first_ratio" the dialog's first run over the baseline's.
 
 #include <search/C_PesquisaGlobal5Report.h>
 
@@ -124,6 +125,8 @@ void TickRowsPlain(benchmark::State& state)
     }
     plainSeconds[count] = total / static_cast<double>(state.iterations());
     state.counters["rows"] = count;
+    if (count == kMostRows)
+        bench::reportFirstRun(state, "TickRowsPlain");
 }
 
 // Opens the multiple-selection search on `count` rows and runs `action` while it is up.
@@ -166,10 +169,21 @@ void SelecionarTodos(benchmark::State& state)
     });
     state.counters["rows"] = count;
     if (count == kMostRows)
-        bench::reportFirstRun(state, "SelecionarTodos");
+        bench::reportFirstRun(state, "SelecionarTodos", "TickRowsPlain");
 }
 
-const bool firstRunRegistered = bench::registerFirstRun("SelecionarTodos", [](bench::Stopwatch& watch) {
+const bool firstPlainRegistered = bench::registerFirstRun("TickRowsPlain", [](bench::Stopwatch& watch) {
+    data::Query q;
+    q.setConnection(&rows().connection);
+    q.setSql(statement(kMostRows));
+    q.open();
+    watch.start();
+    tickPlain(q);
+    watch.stop();
+    requireAllTicked("baseline, first run", ticksOf(q), kMostRows);
+});
+
+const bool firstDialogRegistered = bench::registerFirstRun("SelecionarTodos", [](bench::Stopwatch& watch) {
     withDialog(kMostRows, [&](TF_PesquisaGlobal5Report& dialog) {
         watch.start();
         dialog.b_SelecionarTodos->click();
