@@ -3,8 +3,8 @@
 // cached changes. Run:
 //   bench_search --benchmark_counters_tabular=true
 // Times are thread CPU times. "ratio" is a benchmark's time over the baseline's for the same
-// number of rows, measured in the same run: what the change records and the dialog add to the
-// bare edit-and-post of each row. Growth from 25,000 to 100,000 rows should stay near 4x.
+// number of rows, measured in the same run: what the change records and the dialog (its button
+// and the repaint of the grid that follows) add to the bare edit-and-post of each row. Growth from 25,000 to 100,000 rows should stay near 4x.
 // "first_ms" is one run on 100,000 rows in a fresh process (page faults included), and
 // "first_ratio" the dialog's first run over the baseline's.
 
@@ -149,6 +149,13 @@ void withDialog(int count, const std::function<void(TF_PesquisaGlobal5Report&)>&
     dialog.Open();
 }
 
+// The button's work and the repaint of the grid that follows it.
+void clickAndRepaint(TF_PesquisaGlobal5Report& dialog)
+{
+    dialog.b_SelecionarTodos->click();
+    QApplication::processEvents();
+}
+
 void SelecionarTodos(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -158,8 +165,9 @@ void SelecionarTodos(benchmark::State& state)
         double total = 0;
         for (auto _ : state) {
             dialog.B_LocalizaClick(&dialog); // a new search drops the ticks
+            QApplication::processEvents();
             const double start = bench::threadCpuSeconds();
-            dialog.b_SelecionarTodos->click();
+            clickAndRepaint(dialog);
             const double seconds = bench::threadCpuSeconds() - start;
             state.SetIterationTime(seconds);
             total += seconds;
@@ -186,7 +194,7 @@ const bool firstPlainRegistered = bench::registerFirstRun("TickRowsPlain", [](be
 const bool firstDialogRegistered = bench::registerFirstRun("SelecionarTodos", [](bench::Stopwatch& watch) {
     withDialog(kMostRows, [&](TF_PesquisaGlobal5Report& dialog) {
         watch.start();
-        dialog.b_SelecionarTodos->click();
+        clickAndRepaint(dialog);
         watch.stop();
         requireAllTicked("Selecionar Todos, first run", ticksOf(*dialog.Query), kMostRows);
     });
