@@ -4,7 +4,8 @@
 //   bench_search --benchmark_counters_tabular=true
 // Times are thread CPU times. "ratio" is a benchmark's time over the baseline's for the same
 // number of rows, measured in the same run: what the change records and the dialog (its button
-// and the repaint of the grid that follows) add to the bare edit-and-post of each row. Growth from 25,000 to 100,000 rows should stay near 4x.
+// and the repaint of the grid that follows) add to the bare edit-and-post of each row. Growth
+// from 25,000 to 100,000 rows should stay near 4x.
 // "first_ms" is one run on 100,000 rows in a fresh process (page faults included), and
 // "first_ratio" the dialog's first run over the baseline's.
 
