@@ -7,8 +7,8 @@
 // "peak_bytes_per_row" the largest growth of the process's peak resident memory while it opens.
 // The warm figures repeat the open in one process and swing with the allocator's state (freed
 // blocks of the previous iteration are reused), so beside them "first_ms" and "first_faults" give
-// one open in a fresh process, page faults included, and "first_ratio" sets it against the raw
-// side's first run in its own fresh process. Before timing, the query must hold the very rows
+// one open in a fresh process, page faults included (the median of three such processes), and
+// "first_ratio" sets it against the raw side's first run in its own fresh processes. Before timing, the query must hold the very rows
 // and values that raw stepping reads.
 
 #include "data/Connection.h"

@@ -6,8 +6,8 @@
 // number of rows, measured in the same run: what the change records and the dialog (its button
 // and the repaint of the grid that follows) add to the bare edit-and-post of each row. Growth
 // from 25,000 to 100,000 rows should stay near 4x.
-// "first_ms" is one run on 100,000 rows in a fresh process (page faults included), and
-// "first_ratio" the dialog's first run over the baseline's.
+// "first_ms" is one run on 100,000 rows in a fresh process (page faults included; the median of
+// three such processes), and "first_ratio" the dialog's first run over the baseline's.
 
 #include <search/C_PesquisaGlobal5Report.h>
 

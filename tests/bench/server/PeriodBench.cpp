@@ -5,7 +5,8 @@
 // "ratio" is a benchmark's thread CPU time over its raw baseline's, measured in the same run; the
 // label says which index the engine's plan uses for the entries of the period. Both sides bind
 // the same typed values and must give the same totals (not zero) before either is timed; the
-// program fails otherwise. "first_ms" is one run in a fresh process, beside the warm figure.
+// program fails otherwise. "first_ms" is one run in a fresh process (the median of three such
+// processes), beside the warm figure.
 
 #include "data/Connection.h"
 #include "data/Query.h"

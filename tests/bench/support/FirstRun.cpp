@@ -8,10 +8,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <map>
+#include <vector>
 #include <stdexcept>
 #include <utility>
 
@@ -33,6 +35,22 @@ rusage usage()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u;
+}
+
+// One fresh process's run of `name`.
+FirstRun runChild(const std::string& name)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral("/proc/self/exe"), {QString::fromUtf8(kOption) + QString::fromStdString(name)});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        throw std::runtime_error("the first run of " + name + " failed in its child process");
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() == 4 && parts[0] == kReplyTag)
+            return FirstRun{parts[1].toDouble(), parts[2].toLong(), parts[3].toLong()};
+    }
+    throw std::runtime_error("the child process of " + name + " gave no figures");
 }
 
 } // namespace
@@ -95,23 +113,18 @@ bool runFirstRunIfAsked(int argc, char** argv, int& exitCode)
 
 FirstRun firstRun(const std::string& name)
 {
+    // One fresh process is one sample, and the machine is shared: the median of three.
+    constexpr int kChildren = 3;
     static std::map<std::string, FirstRun> measured;
     if (const auto it = measured.find(name); it != measured.end())
         return it->second;
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral("/proc/self/exe"), {QString::fromUtf8(kOption) + QString::fromStdString(name)});
-    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        throw std::runtime_error("the first run of " + name + " failed in its child process");
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> parts = line.trimmed().split(' ');
-        if (parts.size() != 4 || parts[0] != kReplyTag)
-            continue;
-        FirstRun run{parts[1].toDouble(), parts[2].toLong(), parts[3].toLong()};
-        measured[name] = run;
-        return run;
-    }
-    throw std::runtime_error("the child process of " + name + " gave no figures");
+    std::vector<FirstRun> runs;
+    for (int i = 0; i < kChildren; ++i)
+        runs.push_back(runChild(name));
+    std::sort(runs.begin(), runs.end(), [](const FirstRun& a, const FirstRun& b) { return a.cpuSeconds < b.cpuSeconds; });
+    const FirstRun median = runs[runs.size() / 2];
+    measured[name] = median;
+    return median;
 }
 
 void reportFirstRun(benchmark::State& state, const std::string& name, const std::string& baseline)

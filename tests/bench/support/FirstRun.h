@@ -37,12 +37,13 @@ private:
 // Names a first run. Returns true so that a namespace-scope constant can register it.
 bool registerFirstRun(const std::string& name, std::function<void(Stopwatch&)> run);
 
-// Starts this program again as a fresh process that does only the first run `name` and gives its
-// figures; asked once per name in a process. Throws std::runtime_error when the child fails.
+// Starts this program again, three times, as a fresh process that does only the first run `name`,
+// and gives the figures of the median run; asked once per name in a process. Throws
+// std::runtime_error when a child fails.
 FirstRun firstRun(const std::string& name);
 
-// Puts a first run on a benchmark's row: "first_ms" (CPU time), "first_faults" (minor page
-// faults) and, given the baseline's first run, "first_ratio". Marks the row as an error when the
+// Puts a first run on a benchmark's row: "first_ms" (CPU time), "first_faults" (page faults)
+// and, given the baseline's first run, "first_ratio". Marks the row as an error when the
 // child failed, instead of reporting a figure that was never measured.
 void reportFirstRun(benchmark::State& state, const std::string& name, const std::string& baseline = {});
 
