@@ -145,6 +145,7 @@ void TF_PesquisaGlobal::FormShow(QObject*)
 
 void TF_PesquisaGlobal::B_PesquisaClick(QObject*)
 {
+    ui::BusyCursor busy;
     const QString text = Word_Search->text().toUpper().trimmed();
     const QString percent = QStringLiteral("%");
     QString pattern = percent + text + percent;

@@ -30,17 +30,13 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner)
     DBGrid1->setPopupMenu(PopupMenu1);
     body()->insertWidget(1, DBGrid1, 1);
 
-    B_Localiza = addButton(this, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-                           QStringLiteral("Localiza um registro"));
-    buttonRow()->insertWidget(0, B_Localiza);
-    B_Localiza->setEnabled(false);
+    B_Localiza = addLocalizaButton();
     Word_Search->setPopupMenu(PopupMenu2);
 
     Query->afterOpen = [this](data::Query&) { QueryAfterOpen(); };
     onShow = [this](QObject* s) { FormShow(s); };
     B_Localiza->onClick = [this](QObject* s) { B_LocalizaClick(s); };
     Localizar2->onClick = [this](QObject*) { searchAndFocus(DBGrid1); };
-    Word_Search->onChange = [this](QObject* s) { Word_SearchChange(s); };
     DBGrid1->onTitleClick = [this](QObject* s, int column) { DBGrid1TitleClick(s, column); };
     DBGrid1->onDblClick = [this](QObject* s) { DBGrid1DblClick(s); };
     create();
@@ -96,11 +92,6 @@ void TF_PesquisaGlobal5::FormShow(QObject*)
     } else {
         setActiveControl(DBGrid1);
     }
-}
-
-void TF_PesquisaGlobal5::Word_SearchChange(QObject*)
-{
-    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
 }
 
 void TF_PesquisaGlobal5::QueryAfterOpen()

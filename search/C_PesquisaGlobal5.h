@@ -35,7 +35,6 @@ public:
     void DBGrid1DblClick(QObject* sender);
     void QueryAfterOpen();
     void FormShow(QObject* sender);
-    void Word_SearchChange(QObject* sender);
 };
 
 extern QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;

@@ -78,9 +78,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
     selectionLayout->addStretch(1);
     body()->insertWidget(3, pnlMultiplasSelecao);
 
-    B_Localiza = addButton(this, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-                           QStringLiteral("Localiza um registro"));
-    buttonRow()->insertWidget(0, B_Localiza);
+    B_Localiza = addLocalizaButton();
     B_Tabela = addButton(this, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"));
     B_Tabela->hide();
     Word_Search->setPopupMenu(PopupMenu2);

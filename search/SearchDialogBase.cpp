@@ -82,6 +82,17 @@ ui::SpeedButton* SearchDialogBase::addButton(QWidget* parent, const QString& nam
     return b;
 }
 
+ui::SpeedButton* SearchDialogBase::addLocalizaButton()
+{
+    auto* b = addButton(this, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                        QStringLiteral("Localiza um registro"));
+    buttons_->insertWidget(0, b);
+    const auto follow = [this, b] { b->setEnabled(!Word_Search->text().isEmpty()); };
+    follow();
+    Word_Search->onChange = [follow](QObject*) { follow(); };
+    return b;
+}
+
 void SearchDialogBase::B_OKClick(QObject*)
 {
     setModalResult(ui::mrOk);

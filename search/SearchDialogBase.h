@@ -63,6 +63,10 @@ protected:
     QHBoxLayout* buttonRow() const { return buttons_; }
     ui::SpeedButton* addButton(QWidget* parent, const QString& name, const QString& caption,
                                const QString& hint = QString());
+    // The "&Localizar" button, first of the row: enabled only while the search text is not
+    // empty. The "&Localizar" command (F3) and Enter in the search text still search for an
+    // empty text.
+    ui::SpeedButton* addLocalizaButton();
 
     // Steps shared by every word search: the condition between the markers of the query's
     // statement is replaced by one on the selected column, with the selected operator and the

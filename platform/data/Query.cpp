@@ -242,7 +242,7 @@ void Query::closeCursor()
     rows_.reset();
     buffer_.clear();
     assigned_.clear();
-    log_->records.clear();
+    log_->clear();
     current_ = -1;
     bof_ = eof_ = true;
     insertedAt_ = -1;
@@ -621,7 +621,7 @@ void Query::post()
             ChangeRecord r{inserting ? UpdateKind::Insert : UpdateKind::Modify, row, {}, -1, false, 0, {}};
             if (!inserting)
                 r.original.assign(row, row + columns);
-            log_->records.push_back(std::move(r));
+            log_->add(std::move(r));
         } else if (rec->applied) {
             reopenApplied(*rec, row, columns, UpdateKind::Modify);
         }
@@ -679,7 +679,7 @@ void Query::deleteRecord()
         ChangeRecord* rec = log_->find(row);
         if (!rec) {
             ChangeRecord r{UpdateKind::Delete, row, std::vector<Value>(row, row + columns), current_, false, 0, {}};
-            log_->records.push_back(std::move(r));
+            log_->add(std::move(r));
         } else if (rec->kind == UpdateKind::Insert && !rec->applied) {
             log_->remove(rec); // never reached the database
         } else {
@@ -717,12 +717,12 @@ void Query::setCachedUpdates(bool on)
 
 bool Query::updatesPending() const
 {
-    return !log_->records.empty();
+    return !log_->empty();
 }
 
 void Query::applyUpdates()
 {
-    if (log_->records.empty())
+    if (log_->empty())
         return;
     checkBrowseMode();
     Connection& conn = connection();
@@ -731,7 +731,7 @@ void Query::applyUpdates()
     conn.followTransaction();
     const std::vector<Value> nulls(static_cast<std::size_t>(rows_->columns));
     try {
-        for (ChangeRecord& rec : log_->records) {
+        for (ChangeRecord& rec : *log_) {
             if (rec.applied)
                 continue;
             if (!updateObject_)
@@ -756,9 +756,7 @@ void Query::commitUpdates()
     // Changes undone by a rollback nobody has told the connection of yet stay pending.
     if (Connection* conn = connection_ ? connection_.data() : Connection::findByAlias(databaseName_))
         conn->followTransaction();
-    auto& records = log_->records;
-    records.erase(std::remove_if(records.begin(), records.end(), [](const ChangeRecord& r) { return r.applied; }),
-                  records.end());
+    log_->removeIf([](const ChangeRecord& r) { return r.applied; });
 }
 
 void Query::cancelUpdates()
@@ -766,10 +764,12 @@ void Query::cancelUpdates()
     if (!isActive())
         return;
     cancel();
-    auto& records = log_->records;
     auto& order = rows_->order;
-    for (auto i = records.size(); i-- > 0;) {
-        ChangeRecord& rec = records[i];
+    // Newest first: each change is undone on the rows as they stood right after it, so a deleted
+    // row's remembered position is still the right one.
+    for (auto it = log_->end(); it != log_->begin();) {
+        --it;
+        ChangeRecord& rec = *it;
         if (rec.applied)
             continue;
         switch (rec.kind) {
@@ -789,7 +789,7 @@ void Query::cancelUpdates()
             break;
         }
         }
-        records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+        it = log_->erase(it);
     }
     const int count = recordCount();
     if (current_ >= count || (current_ < 0 && count > 0))
@@ -800,14 +800,13 @@ void Query::cancelUpdates()
 
 void Query::transactionEnded(std::uint64_t serial, bool committed)
 {
-    auto& records = log_->records;
-    for (auto it = records.begin(); it != records.end();) {
+    for (auto it = log_->begin(); it != log_->end();) {
         ChangeRecord& rec = *it;
         if (rec.base && rec.base->serial == serial) {
             if (!committed) {
                 // The database is back where the record's base was read.
                 if (rec.base->kind == UpdateKind::Insert && rec.kind == UpdateKind::Delete) {
-                    it = records.erase(it); // inserted and deleted: nothing ever reached the database
+                    it = log_->erase(it); // inserted and deleted: nothing ever reached the database
                     continue;
                 }
                 if (rec.kind != UpdateKind::Delete)

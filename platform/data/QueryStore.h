@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <list>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace data {
@@ -66,23 +70,55 @@ struct ChangeRecord {
     std::optional<Base> base;
 };
 
+// The change records in the order the rows were first changed, which is the order they are
+// applied in, and found by their row: a loop that edits every row of a large query asks for the
+// record of each one, so that lookup must not walk the whole log.
 class UpdateLog {
 public:
+    using Records = std::list<ChangeRecord>;
+    using iterator = Records::iterator;
+
     ChangeRecord* find(const Value* row)
     {
-        for (ChangeRecord& r : records)
-            if (r.row == row)
-                return &r;
-        return nullptr;
+        const auto it = byRow_.find(row);
+        return it == byRow_.end() ? nullptr : &*it->second;
+    }
+    // A row has one record at most: the caller looked for it first.
+    void add(ChangeRecord record)
+    {
+        records_.push_back(std::move(record));
+        byRow_[records_.back().row] = std::prev(records_.end());
+    }
+    iterator erase(iterator at)
+    {
+        byRow_.erase(at->row);
+        return records_.erase(at);
     }
     void remove(const ChangeRecord* record)
     {
-        records.erase(std::remove_if(records.begin(), records.end(),
-                                     [record](const ChangeRecord& r) { return &r == record; }),
-                      records.end());
+        const auto it = byRow_.find(record->row);
+        if (it != byRow_.end())
+            erase(it->second);
+    }
+    template <typename Predicate>
+    void removeIf(Predicate pred)
+    {
+        for (auto it = records_.begin(); it != records_.end();)
+            it = pred(*it) ? erase(it) : std::next(it);
+    }
+    void clear()
+    {
+        records_.clear();
+        byRow_.clear();
     }
 
-    std::vector<ChangeRecord> records;
+    bool empty() const { return records_.empty(); }
+    iterator begin() { return records_.begin(); }
+    iterator end() { return records_.end(); }
+
+private:
+    Records records_;
+    std::unordered_map<const Value*, iterator> byRow_;
 };
 
 // Follows the master data source of a detail query.

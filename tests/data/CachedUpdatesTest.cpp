@@ -3,7 +3,10 @@
 #include "data/Transaction.h"
 #include "data/UpdateSql.h"
 
+#include <sqlite3.h>
+
 #include <functional>
+#include <string>
 
 using data::DataSetState;
 using data::DatabaseError;
@@ -58,9 +61,53 @@ protected:
         q->post();
     }
 
+    // From now on every statement that reaches ITEM leaves a line ("U3", "I5", "D2") in
+    // APPLIED, in the order the statements ran.
+    void recordApplyOrder()
+    {
+        auto* db = static_cast<sqlite3*>(connection.driver().nativeHandle());
+        const char* triggers =
+            "CREATE TABLE APPLIED (SEQ INTEGER PRIMARY KEY, WHAT TEXT);"
+            "CREATE TRIGGER ITEM_I AFTER INSERT ON ITEM BEGIN INSERT INTO APPLIED (WHAT) VALUES ('I' || NEW.ID); END;"
+            "CREATE TRIGGER ITEM_U AFTER UPDATE ON ITEM BEGIN INSERT INTO APPLIED (WHAT) VALUES ('U' || NEW.ID); END;"
+            "CREATE TRIGGER ITEM_D AFTER DELETE ON ITEM BEGIN INSERT INTO APPLIED (WHAT) VALUES ('D' || OLD.ID); END;";
+        ASSERT_EQ(sqlite3_exec(db, triggers, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    }
+    std::string applied()
+    {
+        auto t = query(QStringLiteral("SELECT WHAT FROM APPLIED ORDER BY SEQ"));
+        t->open();
+        QStringList lines;
+        for (; !t->eof(); t->next())
+            lines << t->field(0).asText();
+        return lines.join(QLatin1Char(' ')).toStdString();
+    }
+
     data::UpdateSql update;
     std::unique_ptr<Query> q;
 };
+
+TEST_F(CachedUpdates, ChangesApplyInTheOrderTheRowsWereFirstChanged)
+{
+    recordApplyOrder();
+    change(3, QStringLiteral("tres"));
+    insertRow(5, QStringLiteral("cinco"));
+    change(1, QStringLiteral("um"));
+    q->setRecNo(2);
+    q->deleteRecord(); // the rows: 1, 3, 5
+    change(2, QStringLiteral("TRES")); // changed again: keeps its place at the front
+    q->applyUpdates();
+    q->commitUpdates();
+    EXPECT_EQ(applied(), "U3 I5 U1 D2");
+
+    change(1, QStringLiteral("UM")); // applied and committed before: a new change, at the end
+    insertRow(6, QStringLiteral("seis"));
+    change(3, QStringLiteral("Cinco"));
+    q->applyUpdates();
+    q->commitUpdates();
+    EXPECT_EQ(applied(), "U3 I5 U1 D2 U1 I6 U5");
+    EXPECT_EQ(table(), QStringLiteral("1:UM:10,5 3:TRES: 5:Cinco: 6:seis:"));
+}
 
 TEST_F(CachedUpdates, PostsStayInMemoryUntilAppliedThenReachTheDatabase)
 {

@@ -114,10 +114,32 @@ TEST_F(MultipleSelection, OneRowComesBackTickedOrNotAndSingleHitAcceptsAfterTheF
     EXPECT_EQ(*first, (QStringList{u("50")}));
 }
 
+TEST_F(MultipleSelection, LocalizarWaitsForATextAsInTheJournalsSearch)
+{
+    open([&](QWidget*) {
+        EXPECT_FALSE(dialog->B_Localiza->isEnabled()) << "an empty search text";
+        type(u("comer"));
+        EXPECT_TRUE(dialog->B_Localiza->isEnabled());
+        for (int i = 0; i < 5; ++i)
+            key(Qt::Key_Backspace);
+        EXPECT_FALSE(dialog->B_Localiza->isEnabled()) << "the text typed away again";
+        EXPECT_TRUE(dialog->Localizar1->isEnabled()) << "F3 searches for an empty text too";
+        key(Qt::Key_Escape);
+    });
+    dialog->Word_Search->setText(u("logíst"));
+    open([&](QWidget*) {
+        EXPECT_TRUE(dialog->B_Localiza->isEnabled()) << "the text kept from before";
+        click(dialog->B_Cancela);
+    });
+}
+
 TEST_F(MultipleSelection, ActiveFilterBoxesAndRedInactiveRows)
 {
+    CursorAtOpen cursor(dialog->DataSource1);
     const auto got = open([&](QWidget* w) {
+        EXPECT_EQ(cursor.take().last(), u("hourglass")) << "the search on show (after the listing that reads the columns)";
         click(dialog->chkInativos);
+        EXPECT_EQ(cursor.take(), QStringList{u("hourglass")}) << "a check box searches";
         EXPECT_EQ(codes(), (QStringList{u("10"), u("20"), u("30"), u("40"), u("50")}));
         const int code = codeColumn();
         EXPECT_EQ(view()->cellAt(3, code).textColor, QColor(Qt::red)) << "40 is inactive";
@@ -135,6 +157,41 @@ TEST_F(MultipleSelection, ActiveFilterBoxesAndRedInactiveRows)
     });
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(*got, (QStringList{u("40")}));
+}
+
+// The flag is the column nomeCampoAtivo names; left empty, ATIVO written anywhere in the
+// statement makes ATIVO the flag, whether or not the result has such a column.
+TEST_F(MultipleSelection, TheActiveFlagIsTheNamedColumnOrAtivoWhenTheTextHoldsIt)
+{
+    dialog->parametrosPesquisa.nomeCampoAtivo = u("SITUACAO");
+    open(
+        [&](QWidget*) {
+            EXPECT_FALSE(dialog->pnlAtivo->isHidden());
+            EXPECT_EQ(codes(), (QStringList{u("20"), u("30"), u("40"), u("50")})) << "10 is the inactive one here";
+            EXPECT_EQ(dialog->ComboBox1->count(), 3) << "ATIVO is a column like any other, SITUACAO is not offered";
+            EXPECT_EQ(dialog->ComboBox1->findText(u("SITUACAO")), -1);
+            click(dialog->chkInativos);
+            clickCell(view(), 1, codeColumn()); // away from 10, which the selection would paint
+            EXPECT_EQ(view()->cellAt(0, codeColumn()).textColor, QColor(Qt::red)) << "10";
+            EXPECT_EQ(view()->cellAt(3, codeColumn()).textColor, QColor(Qt::black)) << "40, ATIVO 0";
+            key(Qt::Key_Escape);
+        },
+        "SELECT 0 SEL, codigo_objeto_custo \"Código\", descricao \"Descrição\", ativo,\n"
+        "       DECODE(codigo_objeto_custo, 10, 0, 1) SITUACAO\n  FROM KORVA_GER.OBJETO_CUSTO");
+    EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
+
+    // ATIVO only in the condition: the filter is on, and names a column the list lacks.
+    open(
+        [&](QWidget*) {
+            EXPECT_FALSE(dialog->pnlAtivo->isHidden());
+            EXPECT_EQ(dialog->ComboBox1->count(), 2);
+            key(Qt::Key_Escape);
+        },
+        "SELECT 0 SEL, codigo_objeto_custo \"Código\", descricao \"Descrição\"\n"
+        "  FROM KORVA_GER.OBJETO_CUSTO WHERE ativo = 1");
+    ASSERT_EQ(answers.asked().size(), 1) << "the search on show fails";
+    EXPECT_TRUE(answers.asked().first().text.contains(u("ATIVO"), Qt::CaseInsensitive))
+        << answers.texts().join(u("|")).toStdString();
 }
 
 TEST_F(MultipleSelection, DoubleClickTicksAndAccepts)

@@ -108,6 +108,28 @@ TEST_F(PesquisaGlobal, ModesSearchTheParameterAndOkKeepsTheWholeRow)
     EXPECT_EQ(dialog->GetResults(1).toInteger(), 500) << "a cancel leaves the last results";
 }
 
+TEST_F(PesquisaGlobal, EverySearchAndSortShowsTheHourglass)
+{
+    const QStringList once{u("hourglass")};
+    CursorAtOpen cursor(dialog->DataSource1);
+    asUser(
+        [&](QWidget*) {
+            EXPECT_EQ(cursor.take(), once) << "the search on show";
+            type(u("saldo"));
+            key(Qt::Key_Return);
+            EXPECT_EQ(cursor.take(), once) << "Enter in the search text";
+            click(dialog->B_Pesquisa);
+            EXPECT_EQ(cursor.take(), once) << "the search button";
+            key(Qt::Key_F3);
+            EXPECT_EQ(cursor.take(), once) << "F3 in the grid";
+            clickTitle(dialog->DBGrid1, 1);
+            EXPECT_EQ(cursor.take(), once) << "a title click";
+            EXPECT_EQ(ui::currentCursor(), ui::Cursor::Default) << "the cursor comes back";
+            key(Qt::Key_Escape);
+        },
+        [&] { return dialog->Open(); });
+}
+
 TEST_F(PesquisaGlobal, F3AndEscWorkOnlyInTheGrid)
 {
     asUser(

@@ -122,12 +122,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PesquisaGlobal5, TitleClickSortsAscendingAndSurvivesASearch)
 {
+    CursorAtOpen cursor(dialog->DataSource1);
     open([&](QWidget*) {
+        cursor.take();
         clickTitle(dialog->DBGrid1, 1);
+        EXPECT_EQ(cursor.take(), QStringList{u("hourglass")}) << "a sort";
         EXPECT_EQ(descriptions().first(), u("Ajuste de saldo"));
         EXPECT_EQ(dialog->Query->sql().mid(3),
                   (QStringList{u("/* Clausula WHERE */"), u("/* Clausula ORDER BY */"), u("ORDER BY \"Descrição\"")}));
         search(u("ent"));
+        EXPECT_EQ(cursor.take(), QStringList{u("hourglass")}) << "a search";
         EXPECT_EQ(descriptions(), (QStringList{u("Pagamento a fornecedor"), u("Recebimento de cliente"),
                                                u("Transferência entre contas")}));
         clickTitle(dialog->DBGrid1, 2);

@@ -2,8 +2,10 @@
 
 #include "LibraryTestSupport.h"
 
+#include <data/DataSource.h>
 #include <data/Query.h>
 #include <library/U_Datamodule_Library.h>
+#include <ui/BusyCursor.h>
 #include <ui/DataTableView.h>
 #include <ui/MessageResponder.h>
 
@@ -15,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace searchtest {
 
@@ -104,6 +107,36 @@ inline QStringList columnTexts(ui::DataTableView* grid, int column)
         out << grid->cellAt(r, column).text;
     return out;
 }
+
+// The cursor the screen showed each time the query behind `source` opened, for as long as this
+// lives: a search or a sort shows the hourglass while its query runs.
+class CursorAtOpen {
+public:
+    explicit CursorAtOpen(data::DataSource* source)
+    {
+        connection_ = QObject::connect(source, &data::DataSource::activeChanged, [this](bool active) {
+            if (active)
+                seen_.push_back(ui::currentCursor());
+        });
+    }
+    ~CursorAtOpen() { QObject::disconnect(connection_); }
+    CursorAtOpen(const CursorAtOpen&) = delete;
+    CursorAtOpen& operator=(const CursorAtOpen&) = delete;
+
+    // What the opens since the last call saw; each is "hourglass" or "default".
+    QStringList take()
+    {
+        QStringList out;
+        for (const ui::Cursor c : seen_)
+            out << (c == ui::Cursor::Hourglass ? QStringLiteral("hourglass") : QStringLiteral("default"));
+        seen_.clear();
+        return out;
+    }
+
+private:
+    QMetaObject::Connection connection_;
+    std::vector<ui::Cursor> seen_;
+};
 
 // Closes a dialog that is still open after the user's steps, with Esc.
 inline void escapeIfOpen(QWidget* w)

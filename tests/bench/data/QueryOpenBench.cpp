@@ -5,6 +5,11 @@
 // what the driver's value conversion costs, and QueryOpen's "over_driver" is the data layer's own
 // share. Times are thread CPU times. "held_bytes_per_row" is the heap the open query holds per row;
 // "peak_bytes_per_row" the largest growth of the process's peak resident memory while it opens.
+// The warm figures repeat the open in one process and swing with the allocator's state (freed
+// blocks of the previous iteration are reused), so beside them "first_ms" and "first_faults" give
+// one open in a fresh process, page faults included (the median of three such processes), and
+// "first_ratio" sets it against the raw side's first run in its own fresh processes. Before timing, the query must hold the very rows
+// and values that raw stepping reads.
 
 #include "data/Connection.h"
 #include "data/Query.h"
@@ -12,6 +17,7 @@
 #include "sqlite/Translation.h"
 
 #include "BenchSupport.h"
+#include "FirstRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,8 +28,11 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -60,37 +69,44 @@ Database& db()
 double rawSeconds = 0;
 
 // Steps the translated statement and reads every column of every row: the least any reader
-// of the rows must do.
+// of the rows must do. Returns the rows read.
+std::int64_t rawStep(Database& d)
+{
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(d.handle, d.translated.c_str(), -1, &stmt, nullptr);
+    std::int64_t rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < 5; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c)); break;
+            case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(stmt, c)); break;
+            case SQLITE_TEXT:
+                benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+                benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, c));
+                break;
+            default: break;
+            }
+        }
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
 void RawStep(benchmark::State& state)
 {
     Database& d = db();
     double total = 0;
     for (auto _ : state) {
         const double start = bench::threadCpuSeconds();
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(d.handle, d.translated.c_str(), -1, &stmt, nullptr);
-        std::int64_t rows = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < 5; ++c) {
-                switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c)); break;
-                case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(stmt, c)); break;
-                case SQLITE_TEXT:
-                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-                    benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, c));
-                    break;
-                default: break;
-                }
-            }
-            ++rows;
-        }
-        sqlite3_finalize(stmt);
+        const std::int64_t rows = rawStep(d);
         if (rows != kRows)
             state.SkipWithError("wrong row count");
         total += bench::threadCpuSeconds() - start;
     }
     rawSeconds = total / static_cast<double>(state.iterations());
     state.counters["rows"] = kRows;
+    bench::reportFirstRun(state, "RawStep");
 }
 
 double driverSeconds = 0;
@@ -138,29 +154,85 @@ void resetPeak()
     clear << "5";
 }
 
+std::unique_ptr<data::Query> benchQuery()
+{
+    auto q = std::make_unique<data::Query>();
+    q->setDatabaseName(QStringLiteral("Bench"));
+    q->setSql(QString::fromUtf8(kStatement));
+    return q;
+}
+
+// One value as raw stepping reads it, against the query's: numbers by value, dates by their
+// stored text, text as it is.
+bool sameValue(sqlite3_stmt* stmt, int column, const data::Value& v)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL: return v.isNull();
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        const double raw = sqlite3_column_double(stmt, column);
+        return !v.isNull() && std::abs(v.toNumber() - raw) <= 1e-9 * std::max(1.0, std::abs(raw));
+    }
+    default: {
+        const QString raw = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
+        if (v.type() == data::FieldType::DateTime)
+            return data::Value::isoText(v.toDateTime()) == raw;
+        return v.type() == data::FieldType::Text && v.toText() == raw;
+    }
+    }
+}
+
+// The query must hold what raw stepping reads, row by row and value by value, or the ratio
+// compares different work.
+void requireSameRows(Database& d)
+{
+    static bool checked = false;
+    if (checked)
+        return;
+    auto q = benchQuery();
+    q->open();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(d.handle, d.translated.c_str(), -1, &stmt, nullptr);
+    int row = 0;
+    for (; sqlite3_step(stmt) == SQLITE_ROW; ++row) {
+        if (row >= q->recordCount())
+            break;
+        for (int c = 0; c < 5; ++c)
+            if (!sameValue(stmt, c, q->valueAt(row, c))) {
+                const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                bench::failCheck("row " + std::to_string(row + 1) + ", column " + std::to_string(c + 1) +
+                                 ": raw stepping reads '" + (raw ? raw : "null") + "', the query holds '" +
+                                 q->valueAt(row, c).toText().toStdString() + "'");
+            }
+    }
+    sqlite3_finalize(stmt);
+    if (row != kRows || q->recordCount() != kRows)
+        bench::failCheck("raw stepping read " + std::to_string(row) + " rows, the query holds " +
+                         std::to_string(q->recordCount()) + ", expected " + std::to_string(kRows));
+    checked = true;
+}
+
 void QueryOpen(benchmark::State& state)
 {
-    db();
+    requireSameRows(db());
     double total = 0;
     double peakPerRow = 0;
     double heldPerRow = 0;
     for (auto _ : state) {
-        data::Query q;
-        q.setDatabaseName(QStringLiteral("Bench"));
-        q.setSql(QString::fromUtf8(kStatement));
+        auto q = benchQuery();
         resetPeak();
         const long before = statusKb("VmRSS");
         const std::size_t heldBefore = mallinfo2().uordblks;
         const double start = bench::threadCpuSeconds();
-        q.open();
+        q->open();
         total += bench::threadCpuSeconds() - start;
         const long peak = statusKb("VmHWM");
         heldPerRow = static_cast<double>(mallinfo2().uordblks - heldBefore) / kRows;
         peakPerRow = std::max(peakPerRow, static_cast<double>(peak - before) * 1024.0 / kRows);
-        if (q.recordCount() != kRows)
+        if (q->recordCount() != kRows)
             state.SkipWithError("wrong row count");
         state.PauseTiming();
-        q.close();
+        q->close();
         state.ResumeTiming();
     }
     const double seconds = total / static_cast<double>(state.iterations());
@@ -171,12 +243,31 @@ void QueryOpen(benchmark::State& state)
         state.counters["ratio"] = seconds / rawSeconds;
     if (driverSeconds > 0)
         state.counters["over_driver"] = seconds / driverSeconds;
+    bench::reportFirstRun(state, "QueryOpen", "RawStep");
 }
+
+// The first runs: the same work once, in a process that has built the table and nothing else.
+const bool firstRawRegistered = bench::registerFirstRun("RawStep", [](bench::Stopwatch& watch) {
+    Database& d = db();
+    watch.start();
+    const std::int64_t rows = rawStep(d);
+    watch.stop();
+    if (rows != kRows)
+        throw std::runtime_error("wrong row count");
+});
+
+const bool firstOpenRegistered = bench::registerFirstRun("QueryOpen", [](bench::Stopwatch& watch) {
+    db();
+    auto q = benchQuery();
+    watch.start();
+    q->open();
+    watch.stop();
+    if (q->recordCount() != kRows)
+        throw std::runtime_error("wrong row count");
+});
 
 BENCHMARK(RawStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(DriverStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(QueryOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -2,6 +2,9 @@
 
 #include <time.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace bench {
 
 double threadCpuSeconds()
@@ -9,6 +12,15 @@ double threadCpuSeconds()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void failCheck(const std::string& why)
+{
+    std::fprintf(stderr, "benchmark check failed: %s\n", why.c_str());
+    // No clean-up: the check may fail inside a window's event loop, with widgets alive.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(2);
 }
 
 } // namespace bench

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <string>
+
 namespace bench {
 
 // Seconds of CPU time used by the calling thread. The machine's cores are shared with builds and
 // other runs, so benchmarks compare CPU time rather than wall time.
 double threadCpuSeconds();
+
+// A benchmark whose two sides do not do the same work measures nothing: it says why on the error
+// output and ends the program with a failure, before any figure is printed for it.
+[[noreturn]] void failCheck(const std::string& why);
 
 } // namespace bench

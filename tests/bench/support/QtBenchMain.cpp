@@ -1,5 +1,7 @@
 // Main of the benchmarks that paint windows or documents: a QApplication on the offscreen
-// platform unless another one is asked for.
+// platform unless another one is asked for. It also serves the fresh child process of a first run.
+
+#include "FirstRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    int exitCode = 0;
+    if (bench::runFirstRunIfAsked(argc, argv, exitCode))
+        return exitCode;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
