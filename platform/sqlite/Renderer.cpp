@@ -33,11 +33,6 @@ bool isWordIn(const Node& n, std::initializer_list<const char*> words)
     return false;
 }
 
-bool startsQuery(const Node& group)
-{
-    return group.group && !group.kids.empty() && isWord(group.kids.front(), "SELECT");
-}
-
 // How a sequence of nodes is read: a statement or query, a list of expressions (a
 // parenthesised expression, a VALUES list), or a query whose one value is used as a scalar.
 enum class LevelKind { Statement, Expressions, ScalarQuery };
@@ -51,21 +46,6 @@ bool inFromList(const Seq& s, size_t comma)
         if (isWordIn(s[k], {"SELECT", "WHERE", "GROUP", "HAVING", "ORDER", "SET", "VALUES", "UNION", "INTERSECT",
                             "MINUS", "EXCEPT"}))
             return false;
-    }
-    return false;
-}
-
-// An aggregate call in [b, e) outside nested queries: such a select list gives one row.
-bool hasAggregate(const Seq& s, size_t b, size_t e)
-{
-    for (size_t k = b; k < e; ++k) {
-        if (s[k].group) {
-            if (!startsQuery(s[k]) && hasAggregate(s[k].kids, 0, s[k].kids.size()))
-                return true;
-        } else if (isWordIn(s[k], {"SUM", "AVG", "COUNT", "MAX", "MIN"}) && k + 1 < e && s[k + 1].group
-                   && (k == 0 || !isSymbol(s[k - 1], "."))) {
-            return true;
-        }
     }
     return false;
 }
@@ -100,7 +80,7 @@ ScalarShape scalarShape(const Seq& s)
         compound |= isWordIn(n, {"UNION", "INTERSECT", "MINUS", "EXCEPT"});
         grouped |= isWordIn(n, {"GROUP", "HAVING"});
         if (!n.group && n.tok.kind == TokenKind::Raw && n.tok.text.startsWith(QLatin1String("LIMIT ")))
-            limit = n.tok.text.mid(6).toLongLong();
+            limit = n.tok.text.section(QLatin1Char(' '), 1, 1).toLongLong();
     }
     const bool distinct = s.size() > 1 && isWordIn(s[1], {"DISTINCT", "UNIQUE"});
     shape.itemBegin = s.size() > 1 && isWordIn(s[1], {"DISTINCT", "UNIQUE", "ALL"}) ? 2 : 1;
@@ -264,7 +244,7 @@ private:
             if (const char* e = engineKeyword(t.text))
                 return QString::fromLatin1(e);
             if (t.isWord(QLatin1String("ROWNUM")))
-                ctx_.unsupported(QStringLiteral("ROWNUM outside the form ROWNUM = 1"));
+                ctx_.unsupported(QStringLiteral("ROWNUM other than a WHERE condition comparing it with a number"));
             return t.text;
         }
         case TokenKind::Quoted: return quoteIdentifier(t.text);
@@ -541,7 +521,7 @@ private:
             if (!quoted && first == QLatin1String("USER"))
                 return {QStringLiteral("user()"), typed(FieldType::Text)};
             if (!quoted && first == QLatin1String("ROWNUM"))
-                ctx_.unsupported(QStringLiteral("ROWNUM outside the form ROWNUM = 1"));
+                ctx_.unsupported(QStringLiteral("ROWNUM other than a WHERE condition comparing it with a number"));
             ColumnHint h;
             h.column = parts.first();
             return {renderChain(s, start, end), h};

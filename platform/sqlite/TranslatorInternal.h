@@ -48,6 +48,9 @@ struct Context {
 bool isWord(const Node& n, const char* upper);
 bool isSymbol(const Node& n, const char* s);
 bool isWordToken(const Node& n); // Word or Quoted
+bool startsQuery(const Node& group); // a group holding a SELECT
+// An aggregate call in [b, e) outside nested queries: such a select list gives one row.
+bool hasAggregate(const Seq& s, size_t b, size_t e);
 Node rawNode(const QString& sql);
 Node wordNode(const char* word);
 QString quoteIdentifier(const QString& name);
