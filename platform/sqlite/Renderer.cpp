@@ -1,4 +1,5 @@
 #include "OracleRules.h"
+#include "ResultColumns.h"
 #include "TranslatorInternal.h"
 
 namespace sqlite::detail {
@@ -31,6 +32,50 @@ bool isWordIn(const Node& n, std::initializer_list<const char*> words)
         if (isWord(n, w))
             return true;
     return false;
+}
+
+bool isSetOperator(const Node& n)
+{
+    return isWordIn(n, {"UNION", "INTERSECT", "MINUS", "EXCEPT"});
+}
+
+// A name as the engine compares it: without the quotes of a quoted identifier.
+QString unquoted(const QString& name)
+{
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        return name.mid(1, name.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    return name;
+}
+
+// The name of the select item [begin, end): its alias, or the column a plain reference reads.
+QString itemName(const Seq& s, size_t begin, size_t end)
+{
+    if (end < s.size()) {
+        const Node& next = s[end];
+        if (isWord(next, "AS") && end + 1 < s.size() && isWordToken(s[end + 1]))
+            return s[end + 1].tok.text;
+        if (isWordToken(next) && (next.tok.kind == TokenKind::Quoted || !isClauseKeyword(next.tok.text)))
+            return next.tok.text;
+    }
+    for (size_t k = begin; k < end; ++k)
+        if (!isWordToken(s[k]) && !isSymbol(s[k], "."))
+            return QString();
+    return end > begin ? s[end - 1].tok.text : QString();
+}
+
+// The name qualifying the columns of the FROM source `n`, whose nodes end before `next`: the
+// alias after an inline view, or the last word of a table reference the rewrite already
+// turned into engine text ("KORVA_FIS__EMPRESA E").
+QString sourceAlias(const Seq& s, size_t next, const Node& n)
+{
+    if (!n.group && n.tok.kind == TokenKind::Raw)
+        return unquoted(n.tok.text.section(QLatin1Char(' '), -1));
+    if (next < s.size() && isWord(s[next], "AS"))
+        ++next;
+    if (n.group && next < s.size() && isWordToken(s[next])
+        && (s[next].tok.kind == TokenKind::Quoted || !isClauseKeyword(s[next].tok.text)))
+        return s[next].tok.text;
+    return QString();
 }
 
 // How a sequence of nodes is read: a statement or query, a list of expressions (a
@@ -130,20 +175,23 @@ public:
         qsizetype fromPart = -1;
         Rendered out;
         QStringList parts;
-        // Result column hints of the first select list at this level.
         const bool query = !s.empty() && isWord(s[0], "SELECT");
+        ResultColumns columns;
+        bool firstMember = true;
         bool inList = query;
         bool itemStart = false;
-        bool starOnly = false;
-        bool starItem = false; // `T.*` after other items: the list's width is not known
         bool afterFrom = false;
         bool sourceNext = false; // the next node begins a source of the FROM list
         bool inJoinCondition = false;
-        bool sourcesKnown = true;
-        std::vector<StarSource> sources;
         size_t i = 0;
         while (i < s.size()) {
             const Node& n = s[i];
+            if (query && !inList && isWord(n, "SELECT") && i > 0 && (isSetOperator(s[i - 1]) || isWord(s[i - 1], "ALL"))) {
+                // The next member of a compound query: its select list may type the first one's.
+                inList = true;
+                firstMember = false;
+                columns.laterMember();
+            }
             if (inList && (isWord(n, "SELECT") || isWord(n, "DISTINCT") || isWord(n, "UNIQUE") || isSymbol(n, ","))) {
                 parts.append(isWord(n, "UNIQUE") ? QStringLiteral("DISTINCT") : renderToken(n));
                 itemStart = true;
@@ -152,9 +200,11 @@ public:
             }
             if (inList && isWord(n, "FROM")) {
                 inList = false;
-                fromPart = parts.size();
-                afterFrom = true;
-                sourceNext = true;
+                if (firstMember) {
+                    fromPart = parts.size();
+                    afterFrom = true;
+                    sourceNext = true;
+                }
                 parts.append(QStringLiteral("FROM"));
                 ++i;
                 continue;
@@ -172,18 +222,17 @@ public:
                 } else if (!inJoinCondition && !isWordIn(n, {"AS", "LEFT", "RIGHT", "INNER", "OUTER", "CROSS", "FULL", "NATURAL"})
                            && (isClauseKeyword(n.tok.text) || (!isWordToken(n) && n.tok.kind != TokenKind::Raw))) {
                     afterFrom = false;
-                    sourcesKnown = false;
+                    columns.unknownSources();
                 }
             }
             const bool sourceStart = afterFrom && sourceNext && !separator && !inJoinCondition;
-            if (sourceStart) {
+            if (sourceStart)
                 sourceNext = false;
-                sources.push_back(StarSource{});
-            }
             if (separator)
                 sourceNext = true;
             if (startsOperand(s, i)) {
                 const bool value = form != ScalarShape::Form::None && i == shape.itemBegin && inList;
+                const size_t begin = i;
                 Expr e = expression(s, i);
                 if (value) {
                     valuePart = parts.size();
@@ -193,32 +242,38 @@ public:
                 }
                 if (inList && itemStart) {
                     itemStart = false;
-                    if (out.columns.empty() && e.sql.endsWith(QLatin1String(".*")))
-                        starOnly = true;
-                    else if (e.sql.endsWith(QLatin1String(".*")))
-                        starItem = true;
+                    const bool star = e.sql.endsWith(QLatin1String(".*"));
+                    if (!firstMember)
+                        star ? columns.laterStar() : columns.laterValue(e.hint);
+                    else if (star)
+                        columns.star(unquoted(e.sql.chopped(2)));
                     else
-                        out.columns.push_back(e.hint);
+                        columns.value(e.hint, itemName(s, begin, i));
                 }
-                if (sourceStart && n.group && lastGroupKnown_)
-                    sources.back() = StarSource{true, lastGroupColumns_};
+                if (sourceStart) {
+                    const QString alias = sourceAlias(s, i, n);
+                    if (n.group && lastGroupKnown_)
+                        columns.view(alias, lastGroupColumns_, lastGroupNames_);
+                    else if (n.group)
+                        columns.view(alias, {}, {});
+                    else
+                        columns.table(alias);
+                }
                 parts.append(e.sql);
                 continue;
             }
-            if (inList && itemStart && isSymbol(n, ",") == false && isSymbol(n, "*")) {
-                starOnly = out.columns.empty();
+            if (inList && itemStart && isSymbol(n, "*")) {
+                firstMember ? columns.star(QString()) : columns.laterStar();
                 itemStart = false;
             }
             parts.append(renderToken(n));
             ++i;
         }
-        if (starItem)
-            out.columns.clear();
-        if (query && starOnly && sourcesKnown) {
-            if (sources.size() == 1)
-                out.columns = sources.front().columns;
-            else
-                out.starSources = std::move(sources);
+        if (query) {
+            ResultColumns::Resolved r = columns.resolve();
+            out.columns = std::move(r.columns);
+            out.names = std::move(r.names);
+            out.starSources = std::move(r.starSources);
         }
         if (valuePart < 0 || fromPart < 0)
             form = ScalarShape::Form::None;
@@ -385,6 +440,7 @@ private:
             ++i;
             Rendered r = level(n.kids, kind);
             lastGroupColumns_ = r.columns;
+            lastGroupNames_ = r.names;
             lastGroupKnown_ = !r.columns.empty() && r.starSources.empty();
             Expr e{QLatin1Char('(') + r.sql + QLatin1Char(')'), {}};
             if (r.columns.size() == 1)
@@ -530,6 +586,8 @@ private:
             ColumnHint h;
             h.table = ctx_.scope.tableOf.value(first);
             h.column = parts.last();
+            if (h.table.isEmpty())
+                h.view = first;
             return {renderChain(s, start, end), h};
         }
         if (parts.size() == 3
@@ -660,6 +718,7 @@ private:
 
     Context& ctx_;
     std::vector<ColumnHint> lastGroupColumns_;
+    QStringList lastGroupNames_;
     bool lastGroupKnown_ = false; // its select list's width is known
     const Node* statementHead_ = nullptr;
 };

@@ -20,6 +20,7 @@ struct ColumnHint {
     int size = 0;
     QString table;  // engine table name, when the type is that of a column
     QString column;
+    QString view;   // the inline view's alias (upper case) qualifying `column`, while translating
 };
 
 // One source of a `SELECT *` over several sources (`FROM (inline view) V, TABLE T`): the result

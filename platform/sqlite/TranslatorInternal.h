@@ -73,6 +73,7 @@ void restructure(Seq& level, Context& ctx);
 struct Rendered {
     QString sql;
     std::vector<ColumnHint> columns; // empty when the select list's width is not known
+    QStringList names;               // beside `columns`: each column's name, empty when none
     std::vector<StarSource> starSources;
 };
 // `expression`: the nodes are an expression (a block's condition or assigned value), not a
