@@ -333,6 +333,25 @@ ORA_FUNCTION(oraToNumber)
     });
 }
 
+// The value converted to the type the model has in this row, as Oracle converts the operands
+// of DECODE and of a comparison: to a number when the model is a number (a text that is no
+// number fails), to text when the model is text. A NULL on either side leaves it as it is.
+ORA_FUNCTION(oraConvertLike)
+{
+    Q_UNUSED(argc);
+    guarded(ctx, [&] {
+        const int model = sqlite3_value_type(argv[1]);
+        const int value = sqlite3_value_type(argv[0]);
+        const bool numberModel = model == SQLITE_INTEGER || model == SQLITE_FLOAT;
+        const bool numberValue = value == SQLITE_INTEGER || value == SQLITE_FLOAT;
+        if (value != SQLITE_NULL && numberModel && !numberValue)
+            return resultDecimal(ctx, *decimalOf(argv[0]));
+        if (numberValue && model == SQLITE_TEXT)
+            return resultText(ctx, textOf(argv[0]));
+        sqlite3_result_value(ctx, argv[0]);
+    });
+}
+
 int digitsArgument(int argc, sqlite3_value** argv)
 {
     if (argc < 2)
@@ -542,6 +561,7 @@ void registerFunctions(sqlite3* db)
         {"ora_neg", 1, oraNeg},
         {"ora_mod", 2, oraMod},
         {"ora_to_number", 1, oraToNumber},
+        {"ora_convert_like", 2, oraConvertLike},
         {"ora_round", 1, oraRound},
         {"ora_round", 2, oraRound},
         {"ora_trunc", 1, oraTrunc},

@@ -11,7 +11,62 @@ using data::FieldType;
 struct Expr {
     QString sql;
     ColumnHint hint;
+    bool parameter = false; // a bound value: its type is known only when the statement runs
 };
+
+// What the translator knows of a value's type, for Oracle's implicit conversions. A column's
+// type is left to the engine: its affinity converts a text compared with a number column.
+enum class Kind { Unknown, Null, Number, Text, Date };
+
+Kind kindOf(const Expr& e)
+{
+    if (e.sql == QLatin1String("NULL"))
+        return Kind::Null;
+    if (!e.hint.column.isEmpty())
+        return Kind::Unknown;
+    switch (e.hint.type) {
+    case FieldType::Number:
+    case FieldType::Integer: return Kind::Number;
+    case FieldType::Text: return Kind::Text;
+    case FieldType::DateTime: return Kind::Date;
+    default: return Kind::Unknown;
+    }
+}
+
+// `e` converted to a number or a text as Oracle converts implicitly; a date, NULL or a value
+// whose type is not known here stays as it is.
+QString convertedTo(const Expr& e, Kind target)
+{
+    const Kind k = kindOf(e);
+    if (k == target || k == Kind::Null)
+        return e.sql;
+    if (target == Kind::Number)
+        return QStringLiteral("ora_to_number(%1)").arg(e.sql);
+    if (target == Kind::Text)
+        return QStringLiteral("ora_to_char(%1)").arg(e.sql);
+    return e.sql;
+}
+
+// The operands of a comparison of a text with a number: Oracle compares them as numbers, so
+// the text is converted (and one that is no number fails). A bound value is converted to, or
+// decides, the other side's type when the statement runs.
+void compareAsOracle(Expr& a, Expr& b)
+{
+    const Kind ka = kindOf(a);
+    const Kind kb = kindOf(b);
+    if (ka == Kind::Text && kb == Kind::Number)
+        a.sql = convertedTo(a, Kind::Number);
+    else if (ka == Kind::Number && kb == Kind::Text)
+        b.sql = convertedTo(b, Kind::Number);
+    else if (a.parameter && kb == Kind::Number)
+        a.sql = convertedTo(a, Kind::Number);
+    else if (b.parameter && ka == Kind::Number)
+        b.sql = convertedTo(b, Kind::Number);
+    else if (a.parameter && kb == Kind::Text)
+        b.sql = QStringLiteral("ora_convert_like(%1, %2)").arg(b.sql, a.sql);
+    else if (b.parameter && ka == Kind::Text)
+        a.sql = QStringLiteral("ora_convert_like(%1, %2)").arg(a.sql, b.sql);
+}
 
 ColumnHint typed(FieldType t, int size = 0)
 {
@@ -233,7 +288,7 @@ public:
             if (startsOperand(s, i)) {
                 const bool value = form != ScalarShape::Form::None && i == shape.itemBegin && inList;
                 const size_t begin = i;
-                Expr e = expression(s, i);
+                Expr e = comparison(s, i);
                 if (value) {
                     valuePart = parts.size();
                     // Not one expression up to the alias (`a = b`): wrap from outside.
@@ -341,6 +396,19 @@ private:
             if (s[i].tok.text == QLatin1String(op))
                 return startsOperand(s, i + 1) || (isSymbol(s[i + 1], "-") || isSymbol(s[i + 1], "+"));
         return false;
+    }
+
+    // A comparison, with Oracle's implicit conversion of a text compared with a number.
+    Expr comparison(const Seq& s, size_t& i)
+    {
+        Expr lhs = expression(s, i);
+        if (!binaryOperatorAt(s, i, {"=", "<>", "!=", "<", ">", "<=", ">="}))
+            return lhs;
+        const QString op = s[i].tok.text;
+        ++i;
+        Expr rhs = expression(s, i);
+        compareAsOracle(lhs, rhs);
+        return {QStringLiteral("%1 %2 %3").arg(lhs.sql, op, rhs.sql), {}};
     }
 
     // Oracle precedence: unary sign, then * and /, then + - and || (left to right).
@@ -454,7 +522,7 @@ private:
             if (n.tok.text.isEmpty())
                 return {QStringLiteral("NULL"), typed(FieldType::Text)};
             return {quoteLiteral(n.tok.text), typed(FieldType::Text, static_cast<int>(n.tok.text.size()))};
-        case TokenKind::Parameter: ++i; return {renderToken(n), {}};
+        case TokenKind::Parameter: ++i; return {renderToken(n), {}, true};
         case TokenKind::Raw: ++i; return {n.tok.text, {}};
         default: break;
         }
@@ -491,7 +559,7 @@ private:
         size_t i = 0;
         while (i < s.size()) {
             if (startsOperand(s, i))
-                parts.append(expression(s, i).sql);
+                parts.append(comparison(s, i).sql);
             else
                 parts.append(renderToken(s[i++]));
         }
@@ -502,7 +570,7 @@ private:
     {
         size_t i = 0;
         if (s.size() > 0 && startsOperand(s, 0)) {
-            Expr e = expression(s, i);
+            Expr e = comparison(s, i);
             if (i == s.size())
                 return e;
         }
@@ -677,7 +745,9 @@ private:
         return e;
     }
 
-    // DECODE(e, s1, r1, ..., default): NULL matches NULL, so the comparison is IS.
+    // DECODE(e, s1, r1, ..., default): NULL matches NULL, so the comparison is IS. Oracle
+    // converts the expression and every search value to the type of the first search value,
+    // and every result to the type of the first result (text when that one is NULL).
     Expr decode(const Node& argGroup)
     {
         std::vector<Seq> args = arguments(argGroup);
@@ -686,19 +756,29 @@ private:
         std::vector<Expr> r;
         for (Seq& a : args)
             r.push_back(plainExpr(std::move(a)));
+        const Kind searchKind = kindOf(r[1]);
+        const Kind resultKind = kindOf(r[2]) == Kind::Null ? Kind::Text : kindOf(r[2]);
+        const QString key = convertedTo(r[0], searchKind);
         QString sql = QStringLiteral("CASE");
         ColumnHint hint;
         size_t k = 1;
         for (; k + 1 < r.size(); k += 2) {
-            sql += QStringLiteral(" WHEN (%1) IS (%2) THEN %3").arg(r[0].sql, r[k].sql, r[k + 1].sql);
+            sql += QStringLiteral(" WHEN (%1) IS (%2) THEN %3")
+                       .arg(key, convertedTo(r[k], searchKind), convertedTo(r[k + 1], resultKind));
             if (!known(hint) && known(r[k + 1].hint))
                 hint = r[k + 1].hint;
         }
         if (k < r.size()) {
-            sql += QStringLiteral(" ELSE %1").arg(r[k].sql);
+            sql += QStringLiteral(" ELSE %1").arg(convertedTo(r[k], resultKind));
             if (!known(hint))
                 hint = r[k].hint;
         }
+        if (resultKind == Kind::Number)
+            hint = typed(FieldType::Number);
+        else if (resultKind == Kind::Text)
+            hint = typed(FieldType::Text);
+        else if (resultKind == Kind::Date)
+            hint = typed(FieldType::DateTime);
         hint.size = 0;
         return {sql + QLatin1String(" END"), hint};
     }
