@@ -9,19 +9,7 @@ namespace {
 // becomes a number, DECODE's operands take the type of its first search value and its
 // results that of its first result, and a number written as text has no zero before the
 // decimal point. The engine would compare a number with a text as unequal types.
-struct Case {
-    const char* name;
-    const char* oracle;
-    Params params;
-    const char* rows;
-};
-
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class ImplicitConversion : public SqliteTest, public ::testing::WithParamInterface<Case> {
+class ImplicitConversion : public SqliteTest, public ::testing::WithParamInterface<RowsCase> {
 protected:
     void SetUp() override
     {
@@ -33,12 +21,7 @@ protected:
 
 TEST_P(ImplicitConversion, FollowsOraclesRules)
 {
-    const Case& c = GetParam();
-    try {
-        EXPECT_EQ(show(rows(QString::fromUtf8(c.oracle), c.params)), c.rows) << c.oracle;
-    } catch (const data::DatabaseError& e) {
-        ADD_FAILURE() << e.what() << "\n" << c.oracle;
-    }
+    expectRows(GetParam());
 }
 
 const Params none;
@@ -51,49 +34,49 @@ Params one(const char* name, Value v)
 #define HOLDS(condition) "SELECT COUNT(*) FROM DUAL WHERE " condition
 
 INSTANTIATE_TEST_SUITE_P(NumbersAsText, ImplicitConversion, ::testing::Values(
-    Case{"to_char_without_format",
+    RowsCase{"to_char_without_format",
          "SELECT TO_CHAR(0.5), TO_CHAR(-0.5), TO_CHAR(2.0), TO_CHAR(-7), TO_CHAR(1234.5), TO_CHAR(0.001), TO_CHAR(0) FROM DUAL",
          none, "[('.5', '-.5', '2', '-7', '1234.5', '.001', '0')]"},
-    Case{"concatenation", "SELECT 'x' || -0.25, 0.5 || '', 1/4 || '%', 'v' || VALOR FROM KORVA_FIS.LANCAMENTO_CONTABIL", none,
+    RowsCase{"concatenation", "SELECT 'x' || -0.25, 0.5 || '', 1/4 || '%', 'v' || VALOR FROM KORVA_FIS.LANCAMENTO_CONTABIL", none,
          "[('x-.25', '.5', '.25%', 'v.75')]"},
-    Case{"text_functions_of_a_number", "SELECT LENGTH(0.5), UPPER(-0.5), SUBSTR(0.25, 1, 2) FROM DUAL", none,
+    RowsCase{"text_functions_of_a_number", "SELECT LENGTH(0.5), UPPER(-0.5), SUBSTR(0.25, 1, 2) FROM DUAL", none,
          "[(int 2, '-.5', '.2')]"},
-    Case{"bound_number", "SELECT :v || '' FROM DUAL", one("v", Value(0.125)), "[('.125')]"}
+    RowsCase{"bound_number", "SELECT :v || '' FROM DUAL", one("v", Value(0.125)), "[('.125')]"}
 ));
 
 INSTANTIATE_TEST_SUITE_P(Comparisons, ImplicitConversion, ::testing::Values(
-    Case{"number_greater_than_text", HOLDS("10 > '9'"), none, "[(int 1)]"},
-    Case{"text_less_than_number", HOLDS("'9' < 10"), none, "[(int 1)]"},
-    Case{"number_equals_text_with_a_fraction", HOLDS("1 = '1.0'"), none, "[(int 1)]"},
-    Case{"text_with_leading_zero_equals_number", HOLDS("'05' = 5"), none, "[(int 1)]"},
-    Case{"number_function_and_text", HOLDS("LENGTH('abc') = '3'"), none, "[(int 1)]"},
-    Case{"text_function_and_number", HOLDS("TO_CHAR(SYSDATE, 'YYYY') = 2024"), none, "[(int 1)]"},
-    Case{"arithmetic_and_text", HOLDS("1 + 1 <> '02'"), none, "[(int 0)]"},
-    Case{"bound_text_and_number", HOLDS(":p > 9"), one("p", Value("10")), "[(int 1)]"},
-    Case{"bound_number_and_text", HOLDS(":p = '5'"), one("p", Value(5)), "[(int 1)]"},
-    Case{"bound_number_greater_than_text", HOLDS(":p > '8'"), one("p", Value(9)), "[(int 1)]"},
-    Case{"bound_text_and_text", HOLDS(":p = 'abc'"), one("p", Value("abc")), "[(int 1)]"},
-    Case{"bound_null", HOLDS(":p = 5"), one("p", Value()), "[(int 0)]"},
-    Case{"number_column_and_text",
+    RowsCase{"number_greater_than_text", HOLDS("10 > '9'"), none, "[(int 1)]"},
+    RowsCase{"text_less_than_number", HOLDS("'9' < 10"), none, "[(int 1)]"},
+    RowsCase{"number_equals_text_with_a_fraction", HOLDS("1 = '1.0'"), none, "[(int 1)]"},
+    RowsCase{"text_with_leading_zero_equals_number", HOLDS("'05' = 5"), none, "[(int 1)]"},
+    RowsCase{"number_function_and_text", HOLDS("LENGTH('abc') = '3'"), none, "[(int 1)]"},
+    RowsCase{"text_function_and_number", HOLDS("TO_CHAR(SYSDATE, 'YYYY') = 2024"), none, "[(int 1)]"},
+    RowsCase{"arithmetic_and_text", HOLDS("1 + 1 <> '02'"), none, "[(int 0)]"},
+    RowsCase{"bound_text_and_number", HOLDS(":p > 9"), one("p", Value("10")), "[(int 1)]"},
+    RowsCase{"bound_number_and_text", HOLDS(":p = '5'"), one("p", Value(5)), "[(int 1)]"},
+    RowsCase{"bound_number_greater_than_text", HOLDS(":p > '8'"), one("p", Value(9)), "[(int 1)]"},
+    RowsCase{"bound_text_and_text", HOLDS(":p = 'abc'"), one("p", Value("abc")), "[(int 1)]"},
+    RowsCase{"bound_null", HOLDS(":p = 5"), one("p", Value()), "[(int 0)]"},
+    RowsCase{"number_column_and_text",
          "SELECT COUNT(*) FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE VALOR < '1' AND ID_LANCAMENTO_CONTABIL = '1'", none,
          "[(int 1)]"},
-    Case{"in_a_case", "SELECT CASE WHEN 10 > '9' THEN 'sim' ELSE 'não' END FROM DUAL", none, "[('sim')]"}
+    RowsCase{"in_a_case", "SELECT CASE WHEN 10 > '9' THEN 'sim' ELSE 'não' END FROM DUAL", none, "[('sim')]"}
 ));
 
 INSTANTIATE_TEST_SUITE_P(Decode, ImplicitConversion, ::testing::Values(
-    Case{"number_compared_as_text", "SELECT DECODE(1, '1', 'um', 'outro'), DECODE(1.0, '1', 'um') FROM DUAL", none,
+    RowsCase{"number_compared_as_text", "SELECT DECODE(1, '1', 'um', 'outro'), DECODE(1.0, '1', 'um') FROM DUAL", none,
          "[('um', 'um')]"},
-    Case{"text_compared_as_number", "SELECT DECODE('01', 1, 'um', 'outro'), DECODE(DOCUMENTO, 42, 'sim') FROM KORVA_FIS.LANCAMENTO_CONTABIL",
+    RowsCase{"text_compared_as_number", "SELECT DECODE('01', 1, 'um', 'outro'), DECODE(DOCUMENTO, 42, 'sim') FROM KORVA_FIS.LANCAMENTO_CONTABIL",
          none, "[('um', 'sim')]"},
-    Case{"later_search_converted", "SELECT DECODE(2, 1, 'um', '2', 'dois') FROM DUAL", none, "[('dois')]"},
-    Case{"bound_text_against_numbers", "SELECT DECODE(:p, 1, 'um', 2, 'dois') FROM DUAL", one("p", Value("2")), "[('dois')]"},
-    Case{"results_take_a_number_result_type", "SELECT DECODE(2, 1, 10, '20'), DECODE(1, 1, 10, '20') FROM DUAL", none,
+    RowsCase{"later_search_converted", "SELECT DECODE(2, 1, 'um', '2', 'dois') FROM DUAL", none, "[('dois')]"},
+    RowsCase{"bound_text_against_numbers", "SELECT DECODE(:p, 1, 'um', 2, 'dois') FROM DUAL", one("p", Value("2")), "[('dois')]"},
+    RowsCase{"results_take_a_number_result_type", "SELECT DECODE(2, 1, 10, '20'), DECODE(1, 1, 10, '20') FROM DUAL", none,
          "[(int 20, int 10)]"},
-    Case{"results_take_a_text_result_type", "SELECT DECODE(2, 1, 'a', 2), DECODE(2, 1, 'a', 0.5) FROM DUAL", none,
+    RowsCase{"results_take_a_text_result_type", "SELECT DECODE(2, 1, 'a', 2), DECODE(2, 1, 'a', 0.5) FROM DUAL", none,
          "[('2', '.5')]"},
-    Case{"null_first_result_gives_text", "SELECT DECODE(2, 1, NULL, 7), DECODE(1, 1, NULL, 7) FROM DUAL", none,
+    RowsCase{"null_first_result_gives_text", "SELECT DECODE(2, 1, NULL, 7), DECODE(1, 1, NULL, 7) FROM DUAL", none,
          "[('7', null)]"},
-    Case{"null_still_matches_null", "SELECT DECODE(NULL, 1, 'um', NULL, 'nulo') FROM DUAL", none, "[('nulo')]"}
+    RowsCase{"null_still_matches_null", "SELECT DECODE(NULL, 1, 'um', NULL, 'nulo') FROM DUAL", none, "[('nulo')]"}
 ));
 
 #undef HOLDS
