@@ -64,7 +64,7 @@ QString engineTableName(const QStringList& parts);
 QStringList chainAt(const Seq& s, size_t i, size_t& end, bool* quoted = nullptr);
 
 // Stage 2: statement structure. Turns table references into engine names, `FROM DUAL` into
-// a one-row source, `(+)` conditions into LEFT JOINs, `ROWNUM = 1` into LIMIT 1, adds FROM to a
+// a one-row source, `(+)` conditions into LEFT JOINs, ROWNUM bounds into a LIMIT, adds FROM to a
 // DELETE, and puts NULLs last in ascending order.
 void collectScope(const Seq& s, Scope& scope);
 void restructure(Seq& level, Context& ctx);
