@@ -81,6 +81,19 @@ bool known(const ColumnHint& h)
     return h.type != FieldType::Unknown || !h.column.isEmpty();
 }
 
+// A column whose type comes from its declaration (or its view), not from the translator.
+bool isColumn(const ColumnHint& h)
+{
+    return h.type == FieldType::Unknown && !h.column.isEmpty();
+}
+
+ColumnHint dateOrNumber(ColumnHint column)
+{
+    column.dateOrNumber = true;
+    column.size = 0;
+    return column;
+}
+
 bool isWordIn(const Node& n, std::initializer_list<const char*> words)
 {
     for (const char* w : words)
@@ -429,6 +442,8 @@ private:
                 continue;
             }
             concatArgs.clear();
+            const ColumnHint left = acc.hint;
+            const Kind leftKind = kindOf(acc);
             const bool dateLeft = acc.hint.type == FieldType::DateTime;
             const bool dateRight = rhs.hint.type == FieldType::DateTime;
             acc.sql = QStringLiteral("%1(%2, %3)")
@@ -436,6 +451,14 @@ private:
                                acc.sql, rhs.sql);
             // A date plus or minus days is a date; the distance between two dates a number.
             acc.hint = typed((dateLeft != dateRight) ? FieldType::DateTime : FieldType::Number);
+            // A column's own type is known only from the schema: days added to it make a date
+            // when it is one (`L.DATA + 1`), a number otherwise.
+            const bool plus = op == QLatin1String("+");
+            if (!dateLeft && !dateRight && isColumn(left) && !isColumn(rhs.hint) && kindOf(rhs) != Kind::Text)
+                acc.hint = dateOrNumber(left);
+            else if (!dateLeft && !dateRight && plus && isColumn(rhs.hint) && !isColumn(left)
+                     && leftKind != Kind::Text)
+                acc.hint = dateOrNumber(rhs.hint);
         }
         return acc;
     }

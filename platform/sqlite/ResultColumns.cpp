@@ -77,8 +77,18 @@ ColumnHint ResultColumns::typeOf(ColumnHint hint) const
         if (!s.known || (!hint.view.isEmpty() && s.alias != hint.view))
             continue;
         const qsizetype at = s.names.indexOf(column);
-        if (at >= 0 && at < static_cast<qsizetype>(s.columns.size()))
-            return s.columns[static_cast<size_t>(at)];
+        if (at < 0 || at >= static_cast<qsizetype>(s.columns.size()))
+            continue;
+        ColumnHint found = s.columns[static_cast<size_t>(at)];
+        if (hint.dateOrNumber && found.type != data::FieldType::Unknown) {
+            found = ColumnHint{};
+            found.type = s.columns[static_cast<size_t>(at)].type == data::FieldType::DateTime ? data::FieldType::DateTime
+                                                                                              : data::FieldType::Number;
+        } else if (hint.dateOrNumber) {
+            found.dateOrNumber = true;
+            found.size = 0;
+        }
+        return found;
     }
     return hint;
 }

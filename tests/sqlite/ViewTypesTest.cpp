@@ -78,6 +78,10 @@ INSTANTIATE_TEST_SUITE_P(Views, ViewTypes, ::testing::Values(
          "[(date 2024-04-05 00:00:00, int 5, date 2024-03-01 00:00:00)]"},
     Case{"table_star_and_view_column",
          "SELECT L.*, V.D FROM KORVA_FIS.EMPRESA L, " DATE_VIEW " V", "NT?D", "[]"},
+    Case{"days_added_to_a_view_column", "SELECT V.D + 1, V.N + 1, 1 + D FROM " DATE_VIEW " V", "DND",
+         "[(date 2024-04-06 00:00:00, int 6, date 2024-04-06 00:00:00)]"},
+    Case{"days_added_to_a_table_column_through_a_view",
+         "SELECT V.DATA + 1 FROM (SELECT L.DATA FROM KORVA_FIS.LANCAMENTO_CONTABIL L) V", "D", "[(date 2024-03-02 00:00:00)]"},
     Case{"empty_view", "SELECT V.*, 0 Z FROM " DATE_VIEW " V WHERE 1 = 0", "DNN", "[]"},
     Case{"union_all_star", "SELECT * FROM " UNION_VIEW, "DND",
          "[(date 2024-03-01 00:00:00, num 10.5, date 2024-03-01 00:00:00)(date 2024-04-05 00:00:00, num 2.5, date 2024-03-15 10:20:30)]"},
@@ -86,6 +90,16 @@ INSTANTIATE_TEST_SUITE_P(Views, ViewTypes, ::testing::Values(
     Case{"union_all_first_member_null",
          "SELECT X.* FROM (SELECT NULL D, NULL N FROM DUAL UNION ALL SELECT TO_DATE('05/04/2024', 'DD/MM/YYYY'), 1.5 FROM DUAL) X",
          "DN", "[(null, null)(date 2024-04-05 00:00:00, num 1.5)]"}
+));
+
+// Days added to a table column: a date when the column is declared DATE, a number otherwise.
+INSTANTIATE_TEST_SUITE_P(Tables, ViewTypes, ::testing::Values(
+    Case{"date_column_arithmetic",
+         "SELECT L.DATA + 1, 1 + L.DATA, L.DATA - 0.5, L.VALOR + 1, L.DATA - L.DATA, TRUNC(L.DATA) + 2, L.DOCUMENTO + 1 "
+         "FROM KORVA_FIS.LANCAMENTO_CONTABIL L",
+         "DDDNNDN",
+         "[(date 2024-03-02 00:00:00, date 2024-03-02 00:00:00, date 2024-02-29 12:00:00, num 11.5, int 0, "
+         "date 2024-03-03 00:00:00, null)]"}
 ));
 
 #undef DATE_VIEW
