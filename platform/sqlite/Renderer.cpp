@@ -415,6 +415,26 @@ private:
     Expr comparison(const Seq& s, size_t& i)
     {
         Expr lhs = expression(s, i);
+        const bool negated = i + 1 < s.size() && isWord(s[i], "NOT") && isWord(s[i + 1], "BETWEEN");
+        const size_t between = negated ? i + 1 : i;
+        if (between + 1 < s.size() && isWord(s[between], "BETWEEN") && startsOperand(s, between + 1)) {
+            i = between + 1;
+            Expr low = expression(s, i);
+            if (i + 1 >= s.size() || !isWord(s[i], "AND") || !startsOperand(s, i + 1))
+                ctx_.invalid(QStringLiteral("BETWEEN without AND"));
+            ++i;
+            Expr high = expression(s, i);
+            // Each bound is compared with the value on its own; the value takes the
+            // conversion either comparison asks for.
+            Expr fromLow = lhs;
+            Expr fromHigh = lhs;
+            compareAsOracle(fromLow, low);
+            compareAsOracle(fromHigh, high);
+            const QString value = fromLow.sql != lhs.sql ? fromLow.sql : fromHigh.sql;
+            return {QStringLiteral("%1 %2 %3 AND %4")
+                        .arg(value, negated ? QLatin1String("NOT BETWEEN") : QLatin1String("BETWEEN"), low.sql, high.sql),
+                    {}};
+        }
         if (!binaryOperatorAt(s, i, {"=", "<>", "!=", "<", ">", "<=", ">="}))
             return lhs;
         const QString op = s[i].tok.text;

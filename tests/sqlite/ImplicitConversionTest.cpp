@@ -60,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(Comparisons, ImplicitConversion, ::testing::Values(
     RowsCase{"number_column_and_text",
          "SELECT COUNT(*) FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE VALOR < '1' AND ID_LANCAMENTO_CONTABIL = '1'", none,
          "[(int 1)]"},
+    RowsCase{"between_text_bounds", HOLDS("10 BETWEEN '9' AND '11'"), none, "[(int 1)]"},
+    RowsCase{"bound_text_between_numbers", HOLDS(":p BETWEEN 9 AND 11"), one("p", Value("10")), "[(int 1)]"},
+    RowsCase{"not_between", HOLDS("10 NOT BETWEEN '9' AND '11'"), none, "[(int 0)]"},
     RowsCase{"in_a_case", "SELECT CASE WHEN 10 > '9' THEN 'sim' ELSE 'não' END FROM DUAL", none, "[('sim')]"}
 ));
 
