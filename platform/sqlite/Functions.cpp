@@ -329,6 +329,9 @@ ORA_FUNCTION(oraToNumber)
     guarded(ctx, [&] {
         if (anyNull(1, argv))
             return sqlite3_result_null(ctx);
+        const int type = sqlite3_value_type(argv[0]);
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            return sqlite3_result_value(ctx, argv[0]); // already a number: nothing to read
         resultDecimal(ctx, *decimalOf(argv[0]));
     });
 }
@@ -405,6 +408,8 @@ ORA_FUNCTION(oraToChar)
     guarded(ctx, [&] {
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
             return sqlite3_result_null(ctx);
+        if (argc < 2 && sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) > 0)
+            return sqlite3_result_value(ctx, argv[0]); // already text: nothing to write
         if (argc < 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL)
             return resultText(ctx, textOf(argv[0]));
         const QString model = textOf(argv[1]);

@@ -12,6 +12,7 @@ struct Expr {
     QString sql;
     ColumnHint hint;
     bool parameter = false; // a bound value: its type is known only when the statement runs
+    bool column = false;    // a plain column reference: the engine compares it by its affinity
 };
 
 // What the translator knows of a value's type, for Oracle's implicit conversions. A column's
@@ -34,11 +35,13 @@ Kind kindOf(const Expr& e)
 }
 
 // `e` converted to a number or a text as Oracle converts implicitly; a date, NULL or a value
-// whose type is not known here stays as it is.
+// whose type is not known here stays as it is. So does a column compared with a text: a
+// number column's affinity converts the text as Oracle would, a text column needs nothing,
+// and the column is read at no cost (DECODE(I.TIPO, 'C', ...) sums every entry of a period).
 QString convertedTo(const Expr& e, Kind target)
 {
     const Kind k = kindOf(e);
-    if (k == target || k == Kind::Null)
+    if (k == target || k == Kind::Null || (e.column && target == Kind::Text))
         return e.sql;
     if (target == Kind::Number)
         return QStringLiteral("ora_to_number(%1)").arg(e.sql);
@@ -549,6 +552,13 @@ private:
         if (n.group) {
             const LevelKind kind = groupKind(s, i);
             ++i;
+            if (kind == LevelKind::Expressions && singleExpression(n.kids)) {
+                // `(x - 1)` has the type of `x - 1`.
+                size_t k = 0;
+                Expr e = comparison(n.kids, k);
+                if (k == n.kids.size())
+                    return {QLatin1Char('(') + e.sql + QLatin1Char(')'), e.hint, e.parameter};
+            }
             Rendered r = level(n.kids, kind);
             lastGroupColumns_ = r.columns;
             lastGroupNames_ = r.names;
@@ -576,6 +586,18 @@ private:
             return {QStringLiteral("NULL"), {}};
         }
         return chain(s, i);
+    }
+
+    // Whether a parenthesised group holds one expression: no list, no condition joined by
+    // a keyword, no query.
+    bool singleExpression(const Seq& kids) const
+    {
+        if (kids.empty() || !startsOperand(kids, 0))
+            return false;
+        for (const Node& k : kids)
+            if (isSymbol(k, ",") || (!k.group && k.tok.kind == TokenKind::Word && isClauseKeyword(k.tok.text)))
+                return false;
+        return true;
     }
 
     Expr caseExpression(const Seq& s, size_t& i)
@@ -691,7 +713,7 @@ private:
                 ctx_.unsupported(QStringLiteral("ROWNUM other than a WHERE condition comparing it with a number"));
             ColumnHint h;
             h.column = parts.first();
-            return {renderChain(s, start, end), h};
+            return {renderChain(s, start, end), h, false, true};
         }
         if (parts.size() == 2 && ctx_.scope.tableOf.contains(first)) {
             ColumnHint h;
@@ -699,14 +721,14 @@ private:
             h.column = parts.last();
             if (h.table.isEmpty())
                 h.view = first;
-            return {renderChain(s, start, end), h};
+            return {renderChain(s, start, end), h, false, true};
         }
         if (parts.size() == 3
             && ctx_.scope.qualifiedTables.contains((parts[0] + QLatin1Char('.') + parts[1]).toUpper())) {
             ColumnHint h;
             h.table = engineTableName(parts.mid(0, 2));
             h.column = parts.last();
-            return {parts[1] + QLatin1Char('.') + parts[2], h};
+            return {parts[1] + QLatin1Char('.') + parts[2], h, false, true};
         }
         // A package function without arguments or a package variable.
         return packageCall(parts, Node{});

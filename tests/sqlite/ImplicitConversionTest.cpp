@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Decode, ImplicitConversion, ::testing::Values(
          "[('2', '.5')]"},
     RowsCase{"null_first_result_gives_text", "SELECT DECODE(2, 1, NULL, 7), DECODE(1, 1, NULL, 7) FROM DUAL", none,
          "[('7', null)]"},
+    RowsCase{"parenthesised_result_converted", "SELECT DECODE(1, 2, 'a', (3 - 1)) FROM DUAL", none, "[('2')]"},
     RowsCase{"null_still_matches_null", "SELECT DECODE(NULL, 1, 'um', NULL, 'nulo') FROM DUAL", none, "[('nulo')]"}
 ));
 

@@ -99,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(Tables, ViewTypes, ::testing::Values(
          "FROM KORVA_FIS.LANCAMENTO_CONTABIL L",
          "DDDNNDN",
          "[(date 2024-03-02 00:00:00, date 2024-03-02 00:00:00, date 2024-02-29 12:00:00, num 11.5, int 0, "
-         "date 2024-03-03 00:00:00, null)]"}
+         "date 2024-03-03 00:00:00, null)]"},
+    Case{"parenthesised_expressions", "SELECT (L.DATA + 1) D, (2 * 3) N, ((SYSDATE)) S FROM KORVA_FIS.LANCAMENTO_CONTABIL L",
+         "DND", "[(date 2024-03-02 00:00:00, int 6, date 2024-03-15 10:20:30)]"}
 ));
 
 #undef DATE_VIEW
