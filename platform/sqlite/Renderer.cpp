@@ -330,6 +330,9 @@ public:
                     else
                         columns.table(alias);
                 }
+                // `(x - 1)` has the type of `x - 1`.
+                if (kind == LevelKind::Expressions && begin == 0 && i == s.size())
+                    out.columns = {e.hint};
                 parts.append(e.sql);
                 continue;
             }
@@ -552,13 +555,6 @@ private:
         if (n.group) {
             const LevelKind kind = groupKind(s, i);
             ++i;
-            if (kind == LevelKind::Expressions && singleExpression(n.kids)) {
-                // `(x - 1)` has the type of `x - 1`.
-                size_t k = 0;
-                Expr e = comparison(n.kids, k);
-                if (k == n.kids.size())
-                    return {QLatin1Char('(') + e.sql + QLatin1Char(')'), e.hint, e.parameter};
-            }
             Rendered r = level(n.kids, kind);
             lastGroupColumns_ = r.columns;
             lastGroupNames_ = r.names;
@@ -586,18 +582,6 @@ private:
             return {QStringLiteral("NULL"), {}};
         }
         return chain(s, i);
-    }
-
-    // Whether a parenthesised group holds one expression: no list, no condition joined by
-    // a keyword, no query.
-    bool singleExpression(const Seq& kids) const
-    {
-        if (kids.empty() || !startsOperand(kids, 0))
-            return false;
-        for (const Node& k : kids)
-            if (isSymbol(k, ",") || (!k.group && k.tok.kind == TokenKind::Word && isClauseKeyword(k.tok.text)))
-                return false;
-        return true;
     }
 
     Expr caseExpression(const Seq& s, size_t& i)
