@@ -287,11 +287,19 @@ std::string numberText(double v)
         std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
         return buf;
     }
-    if (auto d = Decimal::fromDouble(v))
-        return d->toString();
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
+    std::string text;
+    if (auto d = Decimal::fromDouble(v)) {
+        text = d->toString();
+    } else {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15g", v);
+        text = buf;
+    }
+    // Oracle writes no zero before the decimal point: ".5", "-.25".
+    const size_t zero = text.starts_with('-') ? 1 : 0;
+    if (text.compare(zero, 2, "0.") == 0)
+        text.erase(zero, 1);
+    return text;
 }
 
 } // namespace sqlite

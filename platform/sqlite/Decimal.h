@@ -37,7 +37,8 @@ struct Decimal {
 double round15(double v);
 
 // The text of a number as Oracle writes it when converting to text: whole numbers without
-// a fraction ("2", not "2.0"), others with up to 15 significant digits.
+// a fraction ("2", not "2.0"), others with up to 15 significant digits and no zero before
+// the decimal point (".5", "-.5").
 std::string numberText(double v);
 
 } // namespace sqlite

@@ -330,7 +330,29 @@ ORA_FUNCTION(oraToNumber)
     guarded(ctx, [&] {
         if (anyNull(1, argv))
             return sqlite3_result_null(ctx);
+        const int type = sqlite3_value_type(argv[0]);
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            return sqlite3_result_value(ctx, argv[0]); // already a number: nothing to read
         resultDecimal(ctx, *decimalOf(argv[0]));
+    });
+}
+
+// The value converted to the type the model has in this row, as Oracle converts the operands
+// of DECODE and of a comparison: to a number when the model is a number (a text that is no
+// number fails), to text when the model is text. A NULL on either side leaves it as it is.
+ORA_FUNCTION(oraConvertLike)
+{
+    Q_UNUSED(argc);
+    guarded(ctx, [&] {
+        const int model = sqlite3_value_type(argv[1]);
+        const int value = sqlite3_value_type(argv[0]);
+        const bool numberModel = model == SQLITE_INTEGER || model == SQLITE_FLOAT;
+        const bool numberValue = value == SQLITE_INTEGER || value == SQLITE_FLOAT;
+        if (value != SQLITE_NULL && numberModel && !numberValue)
+            return resultDecimal(ctx, *decimalOf(argv[0]));
+        if (numberValue && model == SQLITE_TEXT)
+            return resultText(ctx, textOf(argv[0]));
+        sqlite3_result_value(ctx, argv[0]);
     });
 }
 
@@ -387,6 +409,8 @@ ORA_FUNCTION(oraToChar)
     guarded(ctx, [&] {
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
             return sqlite3_result_null(ctx);
+        if (argc < 2 && sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) > 0)
+            return sqlite3_result_value(ctx, argv[0]); // already text: nothing to write
         if (argc < 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL)
             return resultText(ctx, textOf(argv[0]));
         const QString model = textOf(argv[1]);
@@ -539,6 +563,7 @@ void registerFunctions(sqlite3* db)
         {"ora_neg", 1, oraNeg},
         {"ora_mod", 2, oraMod},
         {"ora_to_number", 1, oraToNumber},
+        {"ora_convert_like", 2, oraConvertLike},
         {"ora_round", 1, oraRound},
         {"ora_round", 2, oraRound},
         {"ora_trunc", 1, oraTrunc},

@@ -1,4 +1,5 @@
 #include "OracleRules.h"
+#include "ResultColumns.h"
 #include "TranslatorInternal.h"
 
 namespace sqlite::detail {
@@ -10,7 +11,65 @@ using data::FieldType;
 struct Expr {
     QString sql;
     ColumnHint hint;
+    bool parameter = false; // a bound value: its type is known only when the statement runs
+    bool column = false;    // a plain column reference: the engine compares it by its affinity
 };
+
+// What the translator knows of a value's type, for Oracle's implicit conversions. A column's
+// type is left to the engine: its affinity converts a text compared with a number column.
+enum class Kind { Unknown, Null, Number, Text, Date };
+
+Kind kindOf(const Expr& e)
+{
+    if (e.sql == QLatin1String("NULL"))
+        return Kind::Null;
+    if (!e.hint.column.isEmpty())
+        return Kind::Unknown;
+    switch (e.hint.type) {
+    case FieldType::Number:
+    case FieldType::Integer: return Kind::Number;
+    case FieldType::Text: return Kind::Text;
+    case FieldType::DateTime: return Kind::Date;
+    default: return Kind::Unknown;
+    }
+}
+
+// `e` converted to a number or a text as Oracle converts implicitly; a date, NULL or a value
+// whose type is not known here stays as it is. So does a column compared with a text: a
+// number column's affinity converts the text as Oracle would, a text column needs nothing,
+// and the column is read at no cost (DECODE(I.TIPO, 'C', ...) sums every entry of a period).
+QString convertedTo(const Expr& e, Kind target)
+{
+    const Kind k = kindOf(e);
+    if (k == target || k == Kind::Null || (e.column && target == Kind::Text))
+        return e.sql;
+    if (target == Kind::Number)
+        return QStringLiteral("ora_to_number(%1)").arg(e.sql);
+    if (target == Kind::Text)
+        return QStringLiteral("ora_to_char(%1)").arg(e.sql);
+    return e.sql;
+}
+
+// The operands of a comparison of a text with a number: Oracle compares them as numbers, so
+// the text is converted (and one that is no number fails). A bound value is converted to, or
+// decides, the other side's type when the statement runs.
+void compareAsOracle(Expr& a, Expr& b)
+{
+    const Kind ka = kindOf(a);
+    const Kind kb = kindOf(b);
+    if (ka == Kind::Text && kb == Kind::Number)
+        a.sql = convertedTo(a, Kind::Number);
+    else if (ka == Kind::Number && kb == Kind::Text)
+        b.sql = convertedTo(b, Kind::Number);
+    else if (a.parameter && kb == Kind::Number)
+        a.sql = convertedTo(a, Kind::Number);
+    else if (b.parameter && ka == Kind::Number)
+        b.sql = convertedTo(b, Kind::Number);
+    else if (a.parameter && kb == Kind::Text)
+        b.sql = QStringLiteral("ora_convert_like(%1, %2)").arg(b.sql, a.sql);
+    else if (b.parameter && ka == Kind::Text)
+        a.sql = QStringLiteral("ora_convert_like(%1, %2)").arg(a.sql, b.sql);
+}
 
 ColumnHint typed(FieldType t, int size = 0)
 {
@@ -25,6 +84,19 @@ bool known(const ColumnHint& h)
     return h.type != FieldType::Unknown || !h.column.isEmpty();
 }
 
+// A column whose type comes from its declaration (or its view), not from the translator.
+bool isColumn(const ColumnHint& h)
+{
+    return h.type == FieldType::Unknown && !h.column.isEmpty();
+}
+
+ColumnHint dateOrNumber(ColumnHint column)
+{
+    column.dateOrNumber = true;
+    column.size = 0;
+    return column;
+}
+
 bool isWordIn(const Node& n, std::initializer_list<const char*> words)
 {
     for (const char* w : words)
@@ -33,9 +105,48 @@ bool isWordIn(const Node& n, std::initializer_list<const char*> words)
     return false;
 }
 
-bool startsQuery(const Node& group)
+bool isSetOperator(const Node& n)
 {
-    return group.group && !group.kids.empty() && isWord(group.kids.front(), "SELECT");
+    return isWordIn(n, {"UNION", "INTERSECT", "MINUS", "EXCEPT"});
+}
+
+// A name as the engine compares it: without the quotes of a quoted identifier.
+QString unquoted(const QString& name)
+{
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        return name.mid(1, name.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    return name;
+}
+
+// The name of the select item [begin, end): its alias, or the column a plain reference reads.
+QString itemName(const Seq& s, size_t begin, size_t end)
+{
+    if (end < s.size()) {
+        const Node& next = s[end];
+        if (isWord(next, "AS") && end + 1 < s.size() && isWordToken(s[end + 1]))
+            return s[end + 1].tok.text;
+        if (isWordToken(next) && (next.tok.kind == TokenKind::Quoted || !isClauseKeyword(next.tok.text)))
+            return next.tok.text;
+    }
+    for (size_t k = begin; k < end; ++k)
+        if (!isWordToken(s[k]) && !isSymbol(s[k], "."))
+            return QString();
+    return end > begin ? s[end - 1].tok.text : QString();
+}
+
+// The name qualifying the columns of the FROM source `n`, whose nodes end before `next`: the
+// alias after an inline view, or the last word of a table reference the rewrite already
+// turned into engine text ("KORVA_FIS__EMPRESA E").
+QString sourceAlias(const Seq& s, size_t next, const Node& n)
+{
+    if (!n.group && n.tok.kind == TokenKind::Raw)
+        return unquoted(n.tok.text.section(QLatin1Char(' '), -1));
+    if (next < s.size() && isWord(s[next], "AS"))
+        ++next;
+    if (n.group && next < s.size() && isWordToken(s[next])
+        && (s[next].tok.kind == TokenKind::Quoted || !isClauseKeyword(s[next].tok.text)))
+        return s[next].tok.text;
+    return QString();
 }
 
 // How a sequence of nodes is read: a statement or query, a list of expressions (a
@@ -51,21 +162,6 @@ bool inFromList(const Seq& s, size_t comma)
         if (isWordIn(s[k], {"SELECT", "WHERE", "GROUP", "HAVING", "ORDER", "SET", "VALUES", "UNION", "INTERSECT",
                             "MINUS", "EXCEPT"}))
             return false;
-    }
-    return false;
-}
-
-// An aggregate call in [b, e) outside nested queries: such a select list gives one row.
-bool hasAggregate(const Seq& s, size_t b, size_t e)
-{
-    for (size_t k = b; k < e; ++k) {
-        if (s[k].group) {
-            if (!startsQuery(s[k]) && hasAggregate(s[k].kids, 0, s[k].kids.size()))
-                return true;
-        } else if (isWordIn(s[k], {"SUM", "AVG", "COUNT", "MAX", "MIN"}) && k + 1 < e && s[k + 1].group
-                   && (k == 0 || !isSymbol(s[k - 1], "."))) {
-            return true;
-        }
     }
     return false;
 }
@@ -100,7 +196,7 @@ ScalarShape scalarShape(const Seq& s)
         compound |= isWordIn(n, {"UNION", "INTERSECT", "MINUS", "EXCEPT"});
         grouped |= isWordIn(n, {"GROUP", "HAVING"});
         if (!n.group && n.tok.kind == TokenKind::Raw && n.tok.text.startsWith(QLatin1String("LIMIT ")))
-            limit = n.tok.text.mid(6).toLongLong();
+            limit = n.tok.text.section(QLatin1Char(' '), 1, 1).toLongLong();
     }
     const bool distinct = s.size() > 1 && isWordIn(s[1], {"DISTINCT", "UNIQUE"});
     shape.itemBegin = s.size() > 1 && isWordIn(s[1], {"DISTINCT", "UNIQUE", "ALL"}) ? 2 : 1;
@@ -150,20 +246,23 @@ public:
         qsizetype fromPart = -1;
         Rendered out;
         QStringList parts;
-        // Result column hints of the first select list at this level.
         const bool query = !s.empty() && isWord(s[0], "SELECT");
+        ResultColumns columns;
+        bool firstMember = true;
         bool inList = query;
         bool itemStart = false;
-        bool starOnly = false;
-        bool starItem = false; // `T.*` after other items: the list's width is not known
         bool afterFrom = false;
         bool sourceNext = false; // the next node begins a source of the FROM list
         bool inJoinCondition = false;
-        bool sourcesKnown = true;
-        std::vector<StarSource> sources;
         size_t i = 0;
         while (i < s.size()) {
             const Node& n = s[i];
+            if (query && !inList && isWord(n, "SELECT") && i > 0 && (isSetOperator(s[i - 1]) || isWord(s[i - 1], "ALL"))) {
+                // The next member of a compound query: its select list may type the first one's.
+                inList = true;
+                firstMember = false;
+                columns.laterMember();
+            }
             if (inList && (isWord(n, "SELECT") || isWord(n, "DISTINCT") || isWord(n, "UNIQUE") || isSymbol(n, ","))) {
                 parts.append(isWord(n, "UNIQUE") ? QStringLiteral("DISTINCT") : renderToken(n));
                 itemStart = true;
@@ -172,9 +271,11 @@ public:
             }
             if (inList && isWord(n, "FROM")) {
                 inList = false;
-                fromPart = parts.size();
-                afterFrom = true;
-                sourceNext = true;
+                if (firstMember) {
+                    fromPart = parts.size();
+                    afterFrom = true;
+                    sourceNext = true;
+                }
                 parts.append(QStringLiteral("FROM"));
                 ++i;
                 continue;
@@ -192,19 +293,18 @@ public:
                 } else if (!inJoinCondition && !isWordIn(n, {"AS", "LEFT", "RIGHT", "INNER", "OUTER", "CROSS", "FULL", "NATURAL"})
                            && (isClauseKeyword(n.tok.text) || (!isWordToken(n) && n.tok.kind != TokenKind::Raw))) {
                     afterFrom = false;
-                    sourcesKnown = false;
+                    columns.unknownSources();
                 }
             }
             const bool sourceStart = afterFrom && sourceNext && !separator && !inJoinCondition;
-            if (sourceStart) {
+            if (sourceStart)
                 sourceNext = false;
-                sources.push_back(StarSource{});
-            }
             if (separator)
                 sourceNext = true;
             if (startsOperand(s, i)) {
                 const bool value = form != ScalarShape::Form::None && i == shape.itemBegin && inList;
-                Expr e = expression(s, i);
+                const size_t begin = i;
+                Expr e = comparison(s, i);
                 if (value) {
                     valuePart = parts.size();
                     // Not one expression up to the alias (`a = b`): wrap from outside.
@@ -213,32 +313,41 @@ public:
                 }
                 if (inList && itemStart) {
                     itemStart = false;
-                    if (out.columns.empty() && e.sql.endsWith(QLatin1String(".*")))
-                        starOnly = true;
-                    else if (e.sql.endsWith(QLatin1String(".*")))
-                        starItem = true;
+                    const bool star = e.sql.endsWith(QLatin1String(".*"));
+                    if (!firstMember)
+                        star ? columns.laterStar() : columns.laterValue(e.hint);
+                    else if (star)
+                        columns.star(unquoted(e.sql.chopped(2)));
                     else
-                        out.columns.push_back(e.hint);
+                        columns.value(e.hint, itemName(s, begin, i));
                 }
-                if (sourceStart && n.group && lastGroupKnown_)
-                    sources.back() = StarSource{true, lastGroupColumns_};
+                if (sourceStart) {
+                    const QString alias = sourceAlias(s, i, n);
+                    if (n.group && lastGroupKnown_)
+                        columns.view(alias, lastGroupColumns_, lastGroupNames_);
+                    else if (n.group)
+                        columns.view(alias, {}, {});
+                    else
+                        columns.table(alias);
+                }
+                // `(x - 1)` has the type of `x - 1`.
+                if (kind == LevelKind::Expressions && begin == 0 && i == s.size())
+                    out.columns = {e.hint};
                 parts.append(e.sql);
                 continue;
             }
-            if (inList && itemStart && isSymbol(n, ",") == false && isSymbol(n, "*")) {
-                starOnly = out.columns.empty();
+            if (inList && itemStart && isSymbol(n, "*")) {
+                firstMember ? columns.star(QString()) : columns.laterStar();
                 itemStart = false;
             }
             parts.append(renderToken(n));
             ++i;
         }
-        if (starItem)
-            out.columns.clear();
-        if (query && starOnly && sourcesKnown) {
-            if (sources.size() == 1)
-                out.columns = sources.front().columns;
-            else
-                out.starSources = std::move(sources);
+        if (query) {
+            ResultColumns::Resolved r = columns.resolve();
+            out.columns = std::move(r.columns);
+            out.names = std::move(r.names);
+            out.starSources = std::move(r.starSources);
         }
         if (valuePart < 0 || fromPart < 0)
             form = ScalarShape::Form::None;
@@ -264,7 +373,7 @@ private:
             if (const char* e = engineKeyword(t.text))
                 return QString::fromLatin1(e);
             if (t.isWord(QLatin1String("ROWNUM")))
-                ctx_.unsupported(QStringLiteral("ROWNUM outside the form ROWNUM = 1"));
+                ctx_.unsupported(QStringLiteral("ROWNUM other than a WHERE condition comparing it with a number"));
             return t.text;
         }
         case TokenKind::Quoted: return quoteIdentifier(t.text);
@@ -308,6 +417,39 @@ private:
         return false;
     }
 
+    // A comparison, with Oracle's implicit conversion of a text compared with a number.
+    Expr comparison(const Seq& s, size_t& i)
+    {
+        Expr lhs = expression(s, i);
+        const bool negated = i + 1 < s.size() && isWord(s[i], "NOT") && isWord(s[i + 1], "BETWEEN");
+        const size_t between = negated ? i + 1 : i;
+        if (between + 1 < s.size() && isWord(s[between], "BETWEEN") && startsOperand(s, between + 1)) {
+            i = between + 1;
+            Expr low = expression(s, i);
+            if (i + 1 >= s.size() || !isWord(s[i], "AND") || !startsOperand(s, i + 1))
+                ctx_.invalid(QStringLiteral("BETWEEN without AND"));
+            ++i;
+            Expr high = expression(s, i);
+            // Each bound is compared with the value on its own; the value takes the
+            // conversion either comparison asks for.
+            Expr fromLow = lhs;
+            Expr fromHigh = lhs;
+            compareAsOracle(fromLow, low);
+            compareAsOracle(fromHigh, high);
+            const QString value = fromLow.sql != lhs.sql ? fromLow.sql : fromHigh.sql;
+            return {QStringLiteral("%1 %2 %3 AND %4")
+                        .arg(value, negated ? QLatin1String("NOT BETWEEN") : QLatin1String("BETWEEN"), low.sql, high.sql),
+                    {}};
+        }
+        if (!binaryOperatorAt(s, i, {"=", "<>", "!=", "<", ">", "<=", ">="}))
+            return lhs;
+        const QString op = s[i].tok.text;
+        ++i;
+        Expr rhs = expression(s, i);
+        compareAsOracle(lhs, rhs);
+        return {QStringLiteral("%1 %2 %3").arg(lhs.sql, op, rhs.sql), {}};
+    }
+
     // Oracle precedence: unary sign, then * and /, then + - and || (left to right).
     Expr expression(const Seq& s, size_t& i)
     {
@@ -326,6 +468,8 @@ private:
                 continue;
             }
             concatArgs.clear();
+            const ColumnHint left = acc.hint;
+            const Kind leftKind = kindOf(acc);
             const bool dateLeft = acc.hint.type == FieldType::DateTime;
             const bool dateRight = rhs.hint.type == FieldType::DateTime;
             acc.sql = QStringLiteral("%1(%2, %3)")
@@ -333,6 +477,14 @@ private:
                                acc.sql, rhs.sql);
             // A date plus or minus days is a date; the distance between two dates a number.
             acc.hint = typed((dateLeft != dateRight) ? FieldType::DateTime : FieldType::Number);
+            // A column's own type is known only from the schema: days added to it make a date
+            // when it is one (`L.DATA + 1`), a number otherwise.
+            const bool plus = op == QLatin1String("+");
+            if (!dateLeft && !dateRight && isColumn(left) && !isColumn(rhs.hint) && kindOf(rhs) != Kind::Text)
+                acc.hint = dateOrNumber(left);
+            else if (!dateLeft && !dateRight && plus && isColumn(rhs.hint) && !isColumn(left)
+                     && leftKind != Kind::Text)
+                acc.hint = dateOrNumber(rhs.hint);
         }
         return acc;
     }
@@ -405,6 +557,7 @@ private:
             ++i;
             Rendered r = level(n.kids, kind);
             lastGroupColumns_ = r.columns;
+            lastGroupNames_ = r.names;
             lastGroupKnown_ = !r.columns.empty() && r.starSources.empty();
             Expr e{QLatin1Char('(') + r.sql + QLatin1Char(')'), {}};
             if (r.columns.size() == 1)
@@ -418,7 +571,7 @@ private:
             if (n.tok.text.isEmpty())
                 return {QStringLiteral("NULL"), typed(FieldType::Text)};
             return {quoteLiteral(n.tok.text), typed(FieldType::Text, static_cast<int>(n.tok.text.size()))};
-        case TokenKind::Parameter: ++i; return {renderToken(n), {}};
+        case TokenKind::Parameter: ++i; return {renderToken(n), {}, true};
         case TokenKind::Raw: ++i; return {n.tok.text, {}};
         default: break;
         }
@@ -455,7 +608,7 @@ private:
         size_t i = 0;
         while (i < s.size()) {
             if (startsOperand(s, i))
-                parts.append(expression(s, i).sql);
+                parts.append(comparison(s, i).sql);
             else
                 parts.append(renderToken(s[i++]));
         }
@@ -466,7 +619,7 @@ private:
     {
         size_t i = 0;
         if (s.size() > 0 && startsOperand(s, 0)) {
-            Expr e = expression(s, i);
+            Expr e = comparison(s, i);
             if (i == s.size())
                 return e;
         }
@@ -541,23 +694,25 @@ private:
             if (!quoted && first == QLatin1String("USER"))
                 return {QStringLiteral("user()"), typed(FieldType::Text)};
             if (!quoted && first == QLatin1String("ROWNUM"))
-                ctx_.unsupported(QStringLiteral("ROWNUM outside the form ROWNUM = 1"));
+                ctx_.unsupported(QStringLiteral("ROWNUM other than a WHERE condition comparing it with a number"));
             ColumnHint h;
             h.column = parts.first();
-            return {renderChain(s, start, end), h};
+            return {renderChain(s, start, end), h, false, true};
         }
         if (parts.size() == 2 && ctx_.scope.tableOf.contains(first)) {
             ColumnHint h;
             h.table = ctx_.scope.tableOf.value(first);
             h.column = parts.last();
-            return {renderChain(s, start, end), h};
+            if (h.table.isEmpty())
+                h.view = first;
+            return {renderChain(s, start, end), h, false, true};
         }
         if (parts.size() == 3
             && ctx_.scope.qualifiedTables.contains((parts[0] + QLatin1Char('.') + parts[1]).toUpper())) {
             ColumnHint h;
             h.table = engineTableName(parts.mid(0, 2));
             h.column = parts.last();
-            return {parts[1] + QLatin1Char('.') + parts[2], h};
+            return {parts[1] + QLatin1Char('.') + parts[2], h, false, true};
         }
         // A package function without arguments or a package variable.
         return packageCall(parts, Node{});
@@ -639,7 +794,9 @@ private:
         return e;
     }
 
-    // DECODE(e, s1, r1, ..., default): NULL matches NULL, so the comparison is IS.
+    // DECODE(e, s1, r1, ..., default): NULL matches NULL, so the comparison is IS. Oracle
+    // converts the expression and every search value to the type of the first search value,
+    // and every result to the type of the first result (text when that one is NULL).
     Expr decode(const Node& argGroup)
     {
         std::vector<Seq> args = arguments(argGroup);
@@ -648,19 +805,29 @@ private:
         std::vector<Expr> r;
         for (Seq& a : args)
             r.push_back(plainExpr(std::move(a)));
+        const Kind searchKind = kindOf(r[1]);
+        const Kind resultKind = kindOf(r[2]) == Kind::Null ? Kind::Text : kindOf(r[2]);
+        const QString key = convertedTo(r[0], searchKind);
         QString sql = QStringLiteral("CASE");
         ColumnHint hint;
         size_t k = 1;
         for (; k + 1 < r.size(); k += 2) {
-            sql += QStringLiteral(" WHEN (%1) IS (%2) THEN %3").arg(r[0].sql, r[k].sql, r[k + 1].sql);
+            sql += QStringLiteral(" WHEN (%1) IS (%2) THEN %3")
+                       .arg(key, convertedTo(r[k], searchKind), convertedTo(r[k + 1], resultKind));
             if (!known(hint) && known(r[k + 1].hint))
                 hint = r[k + 1].hint;
         }
         if (k < r.size()) {
-            sql += QStringLiteral(" ELSE %1").arg(r[k].sql);
+            sql += QStringLiteral(" ELSE %1").arg(convertedTo(r[k], resultKind));
             if (!known(hint))
                 hint = r[k].hint;
         }
+        if (resultKind == Kind::Number)
+            hint = typed(FieldType::Number);
+        else if (resultKind == Kind::Text)
+            hint = typed(FieldType::Text);
+        else if (resultKind == Kind::Date)
+            hint = typed(FieldType::DateTime);
         hint.size = 0;
         return {sql + QLatin1String(" END"), hint};
     }
@@ -680,6 +847,7 @@ private:
 
     Context& ctx_;
     std::vector<ColumnHint> lastGroupColumns_;
+    QStringList lastGroupNames_;
     bool lastGroupKnown_ = false; // its select list's width is known
     const Node* statementHead_ = nullptr;
 };

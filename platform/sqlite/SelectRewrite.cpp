@@ -2,6 +2,8 @@
 #include "TranslatorInternal.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace sqlite::detail {
 
@@ -236,32 +238,77 @@ bool splitConjuncts(const Seq& s, size_t b, size_t e, std::vector<Seq>& out)
     return true;
 }
 
-// `ROWNUM = 1`, `1 = ROWNUM`, `ROWNUM <= n`, `ROWNUM < n`: the row limit, or 0.
-long long rownumLimit(const Seq& c)
+// The engine's LIMIT for a ROWNUM bound. OFFSET keeps the engine from flattening a limited
+// query into an outer one, which would take the limit after the outer query's ORDER BY.
+Node limitNode(long long rows)
 {
-    if (c.size() != 3 || c[0].group || c[2].group)
-        return 0;
-    auto number = [](const Node& n) -> long long {
-        if (n.tok.kind != TokenKind::Number)
-            return -1;
-        bool ok = false;
-        const long long v = n.tok.text.toLongLong(&ok);
-        return ok ? v : -1;
-    };
-    if (isWord(c[0], "ROWNUM")) {
-        const long long v = number(c[2]);
-        if (v < 1)
-            return 0;
-        if (isSymbol(c[1], "="))
-            return v == 1 ? 1 : 0;
-        if (isSymbol(c[1], "<="))
-            return v;
-        if (isSymbol(c[1], "<"))
-            return v > 1 ? v - 1 : 0;
-    } else if (isWord(c[2], "ROWNUM") && isSymbol(c[1], "=") && number(c[0]) == 1) {
-        return 1;
+    return rawNode(QStringLiteral("LIMIT %1 OFFSET 0").arg(rows));
+}
+
+// What a condition `ROWNUM op n` (or `n op ROWNUM`) leaves of a block's rows. ROWNUM numbers
+// only the rows that pass the block's WHERE, so the rows kept are always a prefix: the first
+// `rows` of them, or all. A condition false for ROWNUM 1 keeps none (`ROWNUM > 1`, `ROWNUM = 2`).
+struct RownumBound {
+    bool found = false;
+    bool all = false;
+    long long rows = 0;
+};
+
+RownumBound rownumBound(const Seq& c)
+{
+    const bool left = !c.empty() && isWord(c.front(), "ROWNUM");
+    const bool right = !c.empty() && isWord(c.back(), "ROWNUM");
+    if (c.size() < 3 || c.size() > 4 || left == right)
+        return {};
+    // The number, with an optional sign, on the other side of the operator.
+    const size_t op = left ? 1 : c.size() - 2;
+    const size_t numberBegin = left ? 2 : 0;
+    const size_t numberEnd = left ? c.size() : c.size() - 2;
+    if (c[op].group || c[op].tok.kind != TokenKind::Symbol)
+        return {};
+    bool negative = false;
+    size_t k = numberBegin;
+    if (numberEnd - numberBegin == 2) {
+        if (!isSymbol(c[k], "-") && !isSymbol(c[k], "+"))
+            return {};
+        negative = isSymbol(c[k], "-");
+        ++k;
     }
-    return 0;
+    if (k + 1 != numberEnd || c[k].group || c[k].tok.kind != TokenKind::Number)
+        return {};
+    bool ok = false;
+    double n = c[k].tok.text.toDouble(&ok);
+    if (!ok)
+        return {};
+    if (negative)
+        n = -n;
+    QString o = c[op].tok.text;
+    if (!left) { // n op ROWNUM is ROWNUM op' n
+        if (o == QLatin1String("<")) o = QStringLiteral(">");
+        else if (o == QLatin1String(">")) o = QStringLiteral("<");
+        else if (o == QLatin1String("<=")) o = QStringLiteral(">=");
+        else if (o == QLatin1String(">=")) o = QStringLiteral("<=");
+    }
+    // Beyond this, a bound keeps every row any statement could read.
+    constexpr double many = 1e15;
+    auto first = [&](double rows) {
+        if (rows >= many)
+            return RownumBound{true, true, 0};
+        return RownumBound{true, false, rows < 1 ? 0 : static_cast<long long>(rows)};
+    };
+    if (o == QLatin1String("="))
+        return first(n == 1 ? 1 : 0);
+    if (o == QLatin1String("<="))
+        return first(std::floor(n));
+    if (o == QLatin1String("<"))
+        return first(std::ceil(n) - 1);
+    if (o == QLatin1String(">"))
+        return n < 1 ? RownumBound{true, true, 0} : first(0);
+    if (o == QLatin1String(">="))
+        return n <= 1 ? RownumBound{true, true, 0} : first(0);
+    if (o == QLatin1String("<>") || o == QLatin1String("!="))
+        return n >= 1 && n == std::floor(n) ? first(n - 1) : RownumBound{true, true, 0};
+    return {};
 }
 
 Seq joinConjuncts(const std::vector<Seq>& conds)
@@ -285,9 +332,63 @@ void removeOuterMarks(Seq& s)
             s.end());
 }
 
+// Whether rows leave a block other than as they pass its WHERE: grouped, aggregated, made
+// DISTINCT, or followed by ORDER BY or a set operator (`laterClauses`). A ROWNUM limit must
+// then be taken before those, not as the engine's LIMIT after them.
+bool reshapesRows(const Seq& m, size_t from, size_t whereEnd, bool laterClauses)
+{
+    if (laterClauses || (m.size() > 1 && isWordIn(m[1], {"DISTINCT", "UNIQUE"})) || hasAggregate(m, 1, from))
+        return true;
+    for (size_t i = whereEnd; i < m.size(); ++i)
+        if (isWordIn(m[i], {"GROUP", "HAVING"}))
+            return true;
+    return false;
+}
+
+// The name the columns of a FROM item are qualified with: its alias, or a table's own name.
+std::optional<Node> qualifierOf(const Seq& m, const Item& item)
+{
+    const TableRef r = tableRefAt(m, item.begin, item.end);
+    if (!r.alias.isEmpty())
+        return m[r.aliasAt];
+    if (!r.parts.isEmpty()) {
+        Node n = m[r.end - 1];
+        n.tok.text = r.parts.last();
+        return n;
+    }
+    if (item.end > item.begin + 1 && isWordToken(m[item.end - 1]))
+        return m[item.end - 1];
+    return std::nullopt;
+}
+
+// `FROM item WHERE conds` with a ROWNUM limit of `rows`, in a block that reshapes its rows:
+// the item becomes `(SELECT * FROM item WHERE conds LIMIT rows) qualifier`, so that grouping,
+// DISTINCT and ORDER BY see only the rows ROWNUM let through.
+Seq limitedSource(const Seq& m, const Item& item, const std::vector<Seq>& conds, long long rows)
+{
+    Node inner;
+    inner.group = true;
+    inner.kids.push_back(wordNode("SELECT"));
+    inner.kids.push_back(Node{Token{TokenKind::Symbol, QStringLiteral("*"), 0}, false, {}});
+    inner.kids.push_back(wordNode("FROM"));
+    inner.kids.insert(inner.kids.end(), m.begin() + static_cast<long>(item.begin), m.begin() + static_cast<long>(item.end));
+    if (!conds.empty()) {
+        inner.kids.push_back(wordNode("WHERE"));
+        const Seq w = joinConjuncts(conds);
+        inner.kids.insert(inner.kids.end(), w.begin(), w.end());
+    }
+    inner.kids.push_back(limitNode(rows));
+    Seq out{std::move(inner)};
+    if (const std::optional<Node> q = qualifierOf(m, item))
+        out.push_back(*q);
+    return out;
+}
+
 // One member of a (possibly compound) query: SELECT ... FROM ... WHERE ... GROUP BY ...
-// Returns the row limit that a ROWNUM condition asked for (0: none).
-long long restructureMember(Seq& m, Context& ctx)
+// Returns the row limit that a ROWNUM condition asked for, to be taken after the member as
+// the engine's LIMIT (0: none). `laterClauses`: an ORDER BY or a set operator follows the
+// member, so its rows must be limited before them.
+long long restructureMember(Seq& m, Context& ctx, bool laterClauses)
 {
     const size_t from = findWord(m, 0, "FROM");
     if (from == m.size())
@@ -328,9 +429,14 @@ long long restructureMember(Seq& m, Context& ctx)
         }
         std::vector<std::vector<Seq>> onConds(items.size());
         std::vector<Seq> remaining;
+        RownumBound bound{false, true, 0};
         for (Seq& c : conds) {
-            if (const long long l = rownumLimit(c)) {
-                limit = limit ? std::min(limit, l) : l;
+            if (const RownumBound b = rownumBound(c); b.found) {
+                bound.found = true;
+                if (!b.all) {
+                    bound.rows = bound.all ? b.rows : std::min(bound.rows, b.rows);
+                    bound.all = false;
+                }
                 continue;
             }
             if (!containsOuterMark(c, 0, c.size())) {
@@ -406,8 +512,23 @@ long long restructureMember(Seq& m, Context& ctx)
         if (std::find(placed.begin(), placed.end(), false) != placed.end())
             ctx.unsupported(QStringLiteral("circular (+) outer joins"));
 
+        if (bound.found && !bound.all && bound.rows == 0) {
+            // No row passes; an aggregate still gives its one row (COUNT(*) is 0).
+            remaining.push_back(Seq{rawNode(QStringLiteral("0 = 1"))});
+        } else if (bound.found && !bound.all) {
+            limit = bound.rows;
+        }
         Seq rebuilt(m.begin(), m.begin() + static_cast<long>(from + 1));
-        rebuilt.insert(rebuilt.end(), newFrom.begin(), newFrom.end());
+        if (limit > 0 && reshapesRows(m, from, whereEnd, laterClauses)) {
+            if (items.size() != 1 || hasJoin || marks)
+                ctx.unsupported(QStringLiteral("ROWNUM over several sources in a grouped, ordered, DISTINCT or compound query"));
+            const Seq source = limitedSource(m, items.front(), remaining, limit);
+            rebuilt.insert(rebuilt.end(), source.begin(), source.end());
+            remaining.clear();
+            limit = 0;
+        } else {
+            rebuilt.insert(rebuilt.end(), newFrom.begin(), newFrom.end());
+        }
         if (!remaining.empty()) {
             rebuilt.push_back(wordNode("WHERE"));
             const Seq w = joinConjuncts(remaining);
@@ -553,15 +674,18 @@ void restructure(Seq& s, Context& ctx)
         if (isWord(s[i], "ORDER") && i + 1 < s.size() && isWord(s[i + 1], "BY"))
             orderAt = i;
 
+    bool compound = false;
+    for (size_t i = firstSelect; i < orderAt; ++i)
+        compound |= isSetOperator(s[i]);
+    const bool laterClauses = compound || orderAt < s.size();
+
     Seq out(s.begin(), s.begin() + static_cast<long>(firstSelect));
     Seq member;
-    int members = 0;
     long long limit = 0;
     auto flush = [&] {
         if (member.empty())
             return;
-        ++members;
-        if (const long long l = restructureMember(member, ctx))
+        if (const long long l = restructureMember(member, ctx, laterClauses))
             limit = l;
         out.insert(out.end(), member.begin(), member.end());
         member.clear();
@@ -583,12 +707,10 @@ void restructure(Seq& s, Context& ctx)
     if (orderAt < s.size())
         nullsOrder(out, orderOut);
     if (limit > 0) {
-        if (members > 1)
-            ctx.unsupported(QStringLiteral("ROWNUM in a compound query"));
         size_t end = out.size();
         if (end > 0 && isSymbol(out[end - 1], ";"))
             --end;
-        out.insert(out.begin() + static_cast<long>(end), rawNode(QStringLiteral("LIMIT %1").arg(limit)));
+        out.insert(out.begin() + static_cast<long>(end), limitNode(limit));
     }
     s = std::move(out);
 }

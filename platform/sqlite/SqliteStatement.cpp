@@ -145,6 +145,8 @@ Session::Columns SqliteStatement::columnsOf(sqlite3_stmt* st) const
                             == SQLITE_OK
                         && columnDecl) {
                         info.type = declaredType(QString::fromUtf8(columnDecl)).type;
+                        if (h.dateOrNumber && info.type != data::FieldType::DateTime)
+                            info.type = data::FieldType::Number;
                         break;
                     }
                 }

@@ -20,6 +20,8 @@ struct ColumnHint {
     int size = 0;
     QString table;  // engine table name, when the type is that of a column
     QString column;
+    QString view;   // the inline view's alias (upper case) qualifying `column`, while translating
+    bool dateOrNumber = false; // days added to `column`: a date when the column is one, else a number
 };
 
 // One source of a `SELECT *` over several sources (`FROM (inline view) V, TABLE T`): the result

@@ -48,6 +48,9 @@ struct Context {
 bool isWord(const Node& n, const char* upper);
 bool isSymbol(const Node& n, const char* s);
 bool isWordToken(const Node& n); // Word or Quoted
+bool startsQuery(const Node& group); // a group holding a SELECT
+// An aggregate call in [b, e) outside nested queries: such a select list gives one row.
+bool hasAggregate(const Seq& s, size_t b, size_t e);
 Node rawNode(const QString& sql);
 Node wordNode(const char* word);
 QString quoteIdentifier(const QString& name);
@@ -61,7 +64,7 @@ QString engineTableName(const QStringList& parts);
 QStringList chainAt(const Seq& s, size_t i, size_t& end, bool* quoted = nullptr);
 
 // Stage 2: statement structure. Turns table references into engine names, `FROM DUAL` into
-// a one-row source, `(+)` conditions into LEFT JOINs, `ROWNUM = 1` into LIMIT 1, adds FROM to a
+// a one-row source, `(+)` conditions into LEFT JOINs, ROWNUM bounds into a LIMIT, adds FROM to a
 // DELETE, and puts NULLs last in ascending order.
 void collectScope(const Seq& s, Scope& scope);
 void restructure(Seq& level, Context& ctx);
@@ -70,6 +73,7 @@ void restructure(Seq& level, Context& ctx);
 struct Rendered {
     QString sql;
     std::vector<ColumnHint> columns; // empty when the select list's width is not known
+    QStringList names;               // beside `columns`: each column's name, empty when none
     std::vector<StarSource> starSources;
 };
 // `expression`: the nodes are an expression (a block's condition or assigned value), not a

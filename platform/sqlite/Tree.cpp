@@ -69,6 +69,26 @@ bool isWordToken(const Node& n)
     return !n.group && (n.tok.kind == TokenKind::Word || n.tok.kind == TokenKind::Quoted);
 }
 
+bool startsQuery(const Node& group)
+{
+    return group.group && !group.kids.empty() && isWord(group.kids.front(), "SELECT");
+}
+
+bool hasAggregate(const Seq& s, size_t b, size_t e)
+{
+    for (size_t k = b; k < e; ++k) {
+        if (s[k].group) {
+            if (!startsQuery(s[k]) && hasAggregate(s[k].kids, 0, s[k].kids.size()))
+                return true;
+        } else if (k + 1 < e && s[k + 1].group && (k == 0 || !isSymbol(s[k - 1], "."))
+                   && (isWord(s[k], "SUM") || isWord(s[k], "AVG") || isWord(s[k], "COUNT") || isWord(s[k], "MAX")
+                       || isWord(s[k], "MIN"))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Node rawNode(const QString& sql)
 {
     Node n;

@@ -239,6 +239,20 @@ void installServerFakes(sqlite3* db)
     }
 }
 
+void PrintTo(const RowsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void SqliteTest::expectRows(const RowsCase& c) const
+{
+    try {
+        EXPECT_EQ(show(rows(QString::fromUtf8(c.oracle), c.params)), c.rows) << c.oracle;
+    } catch (const data::DatabaseError& e) {
+        ADD_FAILURE() << e.what() << "\n" << c.oracle;
+    }
+}
+
 void SqliteTest::SetUp()
 {
     conn = sqlite::openMemory();

@@ -24,6 +24,15 @@ using Rows = std::vector<Row>;
 std::string show(const data::Value& v);
 std::string show(const Rows& rows);
 
+// One Oracle-dialect text and the rows it must give on the engine (in show() form).
+struct RowsCase {
+    const char* name;
+    const char* oracle;
+    Params params;
+    const char* rows;
+};
+void PrintTo(const RowsCase& c, std::ostream* os);
+
 // Creates the journal tables under the driver's naming rules and small fakes of the server
 // objects (sysdate, user, set_role, package variables and functions) on a connection.
 void installSchema(sqlite3* db);
@@ -40,6 +49,8 @@ protected:
 
     Rows rows(const QString& oracle, const Params& params = {}) const;
     std::int64_t execute(const QString& oracle, const Params& params = {}) const;
+    // Runs the case; a different result or an error is a failure naming the text.
+    void expectRows(const RowsCase& c) const;
 
     std::unique_ptr<data::DriverConnection> conn;
 };

@@ -5,20 +5,7 @@ using data::Value;
 
 namespace {
 
-// One Oracle-dialect text and the rows it must give on the engine (in show() form).
-struct Case {
-    const char* name;
-    const char* oracle;
-    Params params;
-    const char* rows;
-};
-
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class Translation : public SqliteTest, public ::testing::WithParamInterface<Case> {
+class Translation : public SqliteTest, public ::testing::WithParamInterface<RowsCase> {
 protected:
     void SetUp() override
     {
@@ -40,130 +27,125 @@ INSERT INTO KORVA_FIS__FILIAL VALUES (5, 1, 2, 1, 0), (6, 1, 9, 2, 0);
 
 TEST_P(Translation, GivesTheRowsOracleGives)
 {
-    const Case& c = GetParam();
-    try {
-        EXPECT_EQ(show(rows(QString::fromUtf8(c.oracle), c.params)), c.rows) << c.oracle;
-    } catch (const data::DatabaseError& e) {
-        ADD_FAILURE() << e.what() << "\n" << c.oracle;
-    }
+    expectRows(GetParam());
 }
 
 const Params none;
 
 INSTANTIATE_TEST_SUITE_P(Constructs, Translation, ::testing::Values(
-    Case{"schema_qualified_table", "SELECT RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 2", none, "[('Beta')]"},
-    Case{"bare_table_name_qualifies_columns",
+    RowsCase{"schema_qualified_table", "SELECT RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 2", none, "[('Beta')]"},
+    RowsCase{"bare_table_name_qualifies_columns",
          "SELECT EMPRESA.RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA WHERE KORVA_FIS.EMPRESA.CODIGO_EMPRESA = 2", none, "[('Beta')]"},
-    Case{"package_function_with_arguments", "select korva.pkg_erro.mensagem_erro(:1) mensagem from dual",
+    RowsCase{"package_function_with_arguments", "select korva.pkg_erro.mensagem_erro(:1) mensagem from dual",
          {{QStringLiteral("1"), Value("falhou")}}, "[('Mensagem: falhou')]"},
-    Case{"package_function_without_arguments", "select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual", none, "[(int 1)]"},
-    Case{"nvl_over_package_functions",
+    RowsCase{"package_function_without_arguments", "select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual", none, "[(int 1)]"},
+    RowsCase{"nvl_over_package_functions",
          "SELECT NVL(korva.pkg_korva.get_NO_INSERT,0) NO_INSERT, NVL(korva.pkg_korva.get_NO_UPDATE,0) NO_UPDATE FROM DUAL",
          none, "[(int 0, int 0)]"},
-    Case{"sequence_nextval", "SELECT KORVA_FIS.SQ_LANCAMENTO_CONTABIL.NEXTVAL SEQUENCIAL FROM DUAL", none, "[(int 101)]"},
-    Case{"sysdate", "SELECT SYSDATE \"Data\" FROM DUAL", none, "[(date 2024-03-15 10:20:30)]"},
-    Case{"user", "select user \"USER\" from dual", none, "[('TESTER')]"},
-    Case{"trim_user", "select TRIM(USER) || '|' from dual", none, "[('TESTER|')]"},
-    Case{"rownum_equals_one",
+    RowsCase{"sequence_nextval", "SELECT KORVA_FIS.SQ_LANCAMENTO_CONTABIL.NEXTVAL SEQUENCIAL FROM DUAL", none, "[(int 101)]"},
+    RowsCase{"sysdate", "SELECT SYSDATE \"Data\" FROM DUAL", none, "[(date 2024-03-15 10:20:30)]"},
+    RowsCase{"user", "select user \"USER\" from dual", none, "[('TESTER')]"},
+    RowsCase{"trim_user", "select TRIM(USER) || '|' from dual", none, "[('TESTER|')]"},
+    RowsCase{"rownum_equals_one",
          "SELECT CODIGO_EMPRESA FROM (SELECT CODIGO_EMPRESA FROM KORVA_FIS.EMPRESA ORDER BY CODIGO_EMPRESA DESC) WHERE ROWNUM = 1",
          none, "[(int 3)]"},
-    Case{"rownum_with_other_conditions",
+    RowsCase{"rownum_with_other_conditions",
          "SELECT CODIGO_EMPRESA FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA > 1 AND ROWNUM = 1 ORDER BY 1", none, "[(int 2)]"},
-    Case{"rownum_at_most", "SELECT CODIGO_EMPRESA FROM KORVA_FIS.EMPRESA WHERE ROWNUM <= 2 ORDER BY 1", none,
+    RowsCase{"rownum_at_most", "SELECT CODIGO_EMPRESA FROM KORVA_FIS.EMPRESA WHERE ROWNUM <= 2 ORDER BY 1", none,
          "[(int 1)(int 2)]"},
-    Case{"dual_with_condition", "SELECT 1 X FROM DUAL WHERE 1 = 0", none, "[]"},
-    Case{"nvl", "SELECT NVL(NULL, 5), NVL('a', 'b') FROM DUAL", none, "[(int 5, 'a')]"},
-    Case{"decode_matches_null_with_null",
+    RowsCase{"dual_with_condition", "SELECT 1 X FROM DUAL WHERE 1 = 0", none, "[]"},
+    RowsCase{"nvl", "SELECT NVL(NULL, 5), NVL('a', 'b') FROM DUAL", none, "[(int 5, 'a')]"},
+    RowsCase{"decode_matches_null_with_null",
          "SELECT DECODE(NULL, NULL, 'nulo', 'outro'), DECODE(2, 1, 'um', 2, 'dois'), DECODE(3, 1, 'um') FROM DUAL", none,
          "[('nulo', 'dois', null)]"},
-    Case{"decode_with_expression_default",
+    RowsCase{"decode_with_expression_default",
          "SELECT SUM(DECODE(i.tipo, 'C', i.valor, -i.valor)) Valor FROM korva_fis.item_lancamento_contabil i "
          "WHERE i.id_lancamento_contabil = :id_lancamento_contabil",
          {{QStringLiteral("ID_LANCAMENTO_CONTABIL"), Value(1)}}, "[(int 0)]"},
-    Case{"to_char_date_formats",
+    RowsCase{"to_char_date_formats",
          "SELECT TO_CHAR(DATA, 'DD/MM/YYYY'), TO_CHAR(DATA, 'YYYY'), TO_CHAR(DATA, 'MM'), TO_CHAR(SYSDATE, 'HH24:MI:SS') "
          "FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 2",
          none, "[('02/03/2024', '2024', '03', '10:20:30')]"},
-    Case{"to_char_number_keeps_the_sign_blank",
+    RowsCase{"to_char_number_keeps_the_sign_blank",
          "SELECT TO_CHAR(5,'09'), TO_CHAR(-5,'09'), TO_CHAR(12,'09'), TO_CHAR(123,'09'), TO_CHAR(7) FROM DUAL", none,
          "[(' 05', '-05', ' 12', '###', '7')]"},
-    Case{"to_char_number_with_groups_and_decimals",
+    RowsCase{"to_char_number_with_groups_and_decimals",
          "SELECT TO_CHAR(1234.5,'9G999D99'), TO_CHAR(0.5,'990.00'), TO_CHAR(1234.567,'FM9999.99') FROM DUAL", none,
          "[(' 1,234.50', '   0.50', '1234.57')]"},
-    Case{"to_date_accepts_slash_for_dash",
+    RowsCase{"to_date_accepts_slash_for_dash",
          "SELECT TO_DATE('31/12/2023', 'DD-MM-YYYY'), TO_DATE('01-02-2024', 'DD-MM-YYYY') FROM DUAL", none,
          "[(date 2023-12-31 00:00:00, date 2024-02-01 00:00:00)]"},
-    Case{"to_date_in_a_condition",
+    RowsCase{"to_date_in_a_condition",
          "SELECT ID_LANCAMENTO_CONTABIL FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE DATA >= TO_DATE('02/03/2024', 'DD-MM-YYYY') "
          "ORDER BY 1",
          none, "[(int 2)(int 3)]"},
-    Case{"trunc_of_date_and_number", "SELECT TRUNC(SYSDATE), TRUNC(7.9), TRUNC(-7.95, 1), TRUNC(SYSDATE, 'MM') FROM DUAL", none,
+    RowsCase{"trunc_of_date_and_number", "SELECT TRUNC(SYSDATE), TRUNC(7.9), TRUNC(-7.95, 1), TRUNC(SYSDATE, 'MM') FROM DUAL", none,
          "[(date 2024-03-15 00:00:00, int 7, num -7.9000000000000004, date 2024-03-01 00:00:00)]"},
-    Case{"substr",
+    RowsCase{"substr",
          "SELECT SUBSTR('abcdef', 2, 3), SUBSTR('abc', 0, 2), SUBSTR('abc', -2), SUBSTR('abc', 5), SUBSTR('ação', 2, 2) FROM DUAL",
          none, "[('bcd', 'ab', 'bc', null, 'çã')]"},
-    Case{"outer_join_keeps_rows_without_a_match",
+    RowsCase{"outer_join_keeps_rows_without_a_match",
          "SELECT C.CONTA, E.CODIGO_EMPENHO FROM KORVA_FIS.CONTA_CONTABIL C, KORVA_GER.EMPENHO E\n"
          " WHERE C.CONTA = E.CODIGO_EMPENHO(+)\n   AND ( (C.CODIGO_EMPRESA = :EMPRESA) ) ORDER BY C.CONTA",
          {{QStringLiteral("EMPRESA"), Value(1)}}, "[(int 100, int 100)(int 200, null)]"},
-    Case{"chained_outer_joins",
+    RowsCase{"chained_outer_joins",
          "SELECT IL.ID_ITEM_LANCAMENTO, FI.CODIGO_FILIAL, EM.RAZAO_SOCIAL FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL IL, "
          "KORVA_FIS.FILIAL FI, KORVA_FIS.EMPRESA EM, KORVA_FIS.CONTA_CONTABIL CC "
          "WHERE IL.ID_FILIAL = FI.ID_FILIAL(+) AND FI.CODIGO_EMPRESA_FILIAL = EM.CODIGO_EMPRESA (+) "
          "AND CC.CODIGO_CONTA_CONTABIL = IL.CODIGO_CONTA_CONTABIL AND IL.ID_LANCAMENTO_CONTABIL = :ID ORDER BY 1",
          {{QStringLiteral("id"), Value(1)}}, "[(int 1, null, null)(int 2, int 1, 'Beta')(int 3, int 2, null)]"},
-    Case{"comments_and_hints_are_harmless",
+    RowsCase{"comments_and_hints_are_harmless",
          "SELECT /*PRG #4827*/ /*+ index (LC FIS0569_0026) */ COUNT(*) X -- tail\n FROM KORVA_FIS.LANCAMENTO_CONTABIL LC", none,
          "[(int 3)]"},
-    Case{"minus_is_except",
+    RowsCase{"minus_is_except",
          "SELECT CODIGO_EMPRESA FROM KORVA_FIS.EMPRESA MINUS SELECT CODIGO_EMPRESA FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA > 1",
          none, "[(int 1)]"},
-    Case{"subquery_in_select_list_and_exists",
+    RowsCase{"subquery_in_select_list_and_exists",
          "SELECT E.CODIGO_EMPRESA, (SELECT COUNT(*) FROM KORVA_FIS.LANCAMENTO_CONTABIL L WHERE L.CODIGO_EMPRESA = E.CODIGO_EMPRESA) N "
          "FROM KORVA_FIS.EMPRESA E WHERE EXISTS (SELECT 1 FROM KORVA_FIS.LANCAMENTO_CONTABIL L WHERE L.CODIGO_EMPRESA = E.CODIGO_EMPRESA)",
          none, "[(int 1, int 3)]"},
-    Case{"union_with_ordering_of_the_whole",
+    RowsCase{"union_with_ordering_of_the_whole",
          "SELECT * FROM (SELECT CODIGO_EMPRESA, 1 ordenar FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 2 UNION "
          "SELECT 0, 0 FROM DUAL ORDER BY ordenar, CODIGO_EMPRESA)",
          none, "[(int 0, int 0)(int 2, int 1)]"}
 ));
 
 INSTANTIATE_TEST_SUITE_P(OracleSemantics, Translation, ::testing::Values(
-    Case{"empty_literal_is_null", "SELECT NVL('', 'vazio'), DECODE('', NULL, 'sim', 'não') FROM DUAL", none, "[('vazio', 'sim')]"},
-    Case{"empty_bound_text_is_null", "SELECT NVL(:p, 'vazio') FROM DUAL", {{QStringLiteral("p"), Value(QString())}},
+    RowsCase{"empty_literal_is_null", "SELECT NVL('', 'vazio'), DECODE('', NULL, 'sim', 'não') FROM DUAL", none, "[('vazio', 'sim')]"},
+    RowsCase{"empty_bound_text_is_null", "SELECT NVL(:p, 'vazio') FROM DUAL", {{QStringLiteral("p"), Value(QString())}},
          "[('vazio')]"},
-    Case{"comparison_with_empty_matches_nothing",
+    RowsCase{"comparison_with_empty_matches_nothing",
          "SELECT COUNT(*) FROM KORVA_FIS.EMPRESA WHERE RAZAO_SOCIAL <> '' OR RAZAO_SOCIAL = ''", none, "[(int 0)]"},
-    Case{"null_in_concatenation_is_empty", "SELECT 'a' || NULL || 'b', NULL || NULL, :x || 'c' FROM DUAL",
+    RowsCase{"null_in_concatenation_is_empty", "SELECT 'a' || NULL || 'b', NULL || NULL, :x || 'c' FROM DUAL",
          {{QStringLiteral("x"), Value()}}, "[('ab', null, 'c')]"},
-    Case{"unicode_upper_and_lower", "SELECT UPPER('ação'), LOWER('ÇÃO É') FROM DUAL", none, "[('AÇÃO', 'ção é')]"},
-    Case{"upper_search_finds_accented_rows",
+    RowsCase{"unicode_upper_and_lower", "SELECT UPPER('ação'), LOWER('ÇÃO É') FROM DUAL", none, "[('AÇÃO', 'ção é')]"},
+    RowsCase{"upper_search_finds_accented_rows",
          "SELECT CODIGO_EMPRESA FROM KORVA_FIS.EMPRESA WHERE UPPER(RAZAO_SOCIAL) LIKE :WordSearch",
          {{QStringLiteral("wordsearch"), Value("%AÇÃO%")}}, "[(int 1)]"},
-    Case{"like_is_case_sensitive",
+    RowsCase{"like_is_case_sensitive",
          "SELECT (SELECT COUNT(*) FROM KORVA_FIS.EMPRESA WHERE RAZAO_SOCIAL LIKE 'beta%'), "
          "(SELECT COUNT(*) FROM KORVA_FIS.EMPRESA WHERE RAZAO_SOCIAL LIKE 'Beta%') FROM DUAL",
          none, "[(int 0, int 1)]"},
-    Case{"ascending_order_puts_nulls_last",
+    RowsCase{"ascending_order_puts_nulls_last",
          "SELECT DOCUMENTO FROM KORVA_FIS.LANCAMENTO_CONTABIL ORDER BY DOCUMENTO", none, "[('A')('B')(null)]"},
-    Case{"descending_order_puts_nulls_first",
+    RowsCase{"descending_order_puts_nulls_first",
          "SELECT DOCUMENTO FROM KORVA_FIS.LANCAMENTO_CONTABIL ORDER BY DOCUMENTO DESC, 1", none, "[(null)('B')('A')]"},
-    Case{"sum_is_decimal_exact",
+    RowsCase{"sum_is_decimal_exact",
          "SELECT SUM(VALOR), SUM(DECODE(TIPO, 'D', VALOR, 0)) - SUM(DECODE(TIPO, 'C', VALOR, 0)) "
          "FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = :id GROUP BY ID_LANCAMENTO_CONTABIL",
          {{QStringLiteral("id"), Value(2)}}, "[(num 265772.38, int 0)]"},
-    Case{"sum_of_point_one_and_point_two_less_point_three",
+    RowsCase{"sum_of_point_one_and_point_two_less_point_three",
          "SELECT SUM(DECODE(TIPO, 'C', -VALOR, VALOR)) FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 1",
          none, "[(int 0)]"},
-    Case{"sum_of_nothing_is_null", "SELECT SUM(VALOR) FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE 1 = 0", none, "[(null)]"},
-    Case{"arithmetic_is_decimal", "SELECT 0.1 + 0.2 - 0.3, 0.1 * 3, 1.005 * 100 FROM DUAL", none,
+    RowsCase{"sum_of_nothing_is_null", "SELECT SUM(VALOR) FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE 1 = 0", none, "[(null)]"},
+    RowsCase{"arithmetic_is_decimal", "SELECT 0.1 + 0.2 - 0.3, 0.1 * 3, 1.005 * 100 FROM DUAL", none,
          "[(int 0, num 0.29999999999999999, num 100.5)]"},
-    Case{"whole_number_concatenates_without_fraction",
+    RowsCase{"whole_number_concatenates_without_fraction",
          "SELECT 2.0 || 'x', VALOR || '-' || DOCUMENTO, 2.5 || '' FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 1",
          none, "[('2x', '10-B', '2.5')]"},
-    Case{"division_is_exact", "SELECT 7/2, 6/3, 1/3, 0.3/0.1 FROM DUAL", none,
+    RowsCase{"division_is_exact", "SELECT 7/2, 6/3, 1/3, 0.3/0.1 FROM DUAL", none,
          "[(num 3.5, int 2, num 0.33333333333333298, int 3)]"},
-    Case{"date_arithmetic_in_days",
+    RowsCase{"date_arithmetic_in_days",
          "SELECT TRUNC(SYSDATE) + 1, TRUNC(SYSDATE) - 0.5, SYSDATE - TRUNC(SYSDATE, 'MM') FROM DUAL", none,
          "[(date 2024-03-16 00:00:00, date 2024-03-14 12:00:00, num 14.430902777777799)]"}
 ));
@@ -269,8 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Subset, UnsupportedConstruct, ::testing::Values(
     Unsupported{"connect_by", "SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3", "CONNECT BY"},
     Unsupported{"start_with", "SELECT 1 FROM KORVA_FIS.FILIAL START WITH ID_FILIAL = 1", "START WITH"},
     Unsupported{"merge", "MERGE INTO KORVA_FIS.EMPRESA E USING DUAL ON (1 = 1) WHEN MATCHED THEN UPDATE SET E.RAZAO_SOCIAL = 'x'", "MERGE"},
-    Unsupported{"rownum_greater_than", "SELECT 1 FROM KORVA_FIS.EMPRESA WHERE ROWNUM > 1", "ROWNUM outside the form ROWNUM = 1"},
-    Unsupported{"rownum_in_select_list", "SELECT ROWNUM FROM KORVA_FIS.EMPRESA", "ROWNUM outside the form ROWNUM = 1"},
+    Unsupported{"rownum_in_select_list", "SELECT ROWNUM FROM KORVA_FIS.EMPRESA", "ROWNUM other than a WHERE condition comparing it with a number"},
     Unsupported{"rownum_under_or", "SELECT 1 FROM KORVA_FIS.EMPRESA WHERE ROWNUM = 1 OR CODIGO_EMPRESA = 2", "ROWNUM under OR"},
     Unsupported{"outer_join_under_or",
                 "SELECT 1 FROM KORVA_FIS.EMPRESA E, KORVA_FIS.FILIAL F WHERE E.CODIGO_EMPRESA = F.CODIGO_EMPRESA(+) OR 1 = 1",
