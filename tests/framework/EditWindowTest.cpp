@@ -236,7 +236,9 @@ TEST_F(EditWindow, TheLeaveCheckOfTheFocusedEditStopsTheSave)
             key(Qt::Key_Return);
             EXPECT_EQ(w.codeChecks, 2) << "the leave check is attached again";
             type(u("Corrigido"));
+            click(w.DBEdit_Codigo);
             key(Qt::Key_S, Qt::ControlModifier);
+            EXPECT_EQ(w.codeChecks, 3) << "a passing check runs once before the save";
         },
         [&] { w.NovoRegistro(histories); });
     EXPECT_EQ(storedHistories(), kDemoHistories + u("|930:Corrigido"));
