@@ -217,7 +217,8 @@ TEST_F(EditWindow, ASaveRefusedByAConstraintKeepsTheUsersValuesForASecondSave)
 }
 
 // The code's leave check runs once before the save, after the typed code reached its field; it
-// stops the save, and the check stays attached for the next time the user leaves the field.
+// stops the save (and a close), and the check stays attached for the next time the user leaves
+// the field.
 TEST_F(EditWindow, TheLeaveCheckOfTheFocusedEditStopsTheSave)
 {
     HistoryWindow& w = *window;
@@ -227,6 +228,10 @@ TEST_F(EditWindow, TheLeaveCheckOfTheFocusedEditStopsTheSave)
             key(Qt::Key_S, Qt::ControlModifier);
             EXPECT_EQ(answers.texts(), QStringList{u("Código inválido")});
             EXPECT_EQ(w.codeChecks, 1);
+            key(Qt::Key_Escape);
+            EXPECT_EQ(answers.texts(), (QStringList{u("Código inválido"), u("Código inválido")}))
+                << "the close stops before its question";
+            EXPECT_EQ(w.codeChecks, 2);
             EXPECT_TRUE(w.isVisible());
             EXPECT_EQ(focused(), u("DBEdit_Codigo"));
             EXPECT_EQ(histories.state(), data::DataSetState::Insert);
@@ -234,11 +239,11 @@ TEST_F(EditWindow, TheLeaveCheckOfTheFocusedEditStopsTheSave)
             key(Qt::Key_A, Qt::ControlModifier);
             type(u("930"));
             key(Qt::Key_Return);
-            EXPECT_EQ(w.codeChecks, 2) << "the leave check is attached again";
+            EXPECT_EQ(w.codeChecks, 3) << "the leave check is attached again";
             type(u("Corrigido"));
             click(w.DBEdit_Codigo);
             key(Qt::Key_S, Qt::ControlModifier);
-            EXPECT_EQ(w.codeChecks, 3) << "a passing check runs once before the save";
+            EXPECT_EQ(w.codeChecks, 4) << "a passing check runs once before the save";
         },
         [&] { w.NovoRegistro(histories); });
     EXPECT_EQ(storedHistories(), kDemoHistories + u("|930:Corrigido"));
