@@ -1,7 +1,8 @@
 #include "C_Form5.h"
 
+#include "EnterKey.h"
+
 #include <ui/Application.h>
-#include <ui/DBGrid.h>
 
 TF_Single_Form5::TF_Single_Form5(QWidget* owner, const QString& name)
     : TF_Global_Form5(owner, name)
@@ -40,18 +41,7 @@ void TF_Single_Form5::FormDestroy(QObject*)
 
 void TF_Single_Form5::FormKeyPress(QObject*, QChar& key)
 {
-    if (key != QLatin1Char('\r'))
-        return;
-    QWidget* focused = activeControl();
-    if (auto* grid = dynamic_cast<ui::DBGrid*>(focused)) {
-        // Next column, back to the first after the last; the grid still gets the Enter.
-        grid->selectNextColumn();
-        return;
-    }
-    if (auto* control = dynamic_cast<ui::Control*>(focused); control && control->isMultiLine())
-        return;
-    key = QChar();
-    selectNext();
+    enterMovesOn(*this, key);
 }
 
 void TF_Single_Form5::B_SairClick(QObject*)
