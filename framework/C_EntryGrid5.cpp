@@ -349,7 +349,10 @@ void TF_EntryGrid5::CliqueTituloCxGrid(ui::GridTableView* pGrid, int)
     data::Query* query = view ? view->dataSet() : nullptr;
     if (!query)
         return;
+    // An empty view has no focused column, and so nothing to sort by.
     const int focused = view->focusedColumn();
+    if (focused < 0)
+        return;
     const QString direction = IIf(view->sortOrder(focused) == ui::SortOrder::Ascending, QStringLiteral("DESC"),
                                   QStringLiteral("ASC"))
                                   .toText();
