@@ -16,6 +16,7 @@
 #include <ui/DBGrid.h>
 #include <ui/GridView.h>
 
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -250,19 +251,15 @@ void TF_EntryGrid5::B_LocalizaClick(QObject*)
 
 void TF_EntryGrid5::B_FiltroClick(QObject*)
 {
-    // The builder lives for this command only; F_FiltroGlobal2 names it meanwhile.
+    // The builder lives for this command only, released however it ends; F_FiltroGlobal2 names
+    // it meanwhile.
     const std::unique_ptr<FilterBuilder> builder = createFilterBuilder(this);
     F_FiltroGlobal2 = builder.get();
-    try {
-        criteria::copy(*Q_Criterio_Filtro2, builder->Q_Criterio());
-        builder->Filtro(*MainTable);
-        if (builder->OK())
-            criteria::copy(builder->Q_Criterio(), *Q_Criterio_Filtro2);
-    } catch (...) {
-        F_FiltroGlobal2 = nullptr;
-        throw;
-    }
-    F_FiltroGlobal2 = nullptr;
+    const auto forget = qScopeGuard([this] { F_FiltroGlobal2 = nullptr; });
+    criteria::copy(*Q_Criterio_Filtro2, builder->Q_Criterio());
+    builder->Filtro(*MainTable);
+    if (builder->OK())
+        criteria::copy(builder->Q_Criterio(), *Q_Criterio_Filtro2);
 }
 
 void TF_EntryGrid5::B_PrintClick(QObject*)

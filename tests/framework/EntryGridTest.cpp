@@ -121,6 +121,8 @@ struct BuilderScript {
     int created = 0;
     int released = 0;
     QObject* owner = nullptr;
+    const TF_EntryGrid5* window = nullptr;
+    bool namedWhileRunning = false;            // the window's F_FiltroGlobal2 was the builder
 };
 
 class StandInBuilder : public FilterBuilder {
@@ -138,6 +140,7 @@ public:
     bool OK() const override { return ok_; }
     void Filtro(data::Query&) override
     {
+        script_.namedWhileRunning = script_.window && script_.window->F_FiltroGlobal2 == this;
         script_.received.clear();
         for (criterio_.first(); !criterio_.eof(); criterio_.next())
             script_.received << QStringList{criterio_.field(1).value().toText().trimmed(),
@@ -177,6 +180,7 @@ protected:
         : BrowseDatabase(user)
     {
         setFilterBuilderFactory([this](QWidget* owner) { return std::make_unique<StandInBuilder>(owner, script); });
+        script.window = window;
     }
     ~BrowseWindow() override
     {
@@ -572,6 +576,7 @@ TEST_F(BrowseWindow, FilterHandsTheSavedCriteriaOverAndKeepsTheBuildersOnOk)
     window->B_Filtro->click();
     EXPECT_EQ(script.received, (QList<QStringList>{{u("Tipo"), u("D")}}));
     EXPECT_EQ(script.released, 1);
+    EXPECT_TRUE(script.namedWhileRunning);
     EXPECT_EQ(window->F_FiltroGlobal2, nullptr);
 
     script.user = nullptr;
@@ -743,7 +748,10 @@ TEST_F(BrowseWindow, ASortTheServerRefusesReachesTheErrorHandlerAndLeavesTheQuer
     window->DBGrid1->applyColumns();
     show();
     Errors errors;
+    ui::Cursor whileOpening = ui::Cursor::Default;
+    window->MainTable->beforeOpen = [&](data::Query&) { whileOpening = ui::currentCursor(); };
     clickTitle(window->DBGrid1, 3);
+    EXPECT_EQ(whileOpening, ui::Cursor::DatabaseWait);
     ASSERT_EQ(errors.texts.size(), 1);
     EXPECT_TRUE(errors.texts.at(0).contains(u("Error opening MainTable"))) << errors.texts.at(0).toStdString();
     EXPECT_FALSE(window->MainTable->isActive());

@@ -19,6 +19,8 @@ struct OrderingCase {
     QStringList after; // with the order line ORDER BY "X"
 };
 
+void PrintTo(const OrderingCase& c, std::ostream* os) { *os << c.name; }
+
 class Ordering : public testing::TestWithParam<OrderingCase> {};
 
 TEST_P(Ordering, ReplacesTheOrderingAndKeepsOneMarkerOfEach)
