@@ -3,6 +3,7 @@
 #include <CriteriaTable.h>
 
 #include <data/Connection.h>
+#include <data/DatabaseError.h>
 #include <data/Query.h>
 #include <data/Transaction.h>
 #include <data/UpdateSql.h>
@@ -93,7 +94,8 @@ TEST_F(CriteriaTable, AppliedChangesWriteNothingAndDoNotFail)
 
     EXPECT_FALSE(saved.updatesPending());
     for (const QString& sql : session.traced())
-        EXPECT_FALSE(sql.contains(u("inserido"))) << sql.toStdString();
+        for (const char* write : {"INSERT", "UPDATE", "DELETE", "inserido", "alterar", "excluir"})
+            EXPECT_FALSE(sql.contains(u(write), Qt::CaseInsensitive)) << sql.toStdString();
     EXPECT_EQ(rows(saved), (QList<Row>{{u("E"), u("Histórico"), u("IGUAL"), u("200"), u("")}}));
 }
 
@@ -130,5 +132,40 @@ TEST_F(CriteriaTable, CopyIntoAClosedTargetOpensIt)
     EXPECT_TRUE(builder.isActive());
     EXPECT_EQ(rows(builder).size(), 1);
 }
+
+// Which update statements count as "nothing to write": comments and blanks only.
+struct StatementCase {
+    const char* name;
+    const char* text;
+    bool writesNothing;
+};
+
+class UpdateStatement : public CriteriaTable, public testing::WithParamInterface<StatementCase> {};
+
+TEST_P(UpdateStatement, OfCommentsOnlyRunsNothingAnyOtherMustTouchOneRow)
+{
+    const StatementCase& c = GetParam();
+    for (data::UpdateKind kind : {data::UpdateKind::Insert, data::UpdateKind::Modify, data::UpdateKind::Delete})
+        savedUpdate.setSql(kind, u(c.text).split(u("\n")));
+    saved.open();
+    add(saved, {u("E"), u("Tipo"), u("IGUAL"), u("D")});
+    data::Transaction transaction(*dm->Database1);
+    if (c.writesNothing) {
+        EXPECT_NO_THROW(saved.applyUpdates());
+    } else {
+        EXPECT_THROW(saved.applyUpdates(), data::DatabaseError);
+        EXPECT_TRUE(saved.updatesPending());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UpdateStatement,
+    testing::Values(StatementCase{"BlockComment", "/* inserido para permitir inserir */", true},
+                    StatementCase{"CommentsAndBlankLines", "\n  /* um */ /* dois */\n\n", true},
+                    StatementCase{"LineComment", "-- nada a gravar\n/* nem aqui */", true},
+                    StatementCase{"StatementAfterAComment",
+                                  "/* nada */ UPDATE KORVA_FIS.HISTORICO SET TIPO = TIPO WHERE 1 = 0", false},
+                    StatementCase{"UnterminatedComment", "/* sem fim", false}),
+    [](const testing::TestParamInfo<StatementCase>& p) { return std::string(p.param.name); });
 
 } // namespace
