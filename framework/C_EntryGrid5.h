@@ -114,7 +114,7 @@ public:
 
     // Sort the query behind a grid by a column, ascending. For derived windows to bind to a
     // classic grid's title click.
-    virtual void CliqueTitulo(ui::DBGrid* Grid, int Column);
+    virtual void CliqueTitulo(ui::DBGrid* grid, int Column);
     // Sort the query behind the window's grid table view named like pGrid by the view's focused
     // column, descending when the view shows that column ascending, else ascending. Column is
     // not consulted. For derived windows to bind to a view's header click.

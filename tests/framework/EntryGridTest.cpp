@@ -405,6 +405,22 @@ TEST_F(BrowseWindow, AUserWithEveryRightGetsEveryCommandAndAnEmptyListDisablesTh
     expectCommands(*window, {true, true, true, true});
 }
 
+TEST_F(BrowseWindow, EveryPostAndDeleteOfTheMainQueryAppliesTheRuleAgain)
+{
+    show();
+    requery(500);
+    ASSERT_EQ(window->MainTable->recordCount(), 1);
+    window->MainTable->deleteRecord();
+    expectCommands(*window, {true, false, false, false});
+
+    window->MainTable->append();
+    window->MainTable->fieldByName(u("Código")).setValue(600);
+    window->MainTable->fieldByName(u("Descrição")).setValue(u("Nova"));
+    window->MainTable->post();
+    expectCommands(*window, {true, true, true, true});
+    window->MainTable->cancelUpdates();
+}
+
 class DeniedUser : public BrowseWindow {
 protected:
     DeniedUser() : BrowseWindow(u("CARLA")) {}
@@ -740,6 +756,18 @@ TEST_F(BrowseWindow, HeaderClicksSortByTheFocusedColumnAgainstTheViewsOwnOrder)
     EXPECT_EQ(linesWith("/* Clausula WHERE */"), 1);
     EXPECT_EQ(linesWith("/* Clausula ORDER BY */"), 1);
     EXPECT_EQ(linesWith("ORDER BY \""), 1);
+}
+
+TEST_F(BrowseWindow, AHeaderClickOnAnEmptyViewHasNoColumnToSortBy)
+{
+    show();
+    requery(1000);
+    const QStringList before = window->MainTable->sql();
+    Errors errors;
+    window->CliqueTituloCxGrid(window->cxGrid1DBTableView1, 1);
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join(u("|")).toStdString();
+    EXPECT_EQ(window->MainTable->sql(), before);
+    EXPECT_TRUE(window->MainTable->isActive());
 }
 
 TEST_F(BrowseWindow, ASortTheServerRefusesReachesTheErrorHandlerAndLeavesTheQueryClosed)
