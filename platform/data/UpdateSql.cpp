@@ -19,6 +19,31 @@ const char* kindName(UpdateKind kind)
     return "";
 }
 
+// Whether a text holds nothing but blanks and comments. Such a statement stands for "nothing to
+// write": an in-memory table (filter criteria) takes inserts, changes and deletes that go
+// nowhere.
+bool onlyComments(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (text.at(i).isSpace()) {
+            ++i;
+        } else if (text.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0)
+                return false;
+            i = end + 2;
+        } else if (text.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype end = text.indexOf(QLatin1Char('\n'), i + 2);
+            i = end < 0 ? n : end + 1;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 UpdateSql::UpdateSql(QObject* parent)
@@ -42,6 +67,8 @@ void UpdateSql::apply(UpdateKind kind, const Query& dataset, const Value* curren
     if (text.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("Update failed"),
                             QStringLiteral("%1 has no %2 statement").arg(objectName(), QLatin1String(kindName(kind))));
+    if (onlyComments(text))
+        return;
     std::int64_t touched = 0;
     try {
         auto statement = dataset.connection().driver().prepare(text);

@@ -15,7 +15,8 @@ enum class UpdateKind { Modify, Insert, Delete };
 // The three statements that write a cached record back to the database. Their parameters bind
 // by field name: a parameter named like a field takes the record's current value, one named
 // "OLD_" + field name takes the value as read; names compare without regard to case; a
-// parameter with no matching field is null. Each statement must touch exactly one row.
+// parameter with no matching field is null. Each statement must touch exactly one row; a
+// statement of comments only writes nothing and is not run (an in-memory table's changes).
 class UpdateSql : public QObject {
     Q_OBJECT
 public:

@@ -208,7 +208,7 @@ TEST_F(EditWindow, ASaveRefusedByAConstraintKeepsTheUsersValuesForASecondSave)
         const QStringList asked = answers.texts();
         ASSERT_GE(asked.size(), 1);
         const QString error = byQuestion ? asked.value(1) : asked.value(0);
-        EXPECT_TRUE(error.contains(u("UNIQUE"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(u("ORA-00001"))) << error.toStdString();
         EXPECT_EQ(asked.size(), byQuestion ? 3 : 1) << asked.join(u("|")).toStdString();
         EXPECT_EQ(storedHistories(), before + (byQuestion ? u("|960:Duplicado") : u("|950:Duplicado")));
         EXPECT_FALSE(histories.updatesPending());

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The layout of a browsed statement's text, kept by the column sort and the filter builder
+// alike: the base statement, then optionally the WHERE marker line and the criteria, then
+// optionally the ORDER BY marker line and the ordering. Each rewrite replaces only what follows
+// a marker, so the base statement is never touched.
+namespace markers {
+
+QString whereMarker();   // "/* Clausula WHERE */"
+QString orderByMarker(); // "/* Clausula ORDER BY */"
+
+// A field name as an identifier: between double quotes, a double quote inside doubled.
+QString quoteIdentifier(const QString& name);
+
+// Replaces the ordering by one line. The last ORDER BY marker line and everything after it go;
+// a WHERE marker line is added when the text has none anywhere, so the text always ends with
+// one WHERE marker, one ORDER BY marker and the new order line.
+void replaceOrdering(QStringList& lines, const QString& orderLine);
+
+} // namespace markers
