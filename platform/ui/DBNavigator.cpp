@@ -69,6 +69,12 @@ DBNavigator::DBNavigator(const QString& name, QWidget* parent)
     refresh();
 }
 
+void DBNavigator::setDataSource(data::DataSource* source)
+{
+    DataLink::setDataSource(source);
+    refresh();
+}
+
 void DBNavigator::setVisibleButtons(const std::vector<NavigateButton>& buttons)
 {
     for (auto& [which, b] : buttons_)

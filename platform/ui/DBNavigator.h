@@ -25,6 +25,9 @@ class DBNavigator : public QWidget, public Control, public data::DataLink {
 public:
     DBNavigator(const QString& name, QWidget* parent);
 
+    // Binds the navigator to a data source (hides DataLink's: the buttons follow at once).
+    void setDataSource(data::DataSource* source);
+
     // The buttons shown, in the navigator's fixed order whatever the order given.
     void setVisibleButtons(const std::vector<NavigateButton>& buttons);
     void setConfirmDelete(bool on) { confirmDelete_ = on; }

@@ -85,14 +85,15 @@ void DBEdit::load()
 {
     if (storing_)
         return;
+    // A whole selection stays whole, so typing still replaces the text. Read it before the
+    // width is set: setting it drops the selection.
+    const bool whole = hasFocus() && !text().isEmpty() && selectedText() == text();
     data::Field* f = field();
     if (f && f->size() > 0)
         setMaxLength(f->size());
     else
         setMaxLength(32767);
     // While edited the control shows the field's plain text; otherwise its display form.
-    // A whole selection stays whole, so typing still replaces the text.
-    const bool whole = hasFocus() && !text().isEmpty() && selectedText() == text();
     const data::Value v = f ? shownValue(*this, *f) : data::Value();
     setText(!f ? QString() : (hasFocus() ? f->textOf(v) : f->displayTextOf(v)));
     if (whole)
@@ -105,7 +106,8 @@ void DBEdit::refreshReadOnly()
 {
     const data::Query* q = dataSet();
     const bool browseAutoEdit = q && q->state() == data::DataSetState::Browse && dataSource()->autoEdit();
-    QLineEdit::setReadOnly(readOnly_ || !field() || !onCurrentRecord(*this) || !(editing(*this) || browseAutoEdit));
+    const bool readOnly = readOnly_ || !field() || !onCurrentRecord(*this) || !(editing(*this) || browseAutoEdit);
+    QLineEdit::setReadOnly(readOnly);
 }
 
 void DBEdit::setReadOnly(bool on)
@@ -168,7 +170,7 @@ void DBEdit::focusInEvent(QFocusEvent* e)
     if (!modified_) {
         load();
         selectAll();
-    }
+        }
 }
 
 void DBEdit::focusOutEvent(QFocusEvent* e)
