@@ -124,6 +124,44 @@ TEST_F(DataControls, EditFollowsTheRecordAndShowsTheDisplayForm)
     EXPECT_EQ(form->name->text(), s("Gás"));
 }
 
+TEST_F(DataControls, EditClickAndDoubleClickEvents)
+{
+    QStringList events;
+    form->name->onClick = [&](QObject* sender) { events << sender->objectName() + s(" click"); };
+    form->name->onDblClick = [&](QObject* sender) { events << sender->objectName() + s(" dblclick"); };
+    const QPoint inside(5, form->name->height() / 2);
+    QTest::mouseClick(form->name, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(events, QStringList{s("DBEdit1 click")});
+    EXPECT_EQ(QApplication::focusWidget(), form->name);
+
+    events.clear();
+    QTest::mouseDClick(form->name, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(events, QStringList{s("DBEdit1 dblclick")}) << "the second press of a double click is no click";
+
+    events.clear();
+    QTest::mousePress(form->name, Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(form->name, Qt::LeftButton, {}, QPoint(-5, -5));
+    QTest::mouseClick(form->name, Qt::RightButton, {}, inside);
+    EXPECT_TRUE(events.isEmpty()) << "a press released elsewhere and a right click are no clicks";
+}
+
+TEST_F(DataControls, EditReadOnlySettingOutlivesStateChanges)
+{
+    form->name->setReadOnly(true);
+    items.edit();
+    EXPECT_TRUE(form->name->isReadOnly());
+    form->name->setFocus();
+    uitest::type(s("zz"));
+    items.post();
+    EXPECT_EQ(items.fieldByName(s("Descrição")).asText(), s("Aluguel"));
+    itemsDs.setAutoEdit(true);
+    uitest::type(s("zz"));
+    EXPECT_EQ(items.state(), data::DataSetState::Browse) << "a read-only edit starts no edit";
+    form->name->setReadOnly(false);
+    items.edit();
+    EXPECT_FALSE(form->name->isReadOnly());
+}
+
 TEST_F(DataControls, RadioGroupClickIsUndoneInBrowseAndWrittenWhileEditing)
 {
     EXPECT_EQ(form->kind->itemIndex(), 0);
