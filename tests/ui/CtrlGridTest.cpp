@@ -111,10 +111,17 @@ TEST_F(CtrlGrid, EightPanelsShowTheirOwnRowsAndScrollWithTheCurrentRecord)
     EXPECT_EQ(grid()->topRow(), 1) << "the panels move only as far as the current record needs";
 }
 
-TEST_F(CtrlGrid, PanelsBeyondTheRowsAreHidden)
+TEST_F(CtrlGrid, NoPanelStaysEmptyWhileRowsAreAboveAndPanelsBeyondTheRowsAreHidden)
 {
+    rows.setRecNo(12);
+    ASSERT_EQ(grid()->topRow(), 4);
+    for (int i = 0; i < 4; ++i)
+        rows.deleteRecord();
+    EXPECT_EQ(grid()->topRow(), 0);
+    EXPECT_EQ(shownValues(), sl({"v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7"}));
+
     rows.setRecNo(4);
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 5; ++i)
         rows.deleteRecord();
     ASSERT_EQ(rows.recordCount(), 3);
     EXPECT_EQ(grid()->topRow(), 0);

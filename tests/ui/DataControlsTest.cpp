@@ -7,6 +7,7 @@
 #include <data/Field.h>
 
 #include <QAbstractItemView>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -134,9 +135,16 @@ TEST_F(DataControls, EditClickAndDoubleClickEvents)
     EXPECT_EQ(events, QStringList{s("DBEdit1 click")});
     EXPECT_EQ(QApplication::focusWidget(), form->name);
 
+    // A double click as the window system delivers it: press, release, press, double click,
+    // release. Its first press makes the click; the rest is the double click only.
     events.clear();
-    QTest::mouseDClick(form->name, Qt::LeftButton, {}, inside);
-    EXPECT_EQ(events, QStringList{s("DBEdit1 dblclick")}) << "the second press of a double click is no click";
+    QTest::mouseClick(form->name, Qt::LeftButton, {}, inside);
+    QTest::mousePress(form->name, Qt::LeftButton, {}, inside);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(inside), form->name->mapToGlobal(QPointF(inside)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->name, &dbl);
+    QTest::mouseRelease(form->name, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(events, (QStringList{s("DBEdit1 click"), s("DBEdit1 dblclick")}));
 
     events.clear();
     QTest::mousePress(form->name, Qt::LeftButton, {}, inside);

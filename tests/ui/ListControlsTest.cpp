@@ -7,6 +7,7 @@
 #include <data/DatabaseError.h>
 #include <data/Field.h>
 
+#include <QAbstractItemView>
 #include <QVBoxLayout>
 
 using uitest::s;
@@ -83,7 +84,11 @@ TEST_F(ListControls, UserChoiceWritesTheFieldAtOnceThenRunsTheChange)
     userPicks(form->DBComboBox2, Qt::Key_End);
     EXPECT_EQ(rows.fieldByName(s("operador")).asText().trimmed(), s("NULO"));
     EXPECT_EQ(events, sl({"DBComboBox2 NULO"})) << "the handler sees the field already written";
-    QTest::keyClick(form->DBComboBox2, Qt::Key_End);
+    form->DBComboBox2->showPopup();
+    QAbstractItemView* list = form->DBComboBox2->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(3, 0)).center());
+    QTRY_VERIFY(!list->window()->isVisible());
     EXPECT_EQ(events.size(), 1) << "choosing the item already chosen is no change";
 }
 
@@ -109,11 +114,16 @@ TEST_F(ListControls, CodeChoiceRunsTheChangeAndAcceptsOnlyItems)
     EXPECT_EQ(events.size(), 2);
 }
 
-TEST_F(ListControls, CodeChoiceInBrowseStateFailsWithTheQueryError)
+TEST_F(ListControls, CodeChoiceInBrowseStateFailsUnlessTheDataSourceStartsEditing)
 {
     EXPECT_THROW(form->DBComboBox2->setItemIndex(0), data::DatabaseError);
     EXPECT_EQ(form->DBComboBox2->currentText(), s("IGUAL")) << "the refused choice is undone";
     EXPECT_TRUE(events.isEmpty());
+
+    rowsDs.setAutoEdit(true);
+    form->DBComboBox2->setItemIndex(0);
+    EXPECT_EQ(rows.state(), data::DataSetState::Edit) << "a data source with automatic editing starts the edit";
+    EXPECT_EQ(rows.fieldByName(s("operador")).asText().trimmed(), s("DIFERENTE"));
 }
 
 // The rule for change events: a change made by code runs the handler as a plain call, so its
