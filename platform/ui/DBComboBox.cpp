@@ -48,11 +48,14 @@ void DBComboBox::changed()
     if (!onCurrentRecord(*this))
         throw std::logic_error(objectName().toStdString() + ": its row is not the current record");
     // Code reaches here without canChange(): a data source with automatic editing starts the
-    // edit, and a query in browse state refuses the assignment with its own error.
-    startFieldEdit(*this, fieldName_);
+    // edit, and a query in browse state refuses the assignment with its own error. The choice
+    // is held apart: the start of an edit shows the field's value again.
+    const int chosen = currentIndex();
+    const QString text = chosen < 0 ? QString() : itemText(chosen);
     storing_ = true;
     try {
-        f->setText(currentIndex() < 0 ? QString() : currentText());
+        startFieldEdit(*this, fieldName_);
+        f->setText(text);
     } catch (...) {
         storing_ = false;
         throw;
