@@ -202,4 +202,19 @@ TEST_F(CtrlGrid, InsertedRowGetsThePanelOfTheCurrentRecord)
     EXPECT_EQ(grid()->currentControl(s("DBEdit1")), grid()->control(2, s("DBEdit1")));
 }
 
+TEST_F(CtrlGrid, DeletingTheFocusedLastRowLeavesTheFocusOnTheCurrentRecordsPanel)
+{
+    rows.setRecNo(3);
+    for (int i = 0; i < 9; ++i)
+        rows.deleteRecord();
+    ASSERT_EQ(rows.recordCount(), 3);
+    form->at<ui::DBEdit>(2, "DBEdit1")->setFocus();
+    rows.deleteRecord();
+    ASSERT_EQ(rows.recordCount(), 2);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->isVisible());
+    EXPECT_EQ(focus->parentWidget(), grid()->panel(rows.recNo() - 1 - grid()->topRow()));
+}
+
 } // namespace
