@@ -162,6 +162,25 @@ TEST_F(CtrlGrid, OnlyTheCurrentRecordsControlsTakeTyping)
     EXPECT_EQ(form->at<ui::DBComboBox>(1, "DBComboBox2")->currentText(), s("ENTRE"));
 }
 
+TEST_F(CtrlGrid, UsersChoiceInAPanelsListWritesThatPanelsRow)
+{
+    rowsDs.setAutoEdit(true);
+    QStringList changes;
+    for (QWidget* w : grid()->controls(s("DBComboBox2")))
+        static_cast<ui::DBComboBox*>(w)->onChange = [&](QObject* sender) {
+            changes << QString::number(grid()->controls(s("DBComboBox2")).indexOf(static_cast<QWidget*>(sender))) +
+                    s(" ") + rows.fieldByName(s("operador")).asText();
+        };
+    auto* list = form->at<ui::DBComboBox>(4, "DBComboBox2");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(changes, sl({"4 NULO"}));
+    EXPECT_EQ(rows.recNo(), 5);
+    rows.post();
+    EXPECT_EQ(rows.valueAt(4, rows.fieldByName(s("operador")).index()).toText(), s("NULO"));
+    EXPECT_EQ(form->at<ui::DBComboBox>(3, "DBComboBox2")->currentText(), s("ENTRE"));
+}
+
 TEST_F(CtrlGrid, FailedPostKeepsTheRowCurrentAndItsText)
 {
     int reported = 0;
