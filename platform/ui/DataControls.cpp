@@ -4,6 +4,7 @@
 #include <data/Query.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -107,7 +108,13 @@ void DBEdit::refreshReadOnly()
     const data::Query* q = dataSet();
     const bool browseAutoEdit = q && q->state() == data::DataSetState::Browse && dataSource()->autoEdit();
     const bool readOnly = readOnly_ || !field() || !onCurrentRecord(*this) || !(editing(*this) || browseAutoEdit);
+    if (readOnly == QLineEdit::isReadOnly())
+        return;
+    // Qt puts its own cursor on an edit whose read-only state changes; the cursor is the
+    // window's to choose (a field that cannot be typed in may show the "no" cursor).
+    const QCursor kept = cursor();
     QLineEdit::setReadOnly(readOnly);
+    setCursor(kept);
 }
 
 void DBEdit::setReadOnly(bool on)

@@ -165,9 +165,13 @@ TEST_F(DataControls, EditReadOnlySettingOutlivesStateChanges)
     itemsDs.setAutoEdit(true);
     uitest::type(s("zz"));
     EXPECT_EQ(items.state(), data::DataSetState::Browse) << "a read-only edit starts no edit";
+    itemsDs.setAutoEdit(false);
     form->name->setReadOnly(false);
+    form->name->setCursor(Qt::ForbiddenCursor);
+    ASSERT_TRUE(form->name->isReadOnly());
     items.edit();
     EXPECT_FALSE(form->name->isReadOnly());
+    EXPECT_EQ(form->name->cursor().shape(), Qt::ForbiddenCursor) << "the window's cursor stays";
 }
 
 TEST_F(DataControls, RadioGroupClickIsUndoneInBrowseAndWrittenWhileEditing)
