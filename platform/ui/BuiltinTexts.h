@@ -17,6 +17,7 @@ enum class BuiltinText {
     GridSortDescending,
     GridClearSorting,
     GridNoData,
+    NavigatorDeleteRecord,
 };
 
 QString builtinText(BuiltinText id);

@@ -22,6 +22,8 @@ void Control::leave()
 
 void Control::enter()
 {
+    if (beforeEnter)
+        beforeEnter();
     if (onEnter)
         onEnter(self_);
 }

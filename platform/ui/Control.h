@@ -41,8 +41,12 @@ public:
     // merely loses activation). The default runs the exit event; data-aware controls first
     // hand their text to the field. Exceptions propagate to the caller.
     virtual void leave();
-    // Called by the form when the control becomes its active control.
+    // Called by the form when the control becomes its active control: runs beforeEnter, then
+    // the enter event.
     virtual void enter();
+    // Set by a container that must act first when one of its controls gains the focus (a
+    // control grid makes the panel's row the current record). Exceptions propagate.
+    std::function<void()> beforeEnter;
 
     // A control in which Enter makes a new line (windows leave Enter to it).
     virtual bool isMultiLine() const { return false; }

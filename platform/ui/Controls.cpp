@@ -1,6 +1,11 @@
 #include "Controls.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QRegularExpression>
+
+#include <stdexcept>
+#include <string>
 
 namespace ui {
 
@@ -80,11 +85,107 @@ RadioButton::RadioButton(const QString& name, QWidget* parent, const QString& ca
 }
 
 ComboBox::ComboBox(const QString& name, QWidget* parent)
+    : ComboBox(name, parent, QStringLiteral("TComboBox"))
+{
+}
+
+ComboBox::ComboBox(const QString& name, QWidget* parent, const QString& className)
     : QComboBox(parent)
-    , Control(this, name, QStringLiteral("TComboBox"))
+    , Control(this, name, className)
 {
     setEditable(false);
-    connect(this, &QComboBox::currentIndexChanged, this, [this] { fire(onChange, this); });
+    // Qt reports the user's choice (list, keys, wheel) as activated, after the index changed.
+    connect(this, &QComboBox::activated, this, [this](int index) { userChose(index); });
+}
+
+int ComboBox::indexOfText(const QString& text) const
+{
+    static const QRegularExpression trailingBlanks(QStringLiteral("\\s+$"));
+    QString wanted = text;
+    wanted.remove(trailingBlanks);
+    for (int i = 0; i < count(); ++i) {
+        QString item = itemText(i);
+        item.remove(trailingBlanks);
+        if (item.compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void ComboBox::showItem(int index)
+{
+    setCurrentIndex(index);
+    beforeUser_ = currentIndex();
+}
+
+void ComboBox::change(int index)
+{
+    const int before = currentIndex();
+    showItem(index);
+    try {
+        changed();
+    } catch (...) {
+        showItem(before);
+        throw;
+    }
+}
+
+void ComboBox::setItemIndex(int index)
+{
+    if (index < -1 || index >= count())
+        throw std::out_of_range(objectName().toStdString() + ": no item " + std::to_string(index));
+    if (index == currentIndex())
+        return;
+    change(index);
+    if (onChange)
+        onChange(this);
+}
+
+void ComboBox::setText(const QString& text)
+{
+    const int index = text.trimmed().isEmpty() ? -1 : indexOfText(text);
+    if (index < 0 && !text.trimmed().isEmpty())
+        throw std::invalid_argument(objectName().toStdString() + ": '" + text.toStdString() + "' is not an item of the list");
+    setItemIndex(index);
+}
+
+void ComboBox::showPopup()
+{
+    beforeUser_ = currentIndex();
+    QComboBox::showPopup();
+}
+
+void ComboBox::keyPressEvent(QKeyEvent* event)
+{
+    beforeUser_ = currentIndex();
+    QComboBox::keyPressEvent(event);
+}
+
+void ComboBox::wheelEvent(QWheelEvent* event)
+{
+    beforeUser_ = currentIndex();
+    QComboBox::wheelEvent(event);
+}
+
+void ComboBox::userChose(int index)
+{
+    const int before = beforeUser_;
+    if (index == before)
+        return;
+    bool allowed = false;
+    runHandler(this, [&] { allowed = canChange(); });
+    if (!allowed) {
+        showItem(before);
+        QApplication::beep();
+        return;
+    }
+    // The choice is already shown: change() settles it with the hooks of a derived list.
+    showItem(before);
+    runHandler(this, [&] {
+        change(index);
+        if (onChange)
+            onChange(this);
+    });
 }
 
 SpeedButton::SpeedButton(const QString& name, QWidget* parent, const QString& caption, const QString& hint)

@@ -79,12 +79,52 @@ public:
     RadioButton(const QString& name, QWidget* parent, const QString& caption = QString());
 };
 
-// A drop-down list without typing.
+// A drop-down list without typing: it accepts only its items ("TComboBox").
+//
+// The change event runs for every change of the choice made through the control, never for a
+// control that merely shows a value again:
+// - the user's choice (mouse, keys, wheel) runs it through the handler boundary;
+// - code that calls setItemIndex() or setText() runs it at once as a plain call, so whatever
+//   it throws (the silent abort included) reaches that code.
+// Qt's own setters (setCurrentIndex) change the display only and run no event.
 class ComboBox : public QComboBox, public Control {
     Q_OBJECT
 public:
     ComboBox(const QString& name, QWidget* parent);
+
+    int itemIndex() const { return currentIndex(); }
+    // -1 chooses nothing. Choosing the item already chosen changes nothing and runs no event.
+    void setItemIndex(int index);
+    // Chooses the item with this text; an empty text chooses nothing. A text that is no item
+    // fails with std::invalid_argument: the list accepts only its items.
+    void setText(const QString& text);
+    // The item with this text, trailing blanks and case ignored (a fixed-width field pads its
+    // text); -1 when there is none.
+    int indexOfText(const QString& text) const;
+
+    void showPopup() override;
+
     Notify onChange;
+
+protected:
+    ComboBox(const QString& name, QWidget* parent, const QString& className);
+
+    // Whether the user may change the choice now; a refused choice is undone with a beep.
+    virtual bool canChange() { return true; }
+    // After the choice changed, before the change event; a failure undoes the choice and
+    // propagates.
+    virtual void changed() {}
+    // Shows an item without any event (a data-aware list following its field).
+    void showItem(int index);
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void userChose(int index);
+    void change(int index);
+
+    int beforeUser_ = -1; // the choice when the user's action began
 };
 
 // A flat toolbar button ("TSpeedButton"): caption in bold navy type under its picture; it

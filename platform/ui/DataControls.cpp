@@ -4,7 +4,9 @@
 #include <data/Query.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace ui {
@@ -84,15 +86,17 @@ void DBEdit::load()
 {
     if (storing_)
         return;
+    // A whole selection stays whole, so typing still replaces the text. Read it before the
+    // width is set: setting it drops the selection.
+    const bool whole = hasFocus() && !text().isEmpty() && selectedText() == text();
     data::Field* f = field();
     if (f && f->size() > 0)
         setMaxLength(f->size());
     else
         setMaxLength(32767);
     // While edited the control shows the field's plain text; otherwise its display form.
-    // A whole selection stays whole, so typing still replaces the text.
-    const bool whole = hasFocus() && !text().isEmpty() && selectedText() == text();
-    setText(!f ? QString() : (hasFocus() ? f->asText() : f->displayText()));
+    const data::Value v = f ? shownValue(*this, *f) : data::Value();
+    setText(!f ? QString() : (hasFocus() ? f->textOf(v) : f->displayTextOf(v)));
     if (whole)
         selectAll();
     modified_ = false;
@@ -103,7 +107,20 @@ void DBEdit::refreshReadOnly()
 {
     const data::Query* q = dataSet();
     const bool browseAutoEdit = q && q->state() == data::DataSetState::Browse && dataSource()->autoEdit();
-    setReadOnly(!field() || !(editing(*this) || browseAutoEdit));
+    const bool readOnly = readOnly_ || !field() || !onCurrentRecord(*this) || !(editing(*this) || browseAutoEdit);
+    if (readOnly == QLineEdit::isReadOnly())
+        return;
+    // Qt puts its own cursor on an edit whose read-only state changes; the cursor is the
+    // window's to choose (a field that cannot be typed in may show the "no" cursor).
+    const QCursor kept = cursor();
+    QLineEdit::setReadOnly(readOnly);
+    setCursor(kept);
+}
+
+void DBEdit::setReadOnly(bool on)
+{
+    readOnly_ = on;
+    refreshReadOnly();
 }
 
 void DBEdit::updateRecord()
@@ -111,7 +128,7 @@ void DBEdit::updateRecord()
     if (!modified_)
         return;
     data::Field* f = field();
-    if (!f)
+    if (!f || !onCurrentRecord(*this))
         return;
     storing_ = true;
     try {
@@ -144,8 +161,9 @@ void DBEdit::keyPressEvent(QKeyEvent* e)
         selectAll();
         return;
     }
-    if (modifyingKey(e) && !startFieldEdit(*this, fieldName_)) {
-        // Browse state and a data source that does not start editing: the key is refused.
+    if (modifyingKey(e) && (readOnly_ || !onCurrentRecord(*this) || !startFieldEdit(*this, fieldName_))) {
+        // Read-only, another row than the current record, or browse state and a data source
+        // that does not start editing: the key is refused.
         QApplication::beep();
         return;
     }
@@ -159,7 +177,7 @@ void DBEdit::focusInEvent(QFocusEvent* e)
     if (!modified_) {
         load();
         selectAll();
-    }
+        }
 }
 
 void DBEdit::focusOutEvent(QFocusEvent* e)
@@ -167,6 +185,30 @@ void DBEdit::focusOutEvent(QFocusEvent* e)
     QLineEdit::focusOutEvent(e);
     if (!modified_)
         load();
+}
+
+void DBEdit::mousePressEvent(QMouseEvent* e)
+{
+    QLineEdit::mousePressEvent(e);
+    pressed_ = e->button() == Qt::LeftButton;
+}
+
+void DBEdit::mouseReleaseEvent(QMouseEvent* e)
+{
+    QLineEdit::mouseReleaseEvent(e);
+    const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    pressed_ = false;
+    if (click)
+        fire(onClick, this);
+}
+
+void DBEdit::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    QLineEdit::mouseDoubleClickEvent(e);
+    // The release that ends a double click is no click of its own.
+    pressed_ = false;
+    if (e->button() == Qt::LeftButton)
+        fire(onDblClick, this);
 }
 
 void DBEdit::activeChanged(bool)

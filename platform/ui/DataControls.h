@@ -3,6 +3,7 @@
 #include "Control.h"
 #include "DateEdit.h"
 #include "RadioGroup.h"
+#include "RecordRow.h"
 
 #include <data/DataSource.h>
 #include <data/Value.h>
@@ -30,11 +31,18 @@ bool startFieldEdit(data::DataLink& link, const QString& fieldName);
 
 // An edit bound to a field ("TDBEdit"). Typing is possible only while the query is being
 // edited or inserted; leaving the control (within its window) or posting the record hands the
-// typed text to the field; Esc gives back the field's text.
-class DBEdit : public QLineEdit, public Control, public data::DataLink {
+// typed text to the field; Esc gives back the field's text. A user's click runs the click
+// event, a double click the double-click event (not a second click).
+class DBEdit : public QLineEdit, public Control, public data::DataLink, public RecordRow {
     Q_OBJECT
 public:
     DBEdit(const QString& name, QWidget* parent);
+
+    // The control's own read-only setting, kept apart from the query's state: the edit takes
+    // typing only when it is off and the query can be changed. isReadOnly() tells whether the
+    // edit takes typing now.
+    bool readOnlySetting() const { return readOnly_; }
+    void setReadOnly(bool on);
 
     void bind(data::DataSource* source, const QString& fieldName);
     const QString& dataField() const { return fieldName_; }
@@ -53,7 +61,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
+    void recordRowChanged() override { load(); }
     void activeChanged(bool active) override;
     void dataSetChanged() override;
     void dataSetScrolled() override;
@@ -68,6 +80,8 @@ private:
     QString fieldName_;
     bool modified_ = false;
     bool storing_ = false;
+    bool readOnly_ = false;
+    bool pressed_ = false; // a left press began a click inside the edit
 };
 
 // A label showing a field's display text ("TDBText").

@@ -7,6 +7,7 @@
 #include <data/Field.h>
 
 #include <QAbstractItemView>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -122,6 +123,55 @@ TEST_F(DataControls, EditFollowsTheRecordAndShowsTheDisplayForm)
     items.edit();
     items.fieldByName(s("Descrição")).setValue(s("Gás"));
     EXPECT_EQ(form->name->text(), s("Gás"));
+}
+
+TEST_F(DataControls, EditClickAndDoubleClickEvents)
+{
+    QStringList events;
+    form->name->onClick = [&](QObject* sender) { events << sender->objectName() + s(" click"); };
+    form->name->onDblClick = [&](QObject* sender) { events << sender->objectName() + s(" dblclick"); };
+    const QPoint inside(5, form->name->height() / 2);
+    QTest::mouseClick(form->name, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(events, QStringList{s("DBEdit1 click")});
+    EXPECT_EQ(QApplication::focusWidget(), form->name);
+
+    // A double click as the window system delivers it: press, release, press, double click,
+    // release. Its first press makes the click; the rest is the double click only.
+    events.clear();
+    QTest::mouseClick(form->name, Qt::LeftButton, {}, inside);
+    QTest::mousePress(form->name, Qt::LeftButton, {}, inside);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(inside), form->name->mapToGlobal(QPointF(inside)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->name, &dbl);
+    QTest::mouseRelease(form->name, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(events, (QStringList{s("DBEdit1 click"), s("DBEdit1 dblclick")}));
+
+    events.clear();
+    QTest::mousePress(form->name, Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(form->name, Qt::LeftButton, {}, QPoint(-5, -5));
+    QTest::mouseClick(form->name, Qt::RightButton, {}, inside);
+    EXPECT_TRUE(events.isEmpty()) << "a press released elsewhere and a right click are no clicks";
+}
+
+TEST_F(DataControls, EditReadOnlySettingOutlivesStateChanges)
+{
+    form->name->setReadOnly(true);
+    items.edit();
+    EXPECT_TRUE(form->name->isReadOnly());
+    form->name->setFocus();
+    uitest::type(s("zz"));
+    items.post();
+    EXPECT_EQ(items.fieldByName(s("Descrição")).asText(), s("Aluguel"));
+    itemsDs.setAutoEdit(true);
+    uitest::type(s("zz"));
+    EXPECT_EQ(items.state(), data::DataSetState::Browse) << "a read-only edit starts no edit";
+    itemsDs.setAutoEdit(false);
+    form->name->setReadOnly(false);
+    form->name->setCursor(Qt::ForbiddenCursor);
+    ASSERT_TRUE(form->name->isReadOnly());
+    items.edit();
+    EXPECT_FALSE(form->name->isReadOnly());
+    EXPECT_EQ(form->name->cursor().shape(), Qt::ForbiddenCursor) << "the window's cursor stays";
 }
 
 TEST_F(DataControls, RadioGroupClickIsUndoneInBrowseAndWrittenWhileEditing)

@@ -5,6 +5,9 @@
 #include <NumEdit.h>
 
 #include <ui/Controls.h>
+#include <ui/DBComboBox.h>
+#include <ui/DBCtrlGrid.h>
+#include <ui/DBNavigator.h>
 #include <ui/DBGrid.h>
 #include <ui/DataControls.h>
 #include <ui/GridView.h>
@@ -120,11 +123,54 @@ QWidget* grids()
     return w;
 }
 
+QWidget* ctrlGrid()
+{
+    static DemoData data;
+    auto* w = new TF_Single_Form5;
+    w->setCaption(s("Grade de painéis"));
+    auto* layout = new QVBoxLayout(w->clientArea());
+    auto* nav = new ui::DBNavigator(s("DBNavigator1"), w->clientArea());
+    nav->setDataSource(&data.ds);
+    nav->setVisibleButtons({ui::NavigateButton::Insert, ui::NavigateButton::Delete});
+    nav->setFixedSize(50, 22);
+    auto* grid = new ui::DBCtrlGrid(s("DBCtrlGrid1"), w->clientArea(), 8);
+    grid->setDataSource(&data.ds);
+    grid->setPanelTemplate({
+        {s("DBComboBox1"), QRect(4, 3, 50, 22),
+         [](const QString& name, QWidget* panel) {
+             auto* list = new ui::DBComboBox(name, panel);
+             list->setItems({s("D"), s("C")});
+             list->bind(&data.ds, s("Tipo"));
+             return list;
+         }},
+        {s("DBEdit1"), QRect(60, 3, 220, 22),
+         [](const QString& name, QWidget* panel) {
+             auto* edit = new ui::DBEdit(name, panel);
+             edit->bind(&data.ds, s("Histórico"));
+             return edit;
+         }},
+        {s("DBEdit2"), QRect(286, 3, 110, 22),
+         [](const QString& name, QWidget* panel) {
+             auto* edit = new ui::DBEdit(name, panel);
+             edit->bind(&data.ds, s("Valor"));
+             return edit;
+         }},
+    });
+    grid->setFixedSize(424, 8 * 29 + 4);
+    data.q.setRecNo(10);
+    layout->addWidget(nav);
+    layout->addWidget(grid);
+    w->resize(450, 340);
+    w->create();
+    return w;
+}
+
 const std::map<QString, std::function<QWidget*()>>& demos()
 {
     static const std::map<QString, std::function<QWidget*()>> all{
         {s("single-form"), singleForm},
         {s("grids"), grids},
+        {s("ctrl-grid"), ctrlGrid},
     };
     return all;
 }
