@@ -5,6 +5,7 @@
 
 #include <library/Settings.h>
 #include <server/DatabaseFile.h>
+#include <server/NewDatabase.h>
 #include <server/Server.h>
 #include <server/Sql.h>
 
@@ -19,14 +20,6 @@ namespace {
 QString engineText(sqlite3* db)
 {
     return QString::fromUtf8(sqlite3_errmsg(db));
-}
-
-// A demo database that failed half-way goes, with the log beside it.
-void removeDemo(sqlite3* db, const QString& file)
-{
-    sqlite3_close(db);
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(file + QLatin1String(suffix));
 }
 
 // Another user held the file locked for longer than the busy timeout: the file is fine, the
@@ -53,34 +46,25 @@ void HostDatabase::createDemo(const QString& path)
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         throw HostError(QStringLiteral("cannot create the folder of the demo database %1").arg(path));
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(info.absoluteFilePath().toUtf8().constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr) != SQLITE_OK) {
-        const QString reason = db ? engineText(db) : QStringLiteral("out of memory");
-        sqlite3_close(db);
-        throw HostError(QStringLiteral("cannot create the demo database %1: %2").arg(path, reason));
-    }
     try {
-        server::shareFile(db);
+        // Built under a temporary name beside the target, which it takes only when complete: a
+        // run cut off half-way leaves no half demo that every later run would refuse.
+        server::NewDatabase file(info.absoluteFilePath());
+        sqlite3* db = file.handle();
         server::createSchema(db);
         // The demo's entries are created by the ERP's owner account, as `korva-db demo` does.
         server::install(db, {QStringLiteral("KORVA"), 1.0});
         server::loadDemo(db);
         // A fresh password per demo database, kept beside it: no password is written in the
-        // code, and erp-host finds it without being told.
+        // code, and erp-host finds it without being told. The settings go first, so that a
+        // demo under its name always has them.
         const QString password = demo::newRolePassword();
         server::setRolePassword(db, QStringLiteral("KORVA_USER"), password);
         demo::writeSettings(info.absoluteFilePath(), password);
-        // The file alone holds the demo, whatever else opens it next.
-        server::checkpoint(db);
+        file.publish();
     } catch (const data::DatabaseError& e) {
-        removeDemo(db, info.absoluteFilePath());
         throw HostError(QStringLiteral("cannot create the demo database %1: %2").arg(path, e.text()));
-    } catch (const HostError&) {
-        removeDemo(db, info.absoluteFilePath());
-        throw;
     }
-    sqlite3_close(db);
 }
 
 HostDatabase::HostDatabase(const QString& path)

@@ -30,12 +30,13 @@ QString selectionField()
     return QStringLiteral("SEL");
 }
 
-// The active-flag column is written into the statement as a name, so it must be one.
+// The active-flag column is written into the statement as a name, so it must be one. The text
+// reaches the user through the error window, in Portuguese.
 void requireColumnName(const QString& name)
 {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
     if (!identifier.match(name).hasMatch())
-        throw data::DatabaseError(QStringLiteral("Invalid active-flag column name: %1").arg(name));
+        throw data::DatabaseError(QStringLiteral("Nome de coluna de situação inválido: %1").arg(name));
 }
 
 } // namespace

@@ -175,6 +175,17 @@ TEST_F(HostProgram, ADemoDatabaseItCreatesBringsItsOwnPassword)
     EXPECT_NE(passwords.first(), passwords.last());
 }
 
+// A demo that cannot be finished (here its settings file cannot be written) leaves nothing under
+// its name nor beside it: it was built under a temporary name of its own.
+TEST_F(HostProgram, ADemoThatCannotBeFinishedLeavesNoFile)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(u("half/erp.ini"))));
+    const Run r = run({u("--create-demo"), dir.filePath(u("half/erp.db"))}, false);
+    EXPECT_EQ(r.status, 1) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains(u("cannot write the demo settings file"))) << r.errors.toStdString();
+    EXPECT_EQ(QDir(dir.filePath(u("half"))).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
 // Another program holds the file locked: erp-host waits for it as long as its busy timeout,
 // then says the database is busy instead of calling the file unreadable.
 TEST_F(HostProgram, SaysTheDatabaseIsBusyWhileAnotherProgramHoldsItLocked)

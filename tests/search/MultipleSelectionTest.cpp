@@ -249,6 +249,15 @@ TEST_F(MultipleSelection, FailuresOfOpenAreShownAndGiveNoList)
     EXPECT_EQ(answers.asked().at(1).icon, ui::MsgIcon::Error);
     EXPECT_TRUE(dialog->parametrosPesquisa.Sql.isEmpty());
 
+    // The flag's name goes into the statement's text: anything but a plain name is refused, in
+    // the user's language, before any statement runs.
+    dialog->parametrosPesquisa.nomeCampoAtivo = u("ATIVO = 1 OR 1");
+    EXPECT_FALSE(open([&](QWidget* w) { shown = true; w->close(); },
+                      "SELECT 0 SEL, codigo_objeto_custo \"Código\" FROM KORVA_GER.OBJETO_CUSTO").has_value());
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(answers.asked().size(), 3);
+    EXPECT_EQ(answers.asked().at(2).text, u("Nome de coluna de situação inválido: ATIVO = 1 OR 1"));
+
     // Nine data columns fit, the active flag riding in the hidden column.
     const char* nine = "SELECT 0 SEL, 1 c1, 2 c2, 3 c3, 4 c4, 5 c5, 6 c6, 7 c7, 8 c8, 9 c9, 1 ATIVO FROM DUAL";
     const auto got = open([&](QWidget*) {
