@@ -50,6 +50,15 @@ private:
     data::Query q_;
 };
 
+// Display formats given once the query is open: its controls show the values again with them.
+void setFormats(data::Query& q, std::initializer_list<const char*> fields, const QString& format)
+{
+    q.disableControls();
+    for (const char* name : fields)
+        q.fieldByName(u(name)).setDisplayFormat(format);
+    q.enableControls();
+}
+
 // A check that failed: its message with one OK button, then the silent abort.
 [[noreturn]] void refuse(const QString& message, ui::MsgIcon icon)
 {
@@ -118,7 +127,8 @@ void TF_Lancamento::FormShow(QObject* Sender)
     cxDateEdit2->setDate(QDate::currentDate());
     cxDateEdit1->setDate(QDate::currentDate());
 
-    data::Query& right = OneOff(lancamento::sql::alterRight()).open();
+    OneOff rights(lancamento::sql::alterRight());
+    data::Query& right = rights.open();
     permite_alterar = right.isEmpty() ? 0 : static_cast<int>(right.fieldByName(QStringLiteral("permite_alterar")).asInteger());
 
     // A configuration without the value cannot be read as a number: the show ends here.
@@ -313,7 +323,7 @@ void TF_Lancamento::DBGrid2DrawColumnCell(QObject*, ui::CellDraw& Cell)
 void TF_Lancamento::MainTableAfterOpen(data::Query& DataSet)
 {
     TCF_Lancamento::MainTableAfterOpen(DataSet);
-    DataSet.fieldByName(QStringLiteral("Valor")).setDisplayFormat(QStringLiteral(",0.00"));
+    setFormats(DataSet, {"Valor"}, QStringLiteral(",0.00"));
     aplicaOrigem();
 }
 
@@ -442,12 +452,10 @@ void TF_Lancamento::Q_LancamentoAfterDelete(data::Query& DataSet)
 
 void TF_Lancamento::Q_LancamentoAfterOpen(data::Query& DataSet)
 {
-    for (const char* name : {"Valor", "Moeda Estrangeira", "Valor Câmbio"})
-        DataSet.fieldByName(u(name)).setDisplayFormat(QStringLiteral(",0.00"));
+    setFormats(DataSet, {"Valor", "Moeda Estrangeira", "Valor Câmbio"}, QStringLiteral(",0.00"));
 }
 
 void TF_Lancamento::Q_DiferencaAfterOpen(data::Query& DataSet)
 {
-    for (const char* name : {"Credito", "Debito", "Diferenca"})
-        DataSet.fieldByName(QString::fromLatin1(name)).setDisplayFormat(QStringLiteral("##,###,##0.00"));
+    setFormats(DataSet, {"Credito", "Debito", "Diferenca"}, QStringLiteral("##,###,##0.00"));
 }
