@@ -254,8 +254,8 @@ void TF_Lancamento::aplicaOrigem()
         B_Exclui->setEnabled(!NO_Delete);
     }
     Exclui1->setEnabled(B_Exclui->isEnabled());
-    B_Altera->setText(caption);
-    Altera1->setText(caption);
+    B_Altera->setCaption(caption);
+    Altera1->setCaption(caption);
 }
 
 void TF_Lancamento::cxGrid1DBTVLancamentoFocusedRecordChanged(QObject*)

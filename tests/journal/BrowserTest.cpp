@@ -17,11 +17,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
+
+#include <optional>
 
 using namespace journaltest;
 
 namespace {
+
+// A user's double click on the grid's current row (a press comes first, as from a mouse).
+void doubleClick(QTableView* grid)
+{
+    const QPoint at = grid->visualRect(grid->currentIndex()).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+}
 
 class Browser : public JournalBrowser {
 protected:
@@ -189,20 +201,20 @@ TEST_P(OriginRule, CaptionsDeleteAndTheEditorsModeFollowTheFocusedEntrysOrigin)
     search(b, "01/03/2024", "31/03/2024");
     focusEntry(b, c.entry);
     EXPECT_EQ(b->B_Altera->caption(), u(c.caption));
-    EXPECT_EQ(b->Altera1->text(), u(c.caption));
+    EXPECT_EQ(b->Altera1->caption(), u(c.caption));
     EXPECT_EQ(b->B_Exclui->isEnabled(), c.deleteEnabled);
     EXPECT_EQ(b->Exclui1->isEnabled(), c.deleteEnabled);
 
-    bool saveEnabled = true;
+    std::optional<bool> saveEnabled;
     libtest::ModalProbe probe([&](QWidget* w) {
         auto* editor = qobject_cast<TF_LancamentoDetalhe*>(w);
         ASSERT_NE(editor, nullptr);
         saveEnabled = editor->B_Grava->isEnabled();
         editor->B_Sair->click();
     });
-    QTest::mouseDClick(b->cxGrid1DBTVLancamento->viewport(), Qt::LeftButton, {},
-                       b->cxGrid1DBTVLancamento->visualRect(b->cxGrid1DBTVLancamento->currentIndex()).center());
-    EXPECT_EQ(saveEnabled, !c.opensReadOnly);
+    doubleClick(b->cxGrid1DBTVLancamento);
+    ASSERT_TRUE(saveEnabled) << "the editor did not open";
+    EXPECT_EQ(*saveEnabled, !c.opensReadOnly);
     EXPECT_EQ(b->MainTable->fieldByName(u("ID_LANCAMENTO_CONTABIL")).asInteger(), c.entry) << "back on the entry";
 }
 
@@ -255,6 +267,8 @@ TEST_F(Browser, CommandsAreReachedByTheirShortcutsFromTheGrids)
     TF_Lancamento* b = open();
     search(b, "01/03/2024", "31/03/2024");
     for (QWidget* grid : std::initializer_list<QWidget*>{b->cxGrid1DBTVLancamento, b->DBGrid2}) {
+        b->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(b));
         grid->setFocus();
         QCoreApplication::processEvents();
         int opened = 0;
@@ -263,7 +277,7 @@ TEST_F(Browser, CommandsAreReachedByTheirShortcutsFromTheGrids)
                 ++opened;
                 static_cast<TF_LancamentoDetalhe*>(w)->B_Sair->click();
             });
-            key(Qt::Key_Return, Qt::AltModifier);
+            QTest::keyClick(grid, Qt::Key_Return, Qt::AltModifier);
         }
         EXPECT_EQ(opened, 1) << grid->objectName().toStdString();
     }
@@ -275,7 +289,7 @@ TEST_F(Browser, CommandsAreReachedByTheirShortcutsFromTheGrids)
         shown = b->MainTable->fieldByName(u("ID_LANCAMENTO_CONTABIL")).asInteger();
         static_cast<TF_LancamentoDetalhe*>(w)->B_Sair->click();
     });
-    QTest::mouseDClick(b->DBGrid2->viewport(), Qt::LeftButton, {}, b->DBGrid2->visualRect(b->DBGrid2->currentIndex()).center());
+    doubleClick(b->DBGrid2);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(shown, 1);
 }
