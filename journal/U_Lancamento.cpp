@@ -9,6 +9,7 @@
 #include <data/Field.h>
 #include <data/Query.h>
 #include <library/SessionRoutines.h>
+#include <ui/BusyCursor.h>
 #include <ui/DBGrid.h>
 #include <ui/DataControls.h>
 #include <ui/DateEdit.h>
@@ -211,6 +212,8 @@ QDateTime TF_Lancamento::fim() const
 void TF_Lancamento::B_LocalizaClick(QObject* Sender)
 {
     TCF_Lancamento::B_LocalizaClick(Sender);
+    // A year of a busy company takes a moment: the hourglass shows until the lists are filled.
+    const ui::BusyCursor wait(ui::Cursor::Hourglass);
     MainTable->close();
     MainTable->paramByName(QStringLiteral("EMPRESA")).setValue(empresaSelecionada());
     MainTable->paramByName(QStringLiteral("DATA_INICIAL")).setValue(data::Value(inicio()));
