@@ -219,6 +219,9 @@ public:
         QCoreApplication::processEvents();
         browser_->cxDateEdit2->setDate(kFrom);
         browser_->cxDateEdit1->setDate(kTo);
+        // As a user does: the focus leaves the company list (whose leave handler puts the
+        // company's first branch in the branch list), then "<Todas>" is chosen.
+        browser_->setActiveControl(browser_->DBLookupComboBox2);
         browser_->DBLookupComboBox2->setKeyValue(0.0);
     }
     ~BrowserSearch() { browser_->free(); }
