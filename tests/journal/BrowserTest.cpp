@@ -295,3 +295,26 @@ TEST_F(Browser, CommandsAreReachedByTheirShortcutsFromTheGrids)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Browser, EnterMovesToTheNextFieldAndToTheNextColumnInTheItemGrid)
+{
+    TF_Lancamento* b = open();
+    search(b, "01/03/2024", "31/03/2024");
+    b->cxDateEdit2->editor()->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(b->cxDateEdit2->editor(), Qt::Key_Return);
+    EXPECT_EQ(b->activeControl(), b->cxDateEdit1);
+
+    b->DBGrid2->setFocus();
+    QCoreApplication::processEvents();
+    b->DBGrid2->setSelectedIndex(7);
+    QTest::keyClick(b->DBGrid2, Qt::Key_Return);
+    EXPECT_EQ(b->DBGrid2->selectedIndex(), 0) << "from the last column back to the first";
+    QTest::keyClick(b->DBGrid2, Qt::Key_Return);
+    EXPECT_EQ(b->DBGrid2->selectedIndex(), 1);
+    EXPECT_EQ(b->activeControl(), b->DBGrid2);
+}
+
+} // namespace
