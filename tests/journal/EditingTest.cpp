@@ -9,6 +9,7 @@
 #include <data/DatabaseError.h>
 #include <data/Field.h>
 #include <data/Query.h>
+#include <ui/Application.h>
 #include <ui/DataControls.h>
 #include <ui/DateEdit.h>
 #include <ui/ModalResult.h>
@@ -29,7 +30,6 @@ protected:
         edit->selectAll();
         type(edit, text);
     }
-    QVariant cell(const QString& sql) { return session.text(sql); }
 };
 
 struct NewDateCase {
@@ -89,6 +89,32 @@ TEST_F(Editing, ANewEntrySavedInTheEditorIsWrittenAndListed)
     EXPECT_EQ(listed(b).size(), 10u) << "the search ran again when the editor closed";
 }
 
+TEST_F(Editing, AnUnknownHistoryCodeFailsTheSaveAndKeepsWhatTheUserTyped)
+{
+    TF_Lancamento* b = open();
+    search(b, "01/03/2024", "31/03/2024");
+    QStringList errors;
+    const auto previous = ui::Application::instance().exceptionHandler();
+    ui::Application::instance().setExceptionHandler(
+        [&](QObject*, const std::exception& e) { errors << QString::fromUtf8(e.what()); });
+    QString typed;
+    libtest::ModalProbe probe([&](QWidget* w) {
+        auto* editor = static_cast<TF_LancamentoDetalhe*>(w);
+        typeInto(editor->DBEdit1, u("999"));
+        typeInto(editor->DBEdit3, u("HISTORICO ERRADO"));
+        QTest::mouseClick(editor->B_Grava, Qt::LeftButton);
+        typed = b->MainTable->fieldByName(u("Documento")).asText();
+        answers.answer(ui::mrNo);
+        editor->B_Sair->click();
+    });
+    QTest::mouseClick(b->B_Novo, Qt::LeftButton);
+    ui::Application::instance().setExceptionHandler(previous);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.at(0).contains(u("Update failed"))) << errors.at(0).toStdString();
+    EXPECT_EQ(typed, u("HISTORICO ERRADO")) << "the record went back to editing";
+    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE DOCUMENTO = 'HISTORICO ERRADO'")), 0);
+}
+
 TEST_F(Editing, AManualEntryWhoseHistoryDemandsBalanceIsRefusedWhileItsItemsDiffer)
 {
     TF_Lancamento* b = open();
@@ -116,7 +142,6 @@ TEST_F(Editing, ANewEntryWithoutItemsPassesAHistoryThatDemandsBalance)
 {
     TF_Lancamento* b = open();
     search(b, "01/03/2024", "31/03/2024");
-    session.exec(u("UPDATE KORVA__CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1")); // unrelated; keeps the row
     libtest::ModalProbe probe([&](QWidget* w) {
         auto* editor = static_cast<TF_LancamentoDetalhe*>(w);
         typeInto(editor->DBEdit1, u("100"));
