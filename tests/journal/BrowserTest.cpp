@@ -12,6 +12,7 @@
 #include <ui/GridView.h>
 #include <ui/Application.h>
 #include <ui/Menu.h>
+#include <ui/ModalResult.h>
 #include <ui/RadioGroup.h>
 
 #include <QAction>
@@ -267,19 +268,33 @@ TEST_F(Browser, CommandsAreReachedByTheirShortcutsFromTheGrids)
     TF_Lancamento* b = open();
     search(b, "01/03/2024", "31/03/2024");
     for (QWidget* grid : std::initializer_list<QWidget*>{b->cxGrid1DBTVLancamento, b->DBGrid2}) {
+        for (const QKeyCombination shortcut : {QKeyCombination(Qt::AltModifier, Qt::Key_Return), QKeyCombination(Qt::Key_Insert)}) {
+            b->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(b));
+            grid->setFocus();
+            QCoreApplication::processEvents();
+            int opened = 0;
+            {
+                libtest::ModalProbe probe([&](QWidget* w) {
+                    ++opened;
+                    answers.answer(ui::mrNo); // a new entry: not saved
+                    static_cast<TF_LancamentoDetalhe*>(w)->B_Sair->click();
+                });
+                QTest::keyClick(grid, shortcut.key(), shortcut.keyboardModifiers());
+            }
+            EXPECT_EQ(opened, 1) << grid->objectName().toStdString() << " " << QKeySequence(shortcut).toString().toStdString();
+        }
+        // Ctrl+Del asks before deleting the focused entry; "No" keeps it.
         b->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(b));
         grid->setFocus();
         QCoreApplication::processEvents();
-        int opened = 0;
-        {
-            libtest::ModalProbe probe([&](QWidget* w) {
-                ++opened;
-                static_cast<TF_LancamentoDetalhe*>(w)->B_Sair->click();
-            });
-            QTest::keyClick(grid, Qt::Key_Return, Qt::AltModifier);
-        }
-        EXPECT_EQ(opened, 1) << grid->objectName().toStdString();
+        const std::vector<qint64> before = listed(b);
+        answers.clear();
+        answers.answer(ui::mrNo);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(answers.texts(), QStringList{u("Deseja excluir registro?")}) << grid->objectName().toStdString();
+        EXPECT_EQ(listed(b), before);
     }
     // The item grid's double click opens the focused entry, not the item.
     int opened = 0;
