@@ -1,37 +1,464 @@
 #include "U_Lancamento.h"
 
-#include <library/U_Datamodule_Library.h>
-#include <lang/TranslationTable.h>
-#include <ui/Controls.h>
+#include "ItemEditorLink.h"
+#include "LancamentoStatements.h"
+#include "U_LancamentoDetalhe.h"
 
-#include <QVBoxLayout>
+#include <data/DataSource.h>
+#include <data/DatabaseError.h>
+#include <data/Field.h>
+#include <data/Query.h>
+#include <library/SessionRoutines.h>
+#include <ui/BusyCursor.h>
+#include <ui/DBGrid.h>
+#include <ui/DataControls.h>
+#include <ui/DateEdit.h>
+#include <ui/GridView.h>
+#include <ui/MessageBox.h>
+#include <ui/RadioGroup.h>
+
+#include <QDate>
+
+namespace {
+
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A one-off statement on the library's connection, freed by the routine that runs it.
+class OneOff {
+public:
+    explicit OneOff(const QStringList& statement)
+    {
+        q_.setDatabaseName(QStringLiteral("Data_Base"));
+        q_.setSql(statement);
+    }
+    OneOff& bind(const QString& name, const data::Value& value)
+    {
+        q_.paramByName(name).setValue(value);
+        return *this;
+    }
+    // Opens the statement: its first row is current; empty when it returned none.
+    data::Query& open()
+    {
+        q_.open();
+        return q_;
+    }
+    void exec() { q_.execSql(); }
+
+private:
+    data::Query q_;
+};
+
+// Display formats given once the query is open: its controls show the values again with them.
+void setFormats(data::Query& q, std::initializer_list<const char*> fields, const QString& format)
+{
+    q.disableControls();
+    for (const char* name : fields)
+        q.fieldByName(u(name)).setDisplayFormat(format);
+    q.enableControls();
+}
+
+// A check that failed: its message with one OK button, then the silent abort.
+[[noreturn]] void refuse(const QString& message, ui::MsgIcon icon)
+{
+    ui::messageBox(message, icon, ui::MsgButtons::Ok);
+    throw data::Abort();
+}
+
+QDateTime dayOf(const QDate& date)
+{
+    return QDateTime(date, QTime(0, 0), Qt::UTC);
+}
+
+} // namespace
 
 TF_Lancamento::TF_Lancamento(QWidget* owner)
-    : ui::Form(owner, QStringLiteral("F_Lancamento"))
+    : TCF_Lancamento(owner)
 {
-    setCaption(QStringLiteral("Lançamento"));
-    setClientSize(808, 546);
-    setPosition(ui::FormPosition::ScreenCenter);
-    setKeyPreview(true);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    ToolBar1 = new ui::ToolBar(QStringLiteral("ToolBar1"), this);
-    B_Sair = ToolBar1->addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"));
-    layout->addWidget(ToolBar1);
-    layout->addStretch(1);
-
-    siLang_F_EntryGrid5 = new lang::TranslationTable(
-        QStringLiteral("siLang_F_EntryGrid5"), this,
-        DataModule_Library ? DataModule_Library->siLangDispatcher_Main : nullptr);
-    siLang_F_EntryGrid5->addCaption(QStringLiteral("B_Sair"),
-                                    {QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit")});
-
-    B_Sair->onClick = [this](QObject* sender) { B_SairClick(sender); };
+    B_Novo->onClick = [this](QObject* s) { B_NovoClick(s); };
+    DBLookupComboBox1->onCloseUp = [this](QObject* s) { DBLookupComboBox1CloseUp(s); };
+    DBLookupComboBox1->onExit = [this](QObject* s) { DBLookupComboBox1Exit(s); };
+    // A click on a filter option searches again at once.
+    cxRadioGroup1->onClick = [this](QObject* s) { B_LocalizaClick(s); };
+    cxGrid1DBTVLancamento->onFocusedRecordChanged = [this](QObject* s) { cxGrid1DBTVLancamentoFocusedRecordChanged(s); };
+    cxGrid1DBTVLancamento->onCellDblClick = [this](QObject* s) { cxGrid1DBTVLancamentoCellDblClick(s); };
+    DBGrid2->onDblClick = [this](QObject* s) { DBGrid2DblClick(s); };
+    DBGrid2->onDrawColumnCell = [this](QObject* s, ui::CellDraw& c) { DBGrid2DrawColumnCell(s, c); };
+    MainTable->afterInsert = [this](data::Query& q) { MainTableAfterInsert(q); };
+    MainTable->beforePost = [this](data::Query& q) { MainTableBeforePost(q); };
+    Q_Lancamento->afterInsert = [this](data::Query& q) { Q_LancamentoAfterInsert(q); };
+    Q_Lancamento->beforePost = [this](data::Query& q) { Q_LancamentoBeforePost(q); };
+    Q_Lancamento->afterDelete = [this](data::Query& q) { Q_LancamentoAfterDelete(q); };
+    Q_Lancamento->afterOpen = [this](data::Query& q) { Q_LancamentoAfterOpen(q); };
+    Q_Diferenca->afterOpen = [this](data::Query& q) { Q_DiferencaAfterOpen(q); };
+    setActiveControl(DBLookupComboBox1);
     create();
 }
 
-void TF_Lancamento::B_SairClick(QObject*)
+TF_Lancamento::~TF_Lancamento() = default;
+
+// ---- life cycle -------------------------------------------------------------------------------
+
+void TF_Lancamento::FormCreate(QObject* Sender)
 {
-    closeForm();
+    TCF_Lancamento::FormCreate(Sender);
+    cxGrid1DBTVLancamento->setStyles(WindowsStandard());
+    F_LancamentoDetalhe = new TF_LancamentoDetalhe(this);
+    Q_Empresa->open();
+}
+
+void TF_Lancamento::FormShow(QObject* Sender)
+{
+    TCF_Lancamento::FormShow(Sender);
+
+    OneOff owner(lancamento::sql::owningCompany());
+    data::Query& company = owner.bind(QStringLiteral("CODIGO_EMPRESA"), EmpresaAtual().toNumber()).open();
+    if (!company.isEmpty()) {
+        DBLookupComboBox1->setKeyValue(company.field(0).value());
+        DBLookupComboBox1CloseUp(DBLookupComboBox1);
+    }
+
+    Q_Filial->close();
+    Q_Filial->paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(empresaSelecionada());
+    Q_Filial->open();
+    DBLookupComboBox2->setKeyValue(0.0);
+
+    cxDateEdit2->setDate(QDate::currentDate());
+    cxDateEdit1->setDate(QDate::currentDate());
+
+    OneOff rights(lancamento::sql::alterRight());
+    data::Query& right = rights.open();
+    permite_alterar = right.isEmpty() ? 0 : static_cast<int>(right.fieldByName(QStringLiteral("permite_alterar")).asInteger());
+
+    // A configuration without the value cannot be read as a number: the show ends here.
+    const data::Value unified = LeConfiguracao(QStringLiteral("plano_contas_unificado"));
+    if (unified.isNull())
+        throw data::DatabaseError(QStringLiteral("'' is not a valid integer value"));
+    plano_contas_unificado = static_cast<int>(unified.toInteger());
+}
+
+void TF_Lancamento::FormDestroy(QObject* Sender)
+{
+    TCF_Lancamento::FormDestroy(Sender);
+    delete F_LancamentoDetalhe;
+    F_LancamentoDetalhe = nullptr;
+    MainTable->close();
+}
+
+void TF_Lancamento::FormKeyPress(QObject* Sender, QChar& Key)
+{
+    TCF_Lancamento::FormKeyPress(Sender, Key);
+}
+
+// ---- company and branch -----------------------------------------------------------------------
+
+double TF_Lancamento::empresaSelecionada() const
+{
+    return Q_Empresa->isActive() && !Q_Empresa->isEmpty()
+               ? Q_Empresa->fieldByName(QStringLiteral("Codigo Empresa")).asNumber()
+               : 0.0;
+}
+
+bool TF_Lancamento::EmpresaColigada(double codigoEmpresa) const
+{
+    OneOff check(lancamento::sql::affiliatedCompany());
+    return !check.bind(QStringLiteral("codigo_empresa"), codigoEmpresa).open().isEmpty();
+}
+
+void TF_Lancamento::ativa_filiais()
+{
+    Q_Filial->close();
+    Q_Filial->paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(empresaSelecionada());
+    Q_Filial->open();
+    // An affiliated company is a branch of its own: its list cannot be changed.
+    const bool affiliated = EmpresaColigada(empresaSelecionada());
+    DBLookupComboBox2->setEnabled(!affiliated);
+    QPalette p = DBLookupComboBox2->palette();
+    p.setColor(QPalette::Base, affiliated ? palette().color(QPalette::Inactive, QPalette::Window)
+                                          : palette().color(QPalette::Active, QPalette::Base));
+    DBLookupComboBox2->setPalette(p);
+    Q_Filial->first();
+    DBLookupComboBox2->setKeyValue(Q_Filial->fieldByName(QStringLiteral("ID_FILIAL")).value());
+}
+
+void TF_Lancamento::DBLookupComboBox1CloseUp(QObject*)
+{
+    ativa_filiais();
+}
+
+void TF_Lancamento::DBLookupComboBox1Exit(QObject*)
+{
+    if (DBLookupComboBox1->shownText().isEmpty()) {
+        DBLookupComboBox1->setFocus();
+        ui::messageBox(u("Atenção campo empresa é obrigatório! "), ui::MsgIcon::Information, ui::MsgButtons::Ok);
+    }
+    ativa_filiais();
+}
+
+// ---- search -----------------------------------------------------------------------------------
+
+QDateTime TF_Lancamento::inicio() const
+{
+    return cxDateEdit2->date().isValid() ? dayOf(cxDateEdit2->date()) : QDateTime();
+}
+
+QDateTime TF_Lancamento::fim() const
+{
+    return cxDateEdit1->date().isValid() ? dayOf(cxDateEdit1->date()) : QDateTime();
+}
+
+void TF_Lancamento::B_LocalizaClick(QObject* Sender)
+{
+    TCF_Lancamento::B_LocalizaClick(Sender);
+    // A year of a busy company takes a moment: the hourglass shows until the lists are filled.
+    const ui::BusyCursor wait(ui::Cursor::Hourglass);
+    MainTable->close();
+    MainTable->paramByName(QStringLiteral("EMPRESA")).setValue(empresaSelecionada());
+    MainTable->paramByName(QStringLiteral("DATA_INICIAL")).setValue(data::Value(inicio()));
+    MainTable->paramByName(QStringLiteral("DATA_FINAL")).setValue(data::Value(fim()));
+    MainTable->paramByName(QStringLiteral("FILTRO")).setValue(std::max(cxRadioGroup1->itemIndex(), 0));
+    MainTable->paramByName(QStringLiteral("ID_FILIAL")).setValue(Q_Filial->fieldByName(QStringLiteral("ID_FILIAL")).value());
+    MainTable->open();
+    Q_Lancamento->close();
+    Q_Lancamento->open();
+    leTotais(true);
+}
+
+// The period totals with the dates and company bound again; the branch value is bound again
+// only by a search, other callers keep the last one.
+void TF_Lancamento::leTotais(bool bindBranch)
+{
+    Q_Diferenca->close();
+    Q_Diferenca->paramByName(QStringLiteral("DATA_INICIAL")).setValue(data::Value(inicio()));
+    Q_Diferenca->paramByName(QStringLiteral("DATA_FINAL")).setValue(data::Value(fim()));
+    if (bindBranch)
+        Q_Diferenca->paramByName(QStringLiteral("ID_FILIAL"))
+            .setValue(Q_Filial->fieldByName(QStringLiteral("ID_FILIAL")).value());
+    Q_Diferenca->paramByName(QStringLiteral("EMPRESA")).setValue(empresaSelecionada());
+    Q_Diferenca->open();
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+void TF_Lancamento::aplicaOrigem()
+{
+    if (!MainTable->isActive() || MainTable->isEmpty())
+        return;
+    const std::int64_t origem = MainTable->fieldByName(QStringLiteral("Origem")).asInteger();
+    // The captions are Portuguese in every language: they replace the translated ones.
+    QString caption = QStringLiteral("&Altera");
+    if (origem != 0) {
+        B_Exclui->setEnabled(false);
+        if (permite_alterar == 0)
+            caption = QStringLiteral("Consult&a");
+    } else {
+        B_Exclui->setEnabled(!NO_Delete);
+    }
+    Exclui1->setEnabled(B_Exclui->isEnabled());
+    B_Altera->setCaption(caption);
+    Altera1->setCaption(caption);
+}
+
+void TF_Lancamento::cxGrid1DBTVLancamentoFocusedRecordChanged(QObject*)
+{
+    aplicaOrigem();
+}
+
+void TF_Lancamento::B_NovoClick(QObject*)
+{
+    F_LancamentoDetalhe->NovoRegistro(*MainTable);
+}
+
+void TF_Lancamento::B_AlteraClick(QObject* Sender)
+{
+    TCF_Lancamento::B_AlteraClick(Sender);
+    const data::Value key = MainTable->fieldByName(QStringLiteral("ID_LANCAMENTO_CONTABIL")).value();
+    const std::int64_t origem = MainTable->fieldByName(QStringLiteral("Origem")).asInteger();
+    // Typed here: alter. Another origin: alter with the right, except the integration's (99),
+    // which is only consulted; without the right only consulted.
+    const bool alter = origem == 0 || (permite_alterar != 0 && origem != 99);
+    if (alter)
+        F_LancamentoDetalhe->AlteraRegistro(*MainTable);
+    else
+        F_LancamentoDetalhe->ConsultaRegistro(*MainTable);
+    if (MainTable->isActive())
+        MainTable->locate(QStringLiteral("ID_LANCAMENTO_CONTABIL"), {key});
+}
+
+void TF_Lancamento::B_ExcluiClick(QObject* Sender)
+{
+    TCF_Lancamento::B_ExcluiClick(Sender);
+    F_LancamentoDetalhe->ExcluiRegistro(*MainTable, true, 0);
+    leTotais(false);
+}
+
+void TF_Lancamento::cxGrid1DBTVLancamentoCellDblClick(QObject*)
+{
+    Altera1->click();
+}
+
+void TF_Lancamento::DBGrid2DblClick(QObject*)
+{
+    B_Altera->click();
+}
+
+void TF_Lancamento::DBGrid2DrawColumnCell(QObject*, ui::CellDraw& Cell)
+{
+    if (Cell.selected && Cell.focused) {
+        Cell.textColor = Qt::white;
+        return;
+    }
+    const data::Field* tipoField = Q_Lancamento->findField(QStringLiteral("Tipo"));
+    if (!tipoField)
+        return;
+    const QString tipo =
+        Q_Lancamento->valueAt(DBGrid2->dataModel()->sourceRow(Cell.row), tipoField->index()).toText();
+    if (tipo == QLatin1String("D"))
+        Cell.textColor = Qt::red;
+    else if (tipo == QLatin1String("C"))
+        Cell.textColor = Qt::blue;
+}
+
+// ---- entries ----------------------------------------------------------------------------------
+
+void TF_Lancamento::MainTableAfterOpen(data::Query& DataSet)
+{
+    TCF_Lancamento::MainTableAfterOpen(DataSet);
+    setFormats(DataSet, {"Valor"}, QStringLiteral(",0.00"));
+    aplicaOrigem();
+}
+
+void TF_Lancamento::MainTableAfterPost(data::Query& DataSet)
+{
+    TCF_Lancamento::MainTableAfterPost(DataSet);
+    aplicaOrigem();
+}
+
+void TF_Lancamento::MainTableAfterInsert(data::Query& DataSet)
+{
+    DataSet.fieldByName(QStringLiteral("ID_LANCAMENTO_CONTABIL"))
+        .setValue(ProximoSequencial(QStringLiteral("KORVA_FIS.SQ_LANCAMENTO_CONTABIL")));
+    // The earlier of the period's start and the server's day.
+    const QDate serverDay = DataHoraServidor().date();
+    const QDate start = cxDateEdit2->date();
+    DataSet.fieldByName(QStringLiteral("DATA"))
+        .setValue(data::Value(dayOf(start.isValid() && start <= serverDay ? start : serverDay)));
+    DataSet.fieldByName(QStringLiteral("Origem")).setValue(0);
+    DataSet.fieldByName(u("Código Empresa")).setValue(empresaSelecionada());
+    DataSet.fieldByName(QStringLiteral("USUARIO_CRIACAO")).setValue(UsuarioBanco());
+    DataSet.fieldByName(QStringLiteral("DATA_CRIACAO")).setValue(data::Value(DataHoraServidor()));
+}
+
+void TF_Lancamento::MainTableBeforePost(data::Query& DataSet)
+{
+    OneOff(lancamento::sql::resetItemChangeFlag()).exec();
+    if (DataSet.fieldByName(QStringLiteral("ORIGEM")).asInteger() != 0)
+        return;
+    OneOff rule(lancamento::sql::historyRule());
+    data::Query& history =
+        rule.bind(QStringLiteral("codigo_historico"), DataSet.fieldByName(u("histórico")).value().toNumber()).open();
+    if (history.isEmpty() || history.fieldByName(QStringLiteral("permite_partida_simples")).asInteger() != 0)
+        return;
+    // The history demands a balanced entry: its saved items must sum to zero.
+    Q_VerificaDiferenca->close();
+    Q_VerificaDiferenca->paramByName(QStringLiteral("id_lancamento_contabil"))
+        .setValue(DataSet.fieldByName(QStringLiteral("ID_LANCAMENTO_CONTABIL")).value());
+    Q_VerificaDiferenca->open();
+    if (!Q_VerificaDiferenca->isEmpty() && Q_VerificaDiferenca->fieldByName(QStringLiteral("valor")).asNumber() != 0)
+        refuse(u("Não é permitido partida simples para este histórico !"), ui::MsgIcon::Error);
+}
+
+// ---- items ------------------------------------------------------------------------------------
+
+void TF_Lancamento::Q_LancamentoAfterInsert(data::Query& DataSet)
+{
+    DataSet.fieldByName(QStringLiteral("ID_LANCAMENTO_CONTABIL"))
+        .setValue(MainTable->fieldByName(QStringLiteral("ID_LANCAMENTO_CONTABIL")).value());
+    DataSet.fieldByName(QStringLiteral("ID_ITEM_LANCAMENTO"))
+        .setValue(ProximoSequencial(QStringLiteral("KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL")));
+    DataSet.fieldByName(QStringLiteral("Tipo")).setValue(QStringLiteral("D"));
+    DataSet.fieldByName(u("Origem Analítica")).setValue(QStringLiteral("."));
+    DataSet.fieldByName(QStringLiteral("Moeda Estrangeira")).setValue(0);
+    DataSet.fieldByName(u("Valor Câmbio")).setValue(0);
+
+    Q_FilialDefault->close();
+    Q_FilialDefault->paramByName(QStringLiteral("codigo_empresa")).setValue(static_cast<std::int64_t>(empresaSelecionada()));
+    Q_FilialDefault->paramByName(QStringLiteral("id_filial"))
+        .setValue(Q_Filial->fieldByName(QStringLiteral("id_filial")).asInteger());
+    Q_FilialDefault->open();
+    DataSet.fieldByName(QStringLiteral("Filial")).setValue(Q_FilialDefault->fieldByName(QStringLiteral("codigo_empresa")).asInteger());
+    if (F_ItemLancamento)
+        F_ItemLancamento->DBEdit2Exit();
+}
+
+void TF_Lancamento::Q_LancamentoBeforePost(data::Query& DataSet)
+{
+    const auto field = [&DataSet](const char* name) -> data::Field& { return DataSet.fieldByName(u(name)); };
+
+    OneOff facts(lancamento::sql::accountFacts());
+    data::Query& account = facts.bind(QStringLiteral("conta"), field("Conta").value().toNumber())
+                               .bind(QStringLiteral("empresa"), MainTable->fieldByName(u("Código Empresa")).value().toNumber())
+                               .open();
+    // An account outside the entry company's own chart is not checked here.
+    if (!account.isEmpty()) {
+        if (account.fieldByName(QStringLiteral("possui_centro_custo")).asInteger() == 1 && field("Objeto Custo").isNull())
+            refuse(u("Objeto Custo é um campo necessário!"), ui::MsgIcon::Warning);
+        if (account.fieldByName(QStringLiteral("origem_analitica")).asText() != QLatin1String(".")
+            && field("Código Analítico").isNull())
+            refuse(u("Código Analítico é um campo necessário!"), ui::MsgIcon::Warning);
+        if (account.fieldByName(QStringLiteral("ativa")).asInteger() != 1)
+            refuse(u("A conta informada não está ativa !"), ui::MsgIcon::Error);
+    }
+
+    if (field("Valor Câmbio").asNumber() == 0 && field("Moeda Estrangeira").asNumber() != 0) {
+        if (F_ItemLancamento)
+            F_ItemLancamento->focusExchangeDate();
+        refuse(u("Se informar a moeda estrangeira, é necessário informar data e valor de câmbio!"), ui::MsgIcon::Error);
+    }
+    if (field("Valor").isNull() && field("Moeda Estrangeira").asNumber() != 0)
+        field("Valor").setValue(field("Valor Câmbio").asNumber() * field("Moeda Estrangeira").asNumber());
+
+    // The unified chart's cost-object rules work on the account the item editor has read.
+    if (plano_contas_unificado == 1 && F_ItemLancamento) {
+        F_ItemLancamento->verifica_conta_contabil();
+        if (F_ItemLancamento->possui_objeto_custo() >= 1) {
+            OneOff permitted(lancamento::sql::permittedCostObject());
+            permitted.bind(QStringLiteral("codigo_conta_contabil"), F_ItemLancamento->codigo_conta_contabil())
+                .bind(QStringLiteral("codigo_objeto_custo"), field("Objeto Custo").value());
+            if (permitted.open().isEmpty())
+                refuse(u("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "),
+                       ui::MsgIcon::Error);
+        }
+        if (F_ItemLancamento->possui_centro_custo() == 0 && !field("Objeto Custo").isNull())
+            field("Objeto Custo").clear();
+    }
+
+    OneOff company(lancamento::sql::entryCompany());
+    data::Query& saved = company.bind(QStringLiteral("id_lancamento_contabil"),
+                                      MainTable->fieldByName(QStringLiteral("ID_LANCAMENTO_CONTABIL")).value())
+                             .open();
+    if (!saved.isEmpty())
+        field("Empresa").setValue(saved.fieldByName(QStringLiteral("codigo_empresa")).value());
+}
+
+void TF_Lancamento::Q_LancamentoAfterDelete(data::Query& DataSet)
+{
+    if (MainTable->fieldByName(QStringLiteral("Origem")).asInteger() == 99)
+        refuse(u("Origem do tipo \"Integração WS\" não pode ser excluída !"), ui::MsgIcon::Error);
+    // Forgets only what was applied already: the deletion just made stays pending and reaches
+    // the database when the caller applies the cache inside its transaction.
+    DataSet.commitUpdates();
+    leTotais(false);
+}
+
+void TF_Lancamento::Q_LancamentoAfterOpen(data::Query& DataSet)
+{
+    setFormats(DataSet, {"Valor", "Moeda Estrangeira", "Valor Câmbio"}, QStringLiteral(",0.00"));
+}
+
+void TF_Lancamento::Q_DiferencaAfterOpen(data::Query& DataSet)
+{
+    setFormats(DataSet, {"Credito", "Debito", "Diferenca"}, QStringLiteral("##,###,##0.00"));
 }

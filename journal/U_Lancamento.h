@@ -1,26 +1,71 @@
 #pragma once
 
-#include <ui/Form.h>
+#include "C_Lancamento.h"
 
-namespace lang {
-class TranslationTable;
-}
+#include <QPointer>
+
+class ItemEditorLink;
 namespace ui {
-class SpeedButton;
-class ToolBar;
+struct CellDraw;
 }
+class TF_LancamentoDetalhe;
 
-// The journal browser as Ex_F_Lancamento opens it. For now an empty browse window: the
-// toolbar's exit command (translated with the browse windows' table) and the window's real
-// life cycle; the selection panel, the grids and the totals come with the browser itself.
-class TF_Lancamento : public ui::Form {
+// The journal browser: a company, a branch and a period chosen above, the entries of the
+// period, the items of the focused entry and the period's totals. It owns every dataset of the
+// journal screens; the header editor it creates and the item editors that one opens work on
+// this browser's datasets, and the defaults of new records and the checks of items run here,
+// whichever editor caused them.
+class TF_Lancamento : public TCF_Lancamento {
     Q_OBJECT
 public:
     explicit TF_Lancamento(QWidget* owner);
+    ~TF_Lancamento() override;
 
-    ui::ToolBar* ToolBar1;
-    ui::SpeedButton* B_Sair;
-    lang::TranslationTable* siLang_F_EntryGrid5;
+    // The user's right to alter entries of other origins (not 0: may, except origin 99).
+    int permite_alterar = 0;
+    // 1: the unified chart's rules apply to items.
+    int plano_contas_unificado = 0;
 
-    void B_SairClick(QObject* Sender);
+    // This browser's header editor, created with it and released with it.
+    TF_LancamentoDetalhe* F_LancamentoDetalhe = nullptr;
+    // The item editor open on this browser's items, or none.
+    ItemEditorLink* F_ItemLancamento = nullptr;
+
+    void ativa_filiais();
+
+    void FormCreate(QObject* Sender) override;
+    void FormShow(QObject* Sender) override;
+    void FormDestroy(QObject* Sender) override;
+    void FormKeyPress(QObject* Sender, QChar& Key) override;
+
+    void B_NovoClick(QObject* Sender);
+    void B_AlteraClick(QObject* Sender) override;
+    void B_ExcluiClick(QObject* Sender) override;
+    void B_LocalizaClick(QObject* Sender) override;
+
+    void DBLookupComboBox1CloseUp(QObject* Sender);
+    void DBLookupComboBox1Exit(QObject* Sender);
+    void cxGrid1DBTVLancamentoFocusedRecordChanged(QObject* Sender);
+    void cxGrid1DBTVLancamentoCellDblClick(QObject* Sender);
+    void DBGrid2DblClick(QObject* Sender);
+    void DBGrid2DrawColumnCell(QObject* Sender, ui::CellDraw& Cell);
+
+    void MainTableAfterInsert(data::Query& DataSet);
+    void MainTableBeforePost(data::Query& DataSet);
+    void MainTableAfterPost(data::Query& DataSet) override;
+    void MainTableAfterOpen(data::Query& DataSet) override;
+    void Q_LancamentoAfterInsert(data::Query& DataSet);
+    void Q_LancamentoBeforePost(data::Query& DataSet);
+    void Q_LancamentoAfterDelete(data::Query& DataSet);
+    void Q_LancamentoAfterOpen(data::Query& DataSet);
+    void Q_DiferencaAfterOpen(data::Query& DataSet);
+
+private:
+    bool EmpresaColigada(double codigoEmpresa) const;
+    // The origin rule of the alter and delete commands for the focused entry.
+    void aplicaOrigem();
+    void leTotais(bool bindBranch);
+    double empresaSelecionada() const;
+    QDateTime inicio() const;
+    QDateTime fim() const;
 };

@@ -5,16 +5,13 @@
 
 #include "ServerTestSupport.h"
 
+#include <journal/LancamentoStatements.h>
+
 #include <QDateTime>
 
 namespace servertest {
 
-inline const QString insertEntry = QStringLiteral(
-    "INSERT INTO /*PRG #4827*/ KORVA_FIS.LANCAMENTO_CONTABIL\n"
-    " (ID_LANCAMENTO_CONTABIL, ID_HISTORICO, CODIGO_EMPRESA, DATA, DOCUMENTO, COMPLEMENTO, DATA_CRIACAO, ORIGEM, VALOR)\n"
-    "SELECT :ID_LANCAMENTO_CONTABIL, ID_HISTORICO, :\"Código Empresa\", :\"Data\", :\"Documento\", :\"Complemento\",\n"
-    " :DATA_CRIACAO, :\"Origem\", :\"Valor\"\n"
-    "  FROM KORVA_FIS.HISTORICO WHERE CODIGO_HISTORICO = :\"Histórico\"");
+inline const QString insertEntry = lancamento::sql::insertEntry().join(QLatin1Char('\n'));
 
 // The item insert, with the account taken from the chart of the item's company.
 inline const QString insertItem = QStringLiteral(

@@ -5,6 +5,7 @@
 #include "ServerTestSupport.h"
 
 #include "data/DatabaseError.h"
+#include "journal/LancamentoStatements.h"
 
 #include <QDateTime>
 
@@ -202,14 +203,7 @@ TEST(PeriodTotals, SumTheCompanysItemsOfThePeriodExactly)
 {
     DemoDatabase db;
     Session s(db, QStringLiteral("ANA"));
-    const QString totals = QStringLiteral(
-        "SELECT CREDITO, DEBITO, DEBITO - CREDITO DIFERENCA FROM (\n"
-        "SELECT /*+ index (L FIS0569_0026) index (I FIS0567_0025) */\n"
-        "       SUM(DECODE(I.TIPO, 'C', I.VALOR, 0)) CREDITO, SUM(DECODE(I.TIPO, 'D', I.VALOR, 0)) DEBITO\n"
-        "  FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL I, KORVA_FIS.LANCAMENTO_CONTABIL L\n"
-        " WHERE I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL\n"
-        "   AND L.DATA BETWEEN :DATA_INICIAL AND :DATA_FINAL AND L.CODIGO_EMPRESA = :empresa\n"
-        "   AND NVL(I.ID_FILIAL,0) = DECODE(:ID_FILIAL,1,0,0,NVL(I.ID_FILIAL,0), (:ID_FILIAL - 1)))");
+    const QString totals = lancamento::sql::periodTotals().join(QLatin1Char('\n'));
     const Bindings march = {{QStringLiteral("DATA_INICIAL"), day(2024, 3, 1)},
                             {QStringLiteral("DATA_FINAL"), day(2024, 3, 31)},
                             {QStringLiteral("empresa"), 1.0},

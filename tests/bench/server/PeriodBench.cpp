@@ -10,6 +10,7 @@
 
 #include "data/Connection.h"
 #include "data/Query.h"
+#include "journal/LancamentoStatements.h"
 #include "server/Server.h"
 #include "sqlite/SqliteConnection.h"
 #include "sqlite/Translation.h"
@@ -36,14 +37,7 @@ namespace {
 
 constexpr int kEntries = 20000;
 
-const QString periodTotals = QStringLiteral(
-    "SELECT CREDITO, DEBITO, DEBITO - CREDITO DIFERENCA FROM (\n"
-    "SELECT /*+ index (L FIS0569_0026) index (I FIS0567_0025) */\n"
-    "       SUM(DECODE(I.TIPO, 'C', I.VALOR, 0)) CREDITO, SUM(DECODE(I.TIPO, 'D', I.VALOR, 0)) DEBITO\n"
-    "  FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL I, KORVA_FIS.LANCAMENTO_CONTABIL L\n"
-    " WHERE I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL\n"
-    "   AND L.DATA BETWEEN :DATA_INICIAL AND :DATA_FINAL AND L.CODIGO_EMPRESA = :empresa\n"
-    "   AND NVL(I.ID_FILIAL,0) = DECODE(:ID_FILIAL,1,0,0,NVL(I.ID_FILIAL,0), (:ID_FILIAL - 1)))");
+const QString periodTotals = lancamento::sql::periodTotals().join(QLatin1Char('\n'));
 
 // The parameters as the browser binds them: dates as date-times, codes as numbers.
 const std::map<QString, data::Value> periodValues = {

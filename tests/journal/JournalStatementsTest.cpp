@@ -1,8 +1,10 @@
-// The journal browser's statements, written as its windows write them, run on the demo database:
-// the entries, items, period totals, entry difference, branch and company lists, and the item
-// update statements with their account company and item branch rules.
+// The journal browser's statements run on the demo database: the entries, items, period totals,
+// entry difference, branch and company lists, the default branch, and the update statements of
+// entries and items with their history, account company and item branch rules.
 
 #include "ServerTestSupport.h"
+
+#include <journal/LancamentoStatements.h>
 
 #include "data/DatabaseError.h"
 #include "data/Query.h"
@@ -16,126 +18,21 @@ using namespace servertest;
 
 namespace {
 
-// The branch selector condition shared by every statement that filters items.
-#define BRANCH_OF(I) "NVL(" I ".ID_FILIAL,0) = DECODE(:ID_FILIAL,1,0,0,NVL(" I ".ID_FILIAL,0), (:ID_FILIAL - 1))"
+// Joined as the queries hold them, one line each.
+QString text(const QStringList& lines)
+{
+    return lines.join(QLatin1Char('\n'));
+}
 
-const QString entries = QStringLiteral(
-    "SELECT /*PRG #4827*/ * FROM(\n"
-    "SELECT * FROM (\n"
-    "SELECT /*+ index (LC FIS0569_0026) index (HI FIS0248_0005)*/\n"
-    "       LC.SEQUENCIAL_DIA, LC.ID_LANCAMENTO_CONTABIL, LC.ID_HISTORICO,\n"
-    "       HI.CODIGO_HISTORICO \"Histórico\", HI.DESCRICAO \"Descrição Histórico\",\n"
-    "       LC.DOCUMENTO \"Documento\", LC.COMPLEMENTO \"Complemento\", LC.Valor \"Valor\",\n"
-    "       LC.CODIGO_EMPRESA \"Código Empresa\", LC.DATA \"Data\", LC.DATA_CRIACAO \"Data Criação\",\n"
-    "       LC.ORIGEM \"Origem\", LC.USUARIO_CRIACAO, LC.USUARIO_ALTERACAO, LC.DATA_CRIACAO, LC.DATA_ALTERACAO,\n"
-    "       NVL((SELECT SUM(DECODE(i.tipo, 'C', i.valor, -i.valor)) FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL i\n"
-    "             WHERE i.ID_LANCAMENTO_CONTABIL = LC.ID_LANCAMENTO_CONTABIL), 0) \"Diferença\"\n"
-    "  FROM KORVA_FIS.LANCAMENTO_CONTABIL LC, KORVA_FIS.HISTORICO HI\n"
-    " WHERE LC.ID_HISTORICO = HI.ID_HISTORICO\n"
-    "   AND LC.CODIGO_EMPRESA = :EMPRESA\n"
-    "   AND LC.DATA BETWEEN :DATA_INICIAL AND :DATA_FINAL\n"
-    "   AND (EXISTS (SELECT 1 FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL I\n"
-    "                 WHERE I.ID_LANCAMENTO_CONTABIL = LC.ID_LANCAMENTO_CONTABIL AND " BRANCH_OF("I") ")\n"
-    "        OR NOT EXISTS (SELECT 1 FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL I\n"
-    "                        WHERE I.ID_LANCAMENTO_CONTABIL = LC.ID_LANCAMENTO_CONTABIL))\n"
-    " ORDER BY LC.SEQUENCIAL_DIA)\n"
-    " WHERE (:FILTRO = 0) OR (:FILTRO = 1 AND \"Origem\" = 0) OR (:FILTRO = 2 AND \"Diferença\" <> 0))");
-
-const QString items = QStringLiteral(
-    "SELECT /*PRG #4827*/ * FROM(\n"
-    "SELECT IL.ID_ITEM_LANCAMENTO, IL.ID_LANCAMENTO_CONTABIL, IL.TIPO \"Tipo\", FI.CODIGO_FILIAL \"Filial\",\n"
-    "       EM.RAZAO_SOCIAL \"Descrição Filial\", CC.CONTA \"Conta\", CC.DESCRICAO \"Descrição Conta\",\n"
-    "       CC.PERMITE_LANCAMENTO_ME \"Permite Lançamento ME\", OC.CODIGO_OBJETO_CUSTO \"Objeto Custo\",\n"
-    "       OC.DESCRICAO \"Descrição Objeto Custo\", IL.ORIGEM_ANALITICA \"Origem Analítica\",\n"
-    "       IL.CODIGO_ANALITICO \"Código Analítico\", IL.VALOR \"Valor\", IL.VALOR_MOEDA_ESTRANGEIRA \"Moeda Estrangeira\",\n"
-    "       IL.DATA_CAMBIO \"Data Câmbio\", IL.VALOR_CAMBIO \"Valor Câmbio\", LC.CODIGO_EMPRESA \"Empresa\",\n"
-    "       IL.complemento \"Complemento\"\n"
-    "  FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL IL, KORVA_FIS.CONTA_CONTABIL CC, KORVA_GER.OBJETO_CUSTO OC,\n"
-    "       KORVA_FIS.FILIAL FI, KORVA_FIS.EMPRESA EM, KORVA_FIS.LANCAMENTO_CONTABIL LC\n"
-    " WHERE IL.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL\n"
-    "   AND IL.CODIGO_OBJETO_CUSTO = OC.CODIGO_OBJETO_CUSTO(+)\n"
-    "   AND IL.ID_FILIAL = FI.ID_FILIAL(+)\n"
-    "   AND FI.CODIGO_EMPRESA_FILIAL = EM.CODIGO_EMPRESA(+)\n"
-    "   AND IL.ID_LANCAMENTO_CONTABIL = LC.ID_LANCAMENTO_CONTABIL\n"
-    "   AND IL.ID_LANCAMENTO_CONTABIL = :ID_LANCAMENTO_CONTABIL)");
-
-// The chart an item's account number is looked up in: the owner of a company listed as a
-// branch, else the company itself.
-#define ACCOUNT_COMPANY                                                                                         \
-    "(SELECT CODIGO_EMPRESA FROM (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F\n"                          \
-    "                              WHERE F.CODIGO_EMPRESA_FILIAL = :\"Empresa\"\n"                          \
-    "                             UNION ALL SELECT :\"Empresa\" CODIGO_EMPRESA FROM DUAL) WHERE ROWNUM = 1) Fi"
-
-// The item's branch code resolved within the entry's company, or its affiliated record.
-#define ITEM_BRANCH                                                                                             \
-    "(SELECT F.ID_FILIAL FROM KORVA_FIS.FILIAL F, KORVA_FIS.LANCAMENTO_CONTABIL L\n"                         \
-    "  WHERE L.ID_LANCAMENTO_CONTABIL = :ID_LANCAMENTO_CONTABIL AND F.CODIGO_FILIAL = :\"Filial\"\n"          \
-    "    AND F.CODIGO_EMPRESA = L.CODIGO_EMPRESA\n"                                                            \
-    " UNION\n"                                                                                                  \
-    " SELECT F.ID_FILIAL FROM KORVA_FIS.FILIAL F, KORVA_FIS.LANCAMENTO_CONTABIL L\n"                          \
-    "  WHERE L.ID_LANCAMENTO_CONTABIL = :ID_LANCAMENTO_CONTABIL AND F.CODIGO_FILIAL = :\"Filial\"\n"          \
-    "    AND F.CODIGO_EMPRESA_FILIAL = L.CODIGO_EMPRESA AND F.COLIGADA = 1)"
-
-const QString insertItem = QStringLiteral(
-    "insert into /*PRG #4827*/ KORVA_FIS.ITEM_LANCAMENTO_CONTABIL (ID_ITEM_LANCAMENTO, CODIGO_CONTA_CONTABIL,\n"
-    " ID_FILIAL, CODIGO_OBJETO_CUSTO, ID_LANCAMENTO_CONTABIL, TIPO, VALOR, ORIGEM_ANALITICA, CODIGO_ANALITICO,\n"
-    " VALOR_MOEDA_ESTRANGEIRA, DATA_CAMBIO, VALOR_CAMBIO, COMPLEMENTO)\n"
-    "SELECT :ID_ITEM_LANCAMENTO, C.CODIGO_CONTA_CONTABIL, " ITEM_BRANCH ",\n"
-    " :\"Objeto custo\", :ID_LANCAMENTO_CONTABIL, :\"Tipo\", :\"Valor\", :\"Origem Analítica\", :\"Código Analítico\",\n"
-    " :\"Moeda Estrangeira\", :\"Data Câmbio\", :\"Valor Câmbio\", :\"Complemento\"\n"
-    "  FROM KORVA_FIS.CONTA_CONTABIL C, " ACCOUNT_COMPANY "\n"
-    " WHERE C.CONTA = :\"Conta\" AND C.codigo_empresa = Fi.codigo_empresa");
-
-const QString modifyItem = QStringLiteral(
-    "update /*PRG #4827*/ KORVA_FIS.ITEM_LANCAMENTO_CONTABIL SET ID_ITEM_LANCAMENTO = :ID_ITEM_LANCAMENTO,\n"
-    " CODIGO_CONTA_CONTABIL = (SELECT C.CODIGO_CONTA_CONTABIL FROM KORVA_FIS.CONTA_CONTABIL C, " ACCOUNT_COMPANY "\n"
-    "                           WHERE C.CONTA = :\"Conta\" AND C.codigo_empresa = Fi.codigo_empresa),\n"
-    " ID_FILIAL = " ITEM_BRANCH ",\n"
-    " CODIGO_OBJETO_CUSTO = :\"Objeto custo\", ID_LANCAMENTO_CONTABIL = ID_LANCAMENTO_CONTABIL, TIPO = :\"Tipo\",\n"
-    " VALOR = :\"Valor\", ORIGEM_ANALITICA = :\"Origem Analítica\", CODIGO_ANALITICO = :\"Código Analítico\",\n"
-    " VALOR_MOEDA_ESTRANGEIRA = :\"Moeda Estrangeira\", DATA_CAMBIO = :\"Data Câmbio\", VALOR_CAMBIO = :\"Valor Câmbio\",\n"
-    " COMPLEMENTO = :\"Complemento\"\n"
-    " where ID_ITEM_LANCAMENTO = :OLD_ID_ITEM_LANCAMENTO");
-
-const QString deleteItem = QStringLiteral(
-    "delete from /*PRG #4827*/ KORVA_FIS.ITEM_LANCAMENTO_CONTABIL where ID_ITEM_LANCAMENTO = :OLD_ID_ITEM_LANCAMENTO");
-
-const QString totals = QStringLiteral(
-    "SELECT CREDITO, DEBITO, DEBITO - CREDITO DIFERENCA FROM (\n"
-    "SELECT /*+ index (L FIS0569_0026) index (I FIS0567_0025) */\n"
-    "       SUM(DECODE(I.TIPO, 'C', I.VALOR, 0)) CREDITO, SUM(DECODE(I.TIPO, 'D', I.VALOR, 0)) DEBITO\n"
-    "  FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL I, KORVA_FIS.LANCAMENTO_CONTABIL L\n"
-    " WHERE I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL\n"
-    "   AND L.DATA BETWEEN :DATA_INICIAL AND :DATA_FINAL AND L.CODIGO_EMPRESA = :empresa\n"
-    "   AND " BRANCH_OF("I") ")");
-
-const QString entryDifference = QStringLiteral(
-    "SELECT SUM(DECODE(i.tipo, 'C', i.valor, -i.valor)) Valor from korva_fis.item_lancamento_contabil i\n"
-    " where i.id_lancamento_contabil = :id_lancamento_contabil");
-
-#define BRANCH_ROWS(COLIGADA, ORDENAR, OWNER)                                                                   \
-    "SELECT F.ID_FILIAL + 1 ID_FILIAL, F.CODIGO_EMPRESA, F.CODIGO_EMPRESA_FILIAL, F.CODIGO_FILIAL,\n"         \
-    "       '(' || TO_CHAR(F.CODIGO_FILIAL,'09') || ') ' || E.RAZAO_SOCIAL RAZAO_SOCIAL, " ORDENAR " ordenar\n" \
-    "  FROM KORVA_FIS.FILIAL F, KORVA_FIS.EMPRESA E\n"                                                         \
-    " WHERE F.CODIGO_EMPRESA_FILIAL = E.CODIGO_EMPRESA AND F.COLIGADA = " COLIGADA "\n"                       \
-    "   AND " OWNER " = DECODE(:CODIGO_EMPRESA, 0, F.CODIGO_EMPRESA, :CODIGO_EMPRESA)\n"                      \
-    "   AND F.CODIGO_EMPRESA_FILIAL IN (SELECT CODIGO_EMPRESA FROM KORVA.EMPRESAS_PERMITIDAS)\n"
-
-const QString branches = QStringLiteral(
-    "SELECT /*PRG #4827*/  * FROM (\n"
-    BRANCH_ROWS("1", "0", "F.CODIGO_EMPRESA_FILIAL")
-    "UNION\n"
-    BRANCH_ROWS("0", "1", "F.CODIGO_EMPRESA")
-    "UNION SELECT 1, 1, 1, 1, '<Matriz>', 1 FROM DUAL\n"
-    "UNION SELECT 0, 0, 0, 0, '<Todas>', 1 FROM DUAL\n"
-    "ORDER BY ordenar, RAZAO_SOCIAL)");
-
-const QString companies = QStringLiteral(
-    "SELECT /*PRG #4827*/ CODIGO_EMPRESA  \"Codigo Empresa\", CODIGO_EMPRESA || '-' || RAZAO_SOCIAL EMPRESA,\n"
-    "       RAZAO_SOCIAL \"Razão Social\"\n"
-    "  FROM KORVA_FIS.EMPRESA\n"
-    " WHERE CODIGO_EMPRESA NOT IN (SELECT CODIGO_EMPRESA_FILIAL FROM KORVA_FIS.FILIAL\n"
-    "                               WHERE CODIGO_EMPRESA <> CODIGO_EMPRESA_FILIAL AND COLIGADA = 0)");
+const QString entries = text(lancamento::sql::entries());
+const QString items = text(lancamento::sql::items());
+const QString insertItem = text(lancamento::sql::insertItem());
+const QString modifyItem = text(lancamento::sql::modifyItem());
+const QString deleteItem = text(lancamento::sql::deleteItem());
+const QString totals = text(lancamento::sql::periodTotals());
+const QString entryDifference = text(lancamento::sql::entryDifference());
+const QString branches = text(lancamento::sql::branches());
+const QString companies = text(lancamento::sql::companies());
 
 QDateTime day(int y, int m, int d)
 {
@@ -441,6 +338,21 @@ TEST(ItemBranch, ACodeMatchingBothHalvesOfTheRuleIsRefused)
     EXPECT_EQ(s.exec(insertItem, item(902, 11, 3.0, 1101, data::Value())), 1);
 }
 
+// Applies the query's cached changes in a transaction that must fail with "Update failed"
+// and leave nothing behind (`count` counts what it would have written).
+void expectUpdateFailed(Session& s, data::Query& q, const QString& count)
+{
+    s.connection().startTransaction();
+    try {
+        q.applyUpdates();
+        ADD_FAILURE() << "the apply succeeded";
+    } catch (const data::DatabaseError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("Update failed"))) << e.text().toStdString();
+    }
+    s.connection().rollback();
+    EXPECT_EQ(s.value(count).toInteger(), 0);
+}
+
 // The browser's item dataset saving a new item through its cached updates, as the windows do.
 TEST(ItemApply, AnAccountOnlyInAnotherCompanysChartFailsTheApplyWithUpdateFailed)
 {
@@ -469,17 +381,172 @@ TEST(ItemApply, AnAccountOnlyInAnotherCompanysChartFailsTheApplyWithUpdateFailed
         q.post();
     };
     post(900, 9901);
-    s.connection().startTransaction();
-    try {
-        q.applyUpdates();
-        FAIL() << "the apply succeeded";
-    } catch (const data::DatabaseError& e) {
-        EXPECT_TRUE(e.text().contains(QStringLiteral("Update failed"))) << e.text().toStdString();
-    }
-    s.connection().rollback();
-    EXPECT_EQ(s.value(QStringLiteral("SELECT COUNT(*) N FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 6"))
+    expectUpdateFailed(s, q, QStringLiteral("SELECT COUNT(*) N FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL "
+                                            "WHERE ID_LANCAMENTO_CONTABIL = 6"));
+}
+
+// ---- entries written through their update statements
+
+Bindings entry(double key, double history, const QDateTime& date)
+{
+    return {{QStringLiteral("ID_LANCAMENTO_CONTABIL"), key},
+            {QStringLiteral("Histórico"), history},
+            {QStringLiteral("Código Empresa"), 1.0},
+            {QStringLiteral("Data"), date},
+            {QStringLiteral("Documento"), QStringLiteral("DOC 1")},
+            {QStringLiteral("Complemento"), data::Value()},
+            {QStringLiteral("DATA_CRIACAO"), day(2024, 3, 1)},
+            {QStringLiteral("Origem"), 0.0},
+            {QStringLiteral("Valor"), 42.0}};
+}
+
+TEST(EntryUpdate, TheHistoryCodeBecomesItsKeyAndAnUnknownCodeWritesNothing)
+{
+    DemoDatabase db;
+    Session s(db, QStringLiteral("ANA"));
+    const QString insert = text(lancamento::sql::insertEntry());
+    const QString modify = text(lancamento::sql::modifyEntry());
+    const QString remove = text(lancamento::sql::deleteEntry());
+    const auto modified = [](double history) {
+        Bindings b = entry(900, history, day(2024, 3, 8));
+        std::erase_if(b, [](const auto& binding) { return binding.first == QStringLiteral("DATA_CRIACAO"); });
+        b.emplace_back(QStringLiteral("OLD_ID_LANCAMENTO_CONTABIL"), 900.0);
+        return b;
+    };
+    const auto historyOf = [&](int key) {
+        return s.value(QStringLiteral("SELECT ID_HISTORICO FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = %1")
+                           .arg(key));
+    };
+
+    EXPECT_EQ(s.exec(insert, entry(900, 999, day(2024, 3, 7))), 0) << "unknown history code";
+    ASSERT_EQ(s.exec(insert, entry(900, 300, day(2024, 3, 7))), 1);
+    EXPECT_EQ(historyOf(900).toInteger(), 3);
+
+    // The modification reads the history's key through its subquery and records who altered it.
+    ASSERT_EQ(s.exec(modify, modified(400)), 1);
+    const Row r = s.rows(QStringLiteral("SELECT ID_HISTORICO, USUARIO_ALTERACAO, DATA_ALTERACAO, DATA FROM "
+                                        "KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 900")).at(0);
+    EXPECT_EQ(r.at(0).toInteger(), 4);
+    EXPECT_EQ(r.at(1).toText(), QStringLiteral("ANA"));
+    EXPECT_FALSE(r.at(2).isNull());
+    EXPECT_EQ(r.at(3).toDateTime().date(), QDate(2024, 3, 8));
+    // An unknown code leaves no history, which the table refuses; the entry keeps its own.
+    EXPECT_THROW(s.exec(modify, modified(999)), data::DatabaseError);
+    EXPECT_EQ(historyOf(900).toInteger(), 4);
+
+    // Deleting an entry with items: the client deletes the header, the server its items.
+    EXPECT_EQ(s.exec(remove, {{QStringLiteral("OLD_ID_LANCAMENTO_CONTABIL"), 1.0}}), 1);
+    EXPECT_EQ(s.exec(remove, {{QStringLiteral("OLD_ID_LANCAMENTO_CONTABIL"), 1.0}}), 0);
+    EXPECT_EQ(s.value(QStringLiteral("SELECT COUNT(*) N FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 1"))
                   .toInteger(),
               0);
+}
+
+TEST(EntryApply, AnUnknownHistoryCodeFailsTheApplyWithUpdateFailed)
+{
+    DemoDatabase db;
+    Session s(db, QStringLiteral("ANA"));
+    data::Query q;
+    q.setConnection(&s.connection());
+    q.setSql(lancamento::sql::entries());
+    q.paramByName(QStringLiteral("EMPRESA")).setValue(1.0);
+    q.paramByName(QStringLiteral("DATA_INICIAL")).setValue(day(2024, 3, 1));
+    q.paramByName(QStringLiteral("DATA_FINAL")).setValue(day(2024, 3, 31));
+    q.paramByName(QStringLiteral("ID_FILIAL")).setValue(0.0);
+    q.paramByName(QStringLiteral("FILTRO")).setValue(0.0);
+    data::UpdateSql update;
+    update.setInsertSql(lancamento::sql::insertEntry());
+    update.setModifySql(lancamento::sql::modifyEntry());
+    update.setDeleteSql(lancamento::sql::deleteEntry());
+    q.setCachedUpdates(true);
+    q.setUpdateObject(&update);
+    q.open();
+    q.append();
+    for (const auto& [name, value] : entry(900, 999, day(2024, 3, 7)))
+        if (q.findField(name))
+            q.fieldByName(name).setValue(value);
+    q.post();
+    expectUpdateFailed(s, q, QStringLiteral("SELECT COUNT(*) N FROM KORVA_FIS.LANCAMENTO_CONTABIL "
+                                            "WHERE ID_LANCAMENTO_CONTABIL = 900"));
+}
+
+// ---- the one-off statements of the browser's handlers
+
+struct LookupCase {
+    const char* name;
+    const char* user;
+    QStringList (*statement)();
+    Bindings bindings;
+    std::optional<double> first; // the first column of the first row; none: no row
+};
+
+class Lookup : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(Lookup, AnswersWithTheFirstRowOrNone)
+{
+    DemoDatabase db;
+    Session s(db, QString::fromLatin1(GetParam().user));
+    const auto rows = s.rows(text(GetParam().statement()), GetParam().bindings);
+    if (!GetParam().first) {
+        EXPECT_TRUE(rows.empty());
+        return;
+    }
+    ASSERT_FALSE(rows.empty());
+    EXPECT_DOUBLE_EQ(rows[0].at(0).toNumber(), *GetParam().first);
+}
+
+const QString codigoEmpresa = QStringLiteral("CODIGO_EMPRESA");
+
+INSTANTIATE_TEST_SUITE_P(
+    Browser, Lookup,
+    testing::Values(
+        LookupCase{"branchRecordSelectsItsOwner", "ANA", lancamento::sql::owningCompany, {{codigoEmpresa, 11.0}}, 1},
+        LookupCase{"affiliatedCompanyIsItsOwn", "ANA", lancamento::sql::owningCompany, {{codigoEmpresa, 3.0}}, 3},
+        LookupCase{"ordinaryCompanyIsItsOwn", "ANA", lancamento::sql::owningCompany, {{codigoEmpresa, 2.0}}, 2},
+        LookupCase{"unknownCompanyNone", "ANA", lancamento::sql::owningCompany, {{codigoEmpresa, 77.0}}, {}},
+        LookupCase{"affiliated", "ANA", lancamento::sql::affiliatedCompany, {{codigoEmpresa, 3.0}}, 1},
+        LookupCase{"notAffiliated", "ANA", lancamento::sql::affiliatedCompany, {{codigoEmpresa, 1.0}}, {}},
+        LookupCase{"userWithAlterRight", "ANA", lancamento::sql::alterRight, {}, 1},
+        LookupCase{"userWithoutAlterRight", "BRUNO", lancamento::sql::alterRight, {}, 0},
+        LookupCase{"userWithoutEmployeeRow", "KORVA", lancamento::sql::alterRight, {}, {}},
+        LookupCase{"defaultBranchOfABranch", "ANA", lancamento::sql::defaultBranch,
+                   {{QStringLiteral("codigo_empresa"), 1.0}, {QStringLiteral("id_filial"), 3.0}}, 2},
+        LookupCase{"defaultBranchOfAllBranches", "ANA", lancamento::sql::defaultBranch,
+                   {{QStringLiteral("codigo_empresa"), 1.0}, {QStringLiteral("id_filial"), 0.0}}, 0},
+        LookupCase{"defaultBranchOfAnAffiliatedCompany", "ANA", lancamento::sql::defaultBranch,
+                   {{QStringLiteral("codigo_empresa"), 3.0}, {QStringLiteral("id_filial"), 0.0}}, 5},
+        LookupCase{"historyDemandingBalance", "ANA", lancamento::sql::historyRule,
+                   {{QStringLiteral("codigo_historico"), 100.0}}, 0},
+        LookupCase{"historyAllowingOneSide", "ANA", lancamento::sql::historyRule,
+                   {{QStringLiteral("codigo_historico"), 300.0}}, 1},
+        LookupCase{"accountDemandingCostObject", "ANA", lancamento::sql::accountFacts,
+                   {{QStringLiteral("conta"), 3101.0}, {QStringLiteral("empresa"), 1.0}}, 1},
+        LookupCase{"accountOfAnotherChart", "ANA", lancamento::sql::accountFacts,
+                   {{QStringLiteral("conta"), 9901.0}, {QStringLiteral("empresa"), 1.0}}, {}},
+        LookupCase{"permittedCostObject", "ANA", lancamento::sql::permittedCostObject,
+                   {{QStringLiteral("codigo_conta_contabil"), 118.0}, {QStringLiteral("codigo_objeto_custo"), 20.0}}, 20},
+        LookupCase{"inactiveCostObject", "ANA", lancamento::sql::permittedCostObject,
+                   {{QStringLiteral("codigo_conta_contabil"), 118.0}, {QStringLiteral("codigo_objeto_custo"), 40.0}}, {}},
+        LookupCase{"costObjectNotInTheApportionment", "ANA", lancamento::sql::permittedCostObject,
+                   {{QStringLiteral("codigo_conta_contabil"), 115.0}, {QStringLiteral("codigo_objeto_custo"), 20.0}}, {}},
+        LookupCase{"companyOfASavedEntry", "ANA", lancamento::sql::entryCompany,
+                   {{QStringLiteral("id_lancamento_contabil"), 11.0}}, 3},
+        LookupCase{"entryNotSaved", "ANA", lancamento::sql::entryCompany,
+                   {{QStringLiteral("id_lancamento_contabil"), 900.0}}, {}}),
+    servertest::CaseName());
+
+TEST(ItemChangeFlag, TheServerBlockClearsThePackageVariableAndCommits)
+{
+    DemoDatabase db;
+    Session s(db, QStringLiteral("ANA"));
+    const QString flag = QStringLiteral("SELECT korva_fis.pkg_lancamento_contabil.v_alteracao_item_lancamento V FROM DUAL");
+    s.connection().startTransaction();
+    ASSERT_EQ(s.exec(deleteItem, {{QStringLiteral("OLD_ID_ITEM_LANCAMENTO"), 2.0}}), 1);
+    ASSERT_EQ(s.value(flag).toInteger(), 1);
+    s.exec(text(lancamento::sql::resetItemChangeFlag()));
+    EXPECT_EQ(s.value(flag).toInteger(), 0);
+    EXPECT_FALSE(s.connection().inTransaction()) << "the block's commit ends the transaction";
+    EXPECT_EQ(sqlite3_get_autocommit(s.handle()), 1);
 }
 
 } // namespace
