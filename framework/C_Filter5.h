@@ -3,9 +3,9 @@
 #include "C_Global_Form5.h"
 
 // The base of the small modal dialogs: the white toolbar with "&OK" and "&Cancela", Enter
-// moving to the next control, and OK / Cancel that first take the focus off the current field,
-// so that its leave handling runs before the dialog ends. OK ends it with 1, Cancel and the
-// frame's close box with 2.
+// moving to the next control, Esc as Cancel, and OK / Cancel that first take the focus off
+// the current field, so that its leave handling runs before the dialog ends. OK ends it with
+// 1, Cancel and the frame's close box with 2.
 //
 // A derived dialog overrides SpeedButton2Click and calls the base handler at the end of a
 // successful confirmation. Make a dialog with construction followed by create().
