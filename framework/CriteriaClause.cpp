@@ -56,7 +56,10 @@ QString stringLiteral(const QString& value)
 
 QString dateLiteral(const QString& value)
 {
-    const QDate date = ui::Application::instance().parseDate(value);
+    // The short date format, also with a one-digit day or month as users type them.
+    QDate date = ui::Application::instance().parseDate(value);
+    if (!date.isValid())
+        date = QDate::fromString(value, QStringLiteral("d/M/yyyy"));
     if (!date.isValid())
         throw InvalidDate();
     return QStringLiteral("TO_DATE('") + date.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("', 'DD-MM-YYYY')");

@@ -91,3 +91,297 @@ TEST_F(FilterWindow, UserBuildsTwoCriteriaAndTheWindowListsWhatTheyChose)
 }
 
 } // namespace
+
+namespace {
+
+// ---- each operator, as written into the statement and as the server reads it
+
+struct OperatorCase {
+    const char* name;
+    Row row;
+    const char* line;
+    QStringList numbers; // the entries listed
+};
+
+void PrintTo(const OperatorCase& c, std::ostream* os) { *os << c.name; }
+
+class Operators : public FilterWindow, public testing::WithParamInterface<OperatorCase> {};
+
+TEST_P(Operators, WriteTheirLineAndListTheMatchingEntries)
+{
+    show();
+    const OperatorCase& c = GetParam();
+    filterWith({c.row});
+    EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
+    EXPECT_EQ(clause(), (QStringList{u(W), u("WHERE "), u(c.line)}));
+    EXPECT_EQ(listed(), c.numbers);
+}
+
+QStringList nums(std::initializer_list<int> ns)
+{
+    QStringList out;
+    for (int n : ns)
+        out << QString::number(n);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, Operators,
+    testing::Values(
+        OperatorCase{"Igual", {"E", "Documento", "IGUAL", u(" NF 1001 ")}, "  \"Documento\" = 'NF 1001'", nums({1})},
+        OperatorCase{"Diferente", {"E", "Valor", "DIFERENTE", u("0")}, "  \"Valor\" <> 0",
+                     nums({1, 2, 3, 4, 5, 7, 8, 12, 13})},
+        OperatorCase{"Maior", {"E", "Valor", "MAIOR", u("497.12")}, "  \"Valor\" > 497.12", nums({1, 2})},
+        OperatorCase{"MaiorIgual", {"E", "Valor", "MAIOR IGUAL", u("497.12")}, "  \"Valor\" >= 497.12",
+                     nums({1, 2, 8})},
+        OperatorCase{"Menor", {"E", "Valor", "MENOR", u("-1")}, "  \"Valor\" < -1", nums({})},
+        OperatorCase{"MenorIgual", {"E", "Valor", "MENOR IGUAL", u(".3")}, "  \"Valor\" <= .3", nums({6, 13})},
+        OperatorCase{"Iniciado", {"E", "Documento", "INICIADO", u("TR")}, "  \"Documento\" LIKE 'TR%'", nums({4, 12, 13})},
+        OperatorCase{"Finalizado", {"E", "Documento", "FINALIZADO", u("1")}, "  \"Documento\" LIKE '%1'",
+                     nums({1, 5, 8, 12})},
+        OperatorCase{"ContendoDistingueMaiusculas", {"E", "Complemento", "CONTENDO", u("Transferência")},
+                     "  \"Complemento\" LIKE '%Transferência%'", nums({4, 12})},
+        OperatorCase{"EntreNumeros", {"E", "Valor", "ENTRE", u("100"), u("450")}, "  \"Valor\" BETWEEN 100 AND 450",
+                     nums({3, 4, 5, 7})},
+        OperatorCase{"EntreDatas", {"E", "Data", "ENTRE", u("06/03/2024"), u("6/3/2024")},
+                     "  \"Data\" BETWEEN TO_DATE('06/03/2024', 'DD-MM-YYYY') AND TO_DATE('06/03/2024', 'DD-MM-YYYY')",
+                     nums({7, 8, 13})},
+        OperatorCase{"IgualData", {"E", "Data", "IGUAL", u("15/01/2024")},
+                     "  \"Data\" = TO_DATE('15/01/2024', 'DD-MM-YYYY')", nums({12})},
+        OperatorCase{"DentroNumeros", {"E", "Número", "DENTRO", u("1, 3,'5' ,+8")}, "  \"Número\" IN (1,3,5,+8)",
+                     nums({1, 3, 5, 8})},
+        OperatorCase{"DentroTextos", {"E", "Documento", "DENTRO", u("'NF 1001', AJ 7,'X,Y'")},
+                     "  \"Documento\" IN ('NF 1001','AJ 7','''X','Y''')", nums({1, 3})},
+        OperatorCase{"Nulo", {"E", "Alterado por", "NULO", u("")}, "  \"Alterado por\" IS NULL ",
+                     nums({1, 3, 4, 5, 6, 7, 8, 12, 13})}),
+    [](const testing::TestParamInfo<OperatorCase>& p) { return std::string(p.param.name); });
+
+} // namespace
+
+namespace {
+
+// ---- rows joined by their connectors
+
+TEST_F(FilterWindow, ConnectorsJoinTheRowsWithoutParenthesesAndTheFirstRowsIsIgnored)
+{
+    show();
+    filterWith({{"OU", "Documento", "IGUAL", u("NF 1001")},
+                {"OU", "Valor", "MAIOR", u("800")},
+                {"E", "Número", "IGUAL", u("2")}});
+    EXPECT_EQ(clause(), (QStringList{u(W), u("WHERE "), u("  \"Documento\" = 'NF 1001'"), u("OR  \"Valor\" > 800"),
+                                     u("AND  \"Número\" = 2")}));
+    EXPECT_EQ(listed(), (QStringList{u("1"), u("2")})) << "AND binds tighter than OR";
+}
+
+TEST_F(FilterWindow, RemovingEveryCriterionRestoresTheBaseStatement)
+{
+    show();
+    const QStringList base = window->MainTable->sql();
+    filterWith({{"E", "Valor", "MAIOR", u("800")}});
+    ASSERT_EQ(listed(), (QStringList{u("1"), u("2")}));
+    filter([](Builder& b) {
+        b.deleteRow();
+        b.ok();
+    });
+    EXPECT_EQ(window->MainTable->sql(), base);
+    EXPECT_EQ(window->MainTable->recordCount(), 10);
+    EXPECT_TRUE(saved().isEmpty());
+    EXPECT_TRUE(answers.asked().isEmpty()) << "the navigator deletes without asking";
+}
+
+TEST_F(FilterWindow, CancelOrTheFrameChangesNothingAlsoAfterEdits)
+{
+    show();
+    filterWith({{"E", "Valor", "MAIOR", u("800")}});
+    const QStringList text = window->MainTable->sql();
+    const QStringList criteria = saved();
+    bool opened = false;
+    window->MainTable->beforeOpen = [&](data::Query&) { opened = true; };
+    filter([](Builder& b) {
+        b.insertRow();
+        b.type(0, "DBEdit1", u("5"));
+        b.cancel();
+    });
+    filter([](Builder& b) {
+        b.deleteRow();
+        b.b.close(); // the frame's close box
+    });
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(window->MainTable->sql(), text);
+    EXPECT_EQ(saved(), criteria);
+    EXPECT_EQ(listed(), (QStringList{u("1"), u("2")}));
+}
+
+TEST_F(FilterWindow, CriteriaAreShownAgainUntilTheWindowCloses)
+{
+    show();
+    filterWith({{"E", "Valor", "MAIOR", u("800")}});
+    filter([](Builder& b) {
+        EXPECT_EQ(b.b.Q_Criterio().recordCount(), 1);
+        EXPECT_EQ(b.at<ui::DBComboBox>(0, "DBComboBox1")->currentText(), u("Valor"));
+        EXPECT_EQ(b.at<ui::DBComboBox>(0, "DBComboBox2")->currentText(), u("MAIOR"));
+        EXPECT_EQ(b.at<ui::DBEdit>(0, "DBEdit1")->text(), u("800"));
+        b.cancel();
+    });
+    window->B_Sair->click();
+    show();
+    EXPECT_EQ(listed(), (QStringList{u("1"), u("2")})) << "the statement keeps its clause";
+    filter([](Builder& b) {
+        EXPECT_EQ(b.b.Q_Criterio().recordCount(), 0);
+        b.cancel();
+    });
+}
+
+// ---- the panels
+
+TEST_F(FilterWindow, OperatorChoiceClearsTheValuesItDoesNotUse)
+{
+    show();
+    filterWith({{"E", "Valor", "ENTRE", u("100"), u("450")}});
+    filter([](Builder& b) {
+        data::Query& q = b.b.Q_Criterio();
+        b.choose(0, "DBComboBox2", "MAIOR");
+        EXPECT_EQ(q.fieldByName(u("valor1")).asText(), u("100"));
+        EXPECT_TRUE(q.fieldByName(u("valor2")).isNull());
+        b.choose(0, "DBComboBox2", "NULO");
+        EXPECT_TRUE(q.fieldByName(u("valor1")).isNull());
+        EXPECT_TRUE(b.at<ui::DBEdit>(0, "DBEdit1")->text().isEmpty());
+        b.ok();
+    });
+    EXPECT_EQ(clause().last(), u("  \"Valor\" IS NULL "));
+    EXPECT_EQ(saved(), QStringList{u("E|Valor|NULO||")});
+}
+
+TEST_F(FilterWindow, ValueFieldsTakeTypingOnlyWhereTheOperatorUsesThem)
+{
+    show();
+    filterWith({{"E", "Valor", "NULO", u("")}, {"E", "Valor", "ENTRE", u("1"), u("2")}});
+    filter([](Builder& b) {
+        auto* value1 = b.at<ui::DBEdit>(0, "DBEdit1");
+        b.click(value1);
+        EXPECT_TRUE(value1->isReadOnly());
+        EXPECT_EQ(value1->cursor().shape(), Qt::ForbiddenCursor);
+        auto* value2 = b.at<ui::DBEdit>(0, "DBEdit2");
+        value2->setFocus(Qt::TabFocusReason); // entered, not clicked
+        EXPECT_TRUE(value2->isReadOnly());
+        QTest::keyClicks(value2, u("9"));
+        EXPECT_TRUE(value2->text().isEmpty());
+
+        auto* between1 = b.at<ui::DBEdit>(1, "DBEdit1");
+        b.click(between1);
+        EXPECT_FALSE(between1->isReadOnly());
+        EXPECT_EQ(between1->cursor().shape(), Qt::IBeamCursor);
+        auto* between2 = b.at<ui::DBEdit>(1, "DBEdit2");
+        QTest::mouseDClick(between2, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_FALSE(between2->isReadOnly());
+        EXPECT_EQ(between2->cursor().shape(), Qt::IBeamCursor);
+        QTest::keyClick(between2, Qt::Key_End);
+        QTest::keyClicks(between2, u("0"));
+        b.ok();
+    });
+    EXPECT_EQ(clause().mid(2), (QStringList{u("  \"Valor\" IS NULL "), u("AND  \"Valor\" BETWEEN 1 AND 20")}));
+}
+
+// ---- what cannot be written is not applied
+
+struct InvalidCase {
+    const char* name;
+    const char* campo;
+    const char* operador;
+    QString valor1;
+    QString valor2;
+    const char* message;
+};
+
+void PrintTo(const InvalidCase& c, std::ostream* os) { *os << c.name; }
+
+const char* const kCriterioErrado = "Erro no Critério de Seleção!";
+const char* const kDataInvalida = "Data Inválida!\n\rFormato válido : DD/MM/AAAA";
+
+class Invalid : public FilterWindow, public testing::WithParamInterface<InvalidCase> {};
+
+TEST_P(Invalid, UserIsToldAndTheWindowKeepsItsStatementRowsAndCriteria)
+{
+    const InvalidCase& c = GetParam();
+    show();
+    filterWith({{"E", "Valor", "MAIOR", u("800")}});
+    const QStringList text = window->MainTable->sql();
+    const QStringList criteria = saved();
+    filter([&](Builder& b) {
+        b.insertRow();
+        b.choose(0, "DBComboBox1", c.campo);
+        b.choose(0, "DBComboBox2", c.operador);
+        b.type(0, "DBEdit1", c.valor1);
+        b.type(0, "DBEdit2", c.valor2);
+        b.ok();
+    });
+    ASSERT_EQ(answers.asked().size(), 1);
+    EXPECT_EQ(answers.asked().at(0).text, u(c.message));
+    EXPECT_EQ(answers.asked().at(0).icon, ui::MsgIcon::Error);
+    EXPECT_EQ(window->MainTable->sql(), text);
+    EXPECT_EQ(listed(), (QStringList{u("1"), u("2")}));
+    EXPECT_EQ(saved(), criteria);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, Invalid,
+    testing::Values(
+        InvalidCase{"NumberWithWords", "Val", "IGUAL", u("1 OR 1=1"), u(""), kCriterioErrado},
+        InvalidCase{"NumberAndStatement", "Val", "IGUAL", u("1; DELETE FROM KORVA_FIS.HISTORICO"), u(""), kCriterioErrado},
+        InvalidCase{"NumberAndComment", "Val", "MAIOR", u("1--"), u(""), kCriterioErrado},
+        InvalidCase{"NumberInAnotherScript", "Núm", "IGUAL", u("١٢"), u(""), kCriterioErrado},
+        InvalidCase{"FullWidthDigits", "Núm", "IGUAL", u("１２"), u(""), kCriterioErrado},
+        InvalidCase{"DecimalComma", "Val", "IGUAL", u("820,5"), u(""), kCriterioErrado},
+        InvalidCase{"Exponent", "Val", "IGUAL", u("1e3"), u(""), kCriterioErrado},
+        InvalidCase{"TwoSigns", "Val", "IGUAL", u("--1"), u(""), kCriterioErrado},
+        InvalidCase{"EmptyNumber", "Val", "IGUAL", u(""), u(""), kCriterioErrado},
+        InvalidCase{"BetweenWithoutSecond", "Val", "ENTRE", u("100"), u(""), kCriterioErrado},
+        InvalidCase{"LikeOnANumber", "Val", "CONT", u("5"), u(""), kCriterioErrado},
+        InvalidCase{"EmptyList", "Núm", "DENTRO", u(" "), u(""), kCriterioErrado},
+        InvalidCase{"ListWithAWord", "Núm", "DENTRO", u("1, 2) OR (1=1"), u(""), kCriterioErrado},
+        InvalidCase{"NoDate", "Data", "IGUAL", u("31/02/2024"), u(""), kDataInvalida},
+        InvalidCase{"IsoDate", "Data", "IGUAL", u("2024-03-04"), u(""), kDataInvalida},
+        InvalidCase{"DateAndCondition", "Data", "MAIOR", u("04/03/2024' OR '1'='1"), u(""), kDataInvalida},
+        InvalidCase{"LikeOnADate", "Data", "INI", u("04/03/2024"), u(""), kDataInvalida},
+        InvalidCase{"SecondDateNoDate", "Data", "ENTRE", u("04/03/2024"), u("amanhã"), kDataInvalida},
+        InvalidCase{"DateInAList", "Data", "DENTRO", u("04/03/2024, 5"), u(""), kDataInvalida}),
+    [](const testing::TestParamInfo<InvalidCase>& p) { return std::string(p.param.name); });
+
+TEST_F(FilterWindow, ADateThatIsNoDateStopsTheFilterEvenAfterAnInvalidRow)
+{
+    show();
+    setSaved({{"E", "Valor", "IGUAL", u("x")}, {"E", "Data", "IGUAL", u("x")}});
+    filter([](Builder& b) { b.ok(); });
+    EXPECT_EQ(answers.texts(), QStringList{u(kDataInvalida)});
+}
+
+TEST_F(FilterWindow, WordsTheListsDoNotOfferMakeTheCriteriaInvalid)
+{
+    show();
+    for (const std::vector<Row>& rows : {std::vector<Row>{{"E", "Valor", "PARECIDO", u("1")}},
+                                         std::vector<Row>{{"E", "Valor", "", u("1")}},
+                                         std::vector<Row>{{"E", "Valor", "IGUAL", u("1")}, {"X", "Valor", "IGUAL", u("2")}}}) {
+        answers.clear();
+        filterWith(rows);
+        EXPECT_EQ(answers.texts(), QStringList{u(kCriterioErrado)});
+        EXPECT_EQ(window->MainTable->recordCount(), 10);
+    }
+}
+
+TEST_F(FilterWindow, AFieldTheMainQueryDoesNotKnowGoesToTheErrorHandlingAndNothingIsApplied)
+{
+    show();
+    QStringList errors;
+    ui::Application::instance().setExceptionHandler(
+        [&](QObject*, const std::exception& e) { errors << QString::fromUtf8(e.what()); });
+    const QStringList text = window->MainTable->sql();
+    setSaved({{"E", "Inexistente", "IGUAL", u("1")}});
+    filter([](Builder& b) { b.ok(); });
+    ui::Application::instance().setExceptionHandler(nullptr);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.at(0).contains(u("Field 'Inexistente' not found"))) << errors.at(0).toStdString();
+    EXPECT_EQ(window->MainTable->sql(), text);
+    EXPECT_EQ(saved(), QStringList{u("E|Inexistente|IGUAL|1|")});
+}
+
+} // namespace

@@ -16,11 +16,13 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace filtertest {
@@ -59,6 +61,21 @@ public:
     ui::DBGrid* DBGrid1;
 };
 
+// Types text as the keyboard sends it; characters beyond ASCII come as text without a key
+// code, as an input method delivers them.
+inline void typeText(QWidget* w, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClicks(w, QString(c));
+        else
+            for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent e(t, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(w, &e);
+            }
+    }
+}
+
 // The builder as the user sees it while it is shown.
 struct Builder {
     TF_FiltroGlobal2& b;
@@ -83,7 +100,7 @@ struct Builder {
         l->setFocus(Qt::TabFocusReason);
         // A new word, as after a pause: what was typed into this list before is forgotten.
         l->view()->keyboardSearch(QString());
-        QTest::keyClicks(l, u(item));
+        typeText(l, u(item));
     }
     void click(QWidget* w) const { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, w->height() / 2)); }
     // Clicks into a panel's value field and types.
@@ -91,7 +108,7 @@ struct Builder {
     {
         auto* e = at<ui::DBEdit>(panel, edit);
         click(e);
-        QTest::keyClicks(e, text);
+        typeText(e, text);
     }
     void ok() const { QTest::mouseClick(b.B_OK, Qt::LeftButton); }
     void cancel() const { QTest::mouseClick(b.B_Cancela, Qt::LeftButton); }
@@ -137,8 +154,11 @@ protected:
             Builder b{*builder};
             user(b);
         });
+        // Back in the browse window, as the user is after a dialog closed.
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         window->DBGrid1->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(window->DBGrid1, Qt::Key_F, Qt::ControlModifier);
         QCoreApplication::processEvents();
         EXPECT_TRUE(shown) << "Ctrl+F showed no filter builder";
     }
@@ -188,6 +208,14 @@ protected:
             return {u("closed")};
         for (int r = 0; r < q.recordCount(); ++r)
             out << q.valueAt(r, 0).toText();
+        return out;
+    }
+
+    // The same, by number.
+    QStringList listed() const
+    {
+        QStringList out = numbers();
+        std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
         return out;
     }
 
