@@ -385,3 +385,89 @@ TEST_F(FilterWindow, AFieldTheMainQueryDoesNotKnowGoesToTheErrorHandlingAndNothi
 }
 
 } // namespace
+
+#include <server/Sql.h>
+
+namespace {
+
+// ---- values typed by a user never change what the statement does
+
+struct HostileCase {
+    const char* name;
+    QString value;
+    QString literal; // as the criterion's line writes it
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class Hostile : public FilterWindow, public testing::WithParamInterface<HostileCase> {
+protected:
+    long long count(const char* table) { return session.number(u("SELECT count(*) FROM ") + u(table)); }
+};
+
+TEST_P(Hostile, ValueIsMatchedLiterallyAndTheStatementStaysOneQueryWithItsMarkers)
+{
+    const HostileCase& c = GetParam();
+    // An entry whose complement is exactly the value, beside the demo entries.
+    server::sql::Statement(session.handle(),
+                           u("INSERT INTO KORVA_FIS__LANCAMENTO_CONTABIL (ID_LANCAMENTO_CONTABIL, ID_HISTORICO, "
+                             "CODIGO_EMPRESA, DATA, COMPLEMENTO, VALOR, ORIGEM) VALUES (100, 1, 1, '2024-03-07 00:00:00', ?1, 1, 0)"))
+        .bind(1, c.value)
+        .run();
+    const long long entries = count("KORVA_FIS__LANCAMENTO_CONTABIL");
+    const long long histories = count("KORVA_FIS__HISTORICO");
+    show();
+    session.traceStatements();
+    if (c.value.contains(QLatin1Char('\n')))
+        filterWith({{"E", "Complemento", "IGUAL", c.value}}); // no key types a line break
+    else
+        filter([&](Builder& b) {
+            b.insertRow();
+            b.choose(0, "DBComboBox1", "Com");
+            b.type(0, "DBEdit1", c.value);
+            b.ok();
+        });
+    EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
+    EXPECT_EQ(clause(), (QStringList{u(W), u("WHERE "), u("  \"Complemento\" = ") + c.literal}));
+    EXPECT_EQ(listed(), QStringList{u("100")});
+    // Queries only: the criteria tables, then the test query and the main query, which is the
+    // test query without its false condition.
+    for (const QString& ran : session.traced())
+        EXPECT_TRUE(ran.trimmed().startsWith(u("SELECT"), Qt::CaseInsensitive)) << ran.toStdString();
+    const QStringList onEntries = session.traced().filter(u("LANCAMENTO_CONTABIL"));
+    ASSERT_EQ(onEntries.size(), 2) << session.traced().join(u("\n")).toStdString();
+    EXPECT_EQ(onEntries.at(0), onEntries.at(1) + u(" AND 1 = 0"));
+    EXPECT_EQ(count("KORVA_FIS__LANCAMENTO_CONTABIL"), entries);
+    EXPECT_EQ(count("KORVA_FIS__HISTORICO"), histories);
+
+    // A sort and the filter again: still one marker of each, the same criterion, the same entry.
+    clickTitle(1);
+    filter([](Builder& b) { b.ok(); });
+    EXPECT_EQ(linesWith(W), 1);
+    EXPECT_EQ(linesWith(O), 1);
+    EXPECT_EQ(window->MainTable->sql().mid(5),
+              (QStringList{u(W), u("WHERE "), u("  \"Complemento\" = ") + c.literal, u(O), u("ORDER BY \"Documento\"")}));
+    EXPECT_EQ(listed(), QStringList{u("100")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, Hostile,
+    testing::Values(
+        HostileCase{"Quote", u("O'Brien"), u("'O''Brien'")},
+        HostileCase{"AlwaysTrue", u("' OR 1=1 --"), u("''' OR 1=1 --'")},
+        HostileCase{"SecondStatement", u("x'); DELETE FROM KORVA_FIS.HISTORICO; --"),
+                    u("'x''); DELETE FROM KORVA_FIS.HISTORICO; --'")},
+        HostileCase{"Backslash", u("\\'; --"), u("'\\''; --'")},
+        HostileCase{"CommentAround", u("*/ OR 1=1 /*"), u("'*/ OR 1=1 /' || '*'")},
+        HostileCase{"WhereMarker", u("/* Clausula WHERE */"), u("'/' || '* Clausula WHERE */'")},
+        HostileCase{"OrderByMarker", u("/* Clausula ORDER BY */"), u("'/' || '* Clausula ORDER BY */'")},
+        HostileCase{"Parameters", u(":EMPRESA :\"X\" ::1"), u("':EMPRESA :\"X\" ::1'")},
+        HostileCase{"DoubleQuotes", u("\"Valor\" > 0"), u("'\"Valor\" > 0'")},
+        HostileCase{"LineBreak", u("a\nOR 1 = 1"), u("'a\nOR 1 = 1'")},
+        HostileCase{"Unicode", u("Ação “aspas” ’ 日本語 ‘x’"), u("'Ação “aspas” ’ 日本語 ‘x’'")},
+        HostileCase{"FortyQuotes", QString(40, QLatin1Char('\'')), u("'") + QString(80, QLatin1Char('\'')) + u("'")},
+        HostileCase{"FortyCharacters", u("1234567890' OR ''='' OR 'x'='x/*-- ;--;;"),
+                    u("'1234567890'' OR ''''='''' OR ''x''=''x/' || '*-- ;--;;'")}),
+    [](const testing::TestParamInfo<HostileCase>& p) { return std::string(p.param.name); });
+
+} // namespace
