@@ -471,3 +471,69 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<HostileCase>& p) { return std::string(p.param.name); });
 
 } // namespace
+
+namespace {
+
+// ---- the filter and the column sort share the statement's layout
+
+TEST_F(FilterWindow, FilterAndSortInAnyOrderKeepOneMarkerOfEachAndTheirOwnLines)
+{
+    show();
+    const QStringList base = window->MainTable->sql();
+    const QStringList criterion{u(W), u("WHERE "), u("  \"Valor\" > 100")};
+    const QStringList byDocument{u(O), u("ORDER BY \"Documento\"")};
+    const QStringList byValue{u(O), u("ORDER BY \"Valor\"")};
+
+    clickTitle(1);
+    filterWith({{"E", "Valor", "MAIOR", u("100")}});
+    EXPECT_EQ(clause(), criterion + byDocument) << "the ordering follows the new clause unchanged";
+    EXPECT_EQ(numbers(), (QStringList{u("3"), u("8"), u("1"), u("2"), u("4"), u("5")}));
+
+    clickTitle(3);
+    EXPECT_EQ(clause(), criterion + byValue);
+    filter([](Builder& b) { b.ok(); });
+    EXPECT_EQ(clause(), criterion + byValue);
+    filterWith({});
+    EXPECT_EQ(clause(), byValue);
+    clickTitle(1);
+    EXPECT_EQ(clause(), QStringList{u(W)} + byDocument);
+    filterWith({{"E", "Valor", "MAIOR", u("100")}});
+    EXPECT_EQ(clause(), criterion + byDocument);
+
+    for (int i = 0; i < 3; ++i) {
+        filterWith({{"E", "Valor", "MENOR", u("1000")}});
+        clickTitle(i);
+        clickTitle(3);
+        filter([](Builder& b) { b.ok(); });
+    }
+    EXPECT_EQ(linesWith(W), 1);
+    EXPECT_EQ(linesWith(O), 1);
+    EXPECT_EQ(window->MainTable->sql().mid(0, 5), base);
+    EXPECT_EQ(clause(), (QStringList{u(W), u("WHERE "), u("  \"Valor\" < 1000")}) + byValue);
+    EXPECT_EQ(numbers(), (QStringList{u("6"), u("13"), u("12"), u("7"), u("3"), u("4"), u("5"), u("8"), u("2")}));
+    EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
+}
+
+// ---- the main query's parameters
+
+TEST_F(FilterWindow, TestQueryAndMainQueryRunWithTheMainQuerysParameterValues)
+{
+    window->MainTable->paramByName(u("EMPRESA")).setInteger(2);
+    show();
+    QList<data::Value> tested;
+    filter([&](Builder& b) {
+        EXPECT_EQ(b.b.ParametersValues.size(), 1u);
+        b.b.QryTeste->beforeOpen = [&](data::Query& q) { tested << q.paramByName(u("EMPRESA")).value(); };
+        b.insertRow();
+        b.choose(0, "DBComboBox1", "Val");
+        b.choose(0, "DBComboBox2", "MAIOR");
+        b.type(0, "DBEdit1", u("0"));
+        b.ok();
+    });
+    ASSERT_EQ(tested.size(), 1);
+    EXPECT_EQ(tested.at(0).toInteger(), 2);
+    EXPECT_EQ(window->MainTable->paramByName(u("EMPRESA")).value().toInteger(), 2);
+    EXPECT_EQ(listed(), (QStringList{u("9"), u("10")}));
+}
+
+} // namespace
