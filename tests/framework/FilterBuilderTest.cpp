@@ -173,6 +173,14 @@ TEST_F(FilterWindow, ConnectorsJoinTheRowsWithoutParenthesesAndTheFirstRowsIsIgn
     EXPECT_EQ(listed(), (QStringList{u("1"), u("2")})) << "AND binds tighter than OR";
 }
 
+TEST_F(FilterWindow, AFieldNameIsWrittenAsTheQueryNamesItQuoted)
+{
+    show();
+    filterWith({{"E", "nota \"FISCAL\"", "IGUAL", u("NF 1001")}});
+    EXPECT_EQ(clause(), (QStringList{u(W), u("WHERE "), u("  \"Nota \"\"fiscal\"\"\" = 'NF 1001'")}));
+    EXPECT_EQ(listed(), QStringList{u("1")});
+}
+
 TEST_F(FilterWindow, RemovingEveryCriterionRestoresTheBaseStatement)
 {
     show();
@@ -445,7 +453,7 @@ TEST_P(Hostile, ValueIsMatchedLiterallyAndTheStatementStaysOneQueryWithItsMarker
     filter([](Builder& b) { b.ok(); });
     EXPECT_EQ(linesWith(W), 1);
     EXPECT_EQ(linesWith(O), 1);
-    EXPECT_EQ(window->MainTable->sql().mid(5),
+    EXPECT_EQ(window->MainTable->sql().mid(6),
               (QStringList{u(W), u("WHERE "), u("  \"Complemento\" = ") + c.literal, u(O), u("ORDER BY \"Documento\"")}));
     EXPECT_EQ(listed(), QStringList{u("100")});
 }
@@ -508,7 +516,7 @@ TEST_F(FilterWindow, FilterAndSortInAnyOrderKeepOneMarkerOfEachAndTheirOwnLines)
     }
     EXPECT_EQ(linesWith(W), 1);
     EXPECT_EQ(linesWith(O), 1);
-    EXPECT_EQ(window->MainTable->sql().mid(0, 5), base);
+    EXPECT_EQ(window->MainTable->sql().mid(0, 6), base);
     EXPECT_EQ(clause(), (QStringList{u(W), u("WHERE "), u("  \"Valor\" < 1000")}) + byValue);
     EXPECT_EQ(numbers(), (QStringList{u("6"), u("13"), u("12"), u("7"), u("3"), u("4"), u("5"), u("8"), u("2")}));
     EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();

@@ -48,7 +48,8 @@ public:
         MainTable->setSql(QStringList{
             u("SELECT /*PRG #0001*/ * FROM ("),
             u("SELECT LC.ID_LANCAMENTO_CONTABIL \"Número\", LC.DOCUMENTO \"Documento\", LC.COMPLEMENTO \"Complemento\","),
-            u("       LC.VALOR \"Valor\", LC.DATA \"Data\", LC.USUARIO_ALTERACAO \"Alterado por\""),
+            u("       LC.VALOR \"Valor\", LC.DATA \"Data\", LC.USUARIO_ALTERACAO \"Alterado por\","),
+            u("       LC.DOCUMENTO \"Nota \"\"fiscal\"\"\""),
             u("FROM KORVA_FIS.LANCAMENTO_CONTABIL LC"),
             u("WHERE LC.CODIGO_EMPRESA = :EMPRESA)"),
         });
@@ -220,7 +221,7 @@ protected:
     }
 
     // The statement's lines after the base statement.
-    QStringList clause() const { return window->MainTable->sql().mid(5); }
+    QStringList clause() const { return window->MainTable->sql().mid(6); }
     int linesWith(const char* marker) const { return window->MainTable->sql().filter(u(marker)).size(); }
 
     void clickTitle(int column)
