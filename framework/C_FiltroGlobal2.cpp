@@ -114,11 +114,13 @@ void TF_FiltroGlobal2::buildPanels()
         };
     };
     DBCtrlGrid1->setPanelTemplate({
-        {QStringLiteral("DBComboBox3"), QRect(4, 3, 48, 22), list(QStringLiteral("conector"), {QStringLiteral("E"), QStringLiteral("OU")})},
+        {QStringLiteral("DBComboBox3"), QRect(4, 3, 48, 22),
+         list(QStringLiteral("conector"), {QStringLiteral("E"), QStringLiteral("OU")})},
         {QStringLiteral("DBComboBox1"), QRect(56, 3, 172, 22), list(QStringLiteral("campo"), {})},
         {QStringLiteral("DBComboBox2"), QRect(232, 3, 112, 22),
          [this, list](const QString& name, QWidget* panel) {
-             auto* l = static_cast<ui::DBComboBox*>(list(QStringLiteral("operador"), criteria::operatorWords())(name, panel));
+             auto* l = static_cast<ui::DBComboBox*>(
+                 list(QStringLiteral("operador"), criteria::operatorWords())(name, panel));
              l->onChange = [this](QObject* s) { DBComboBox2Change(s); };
              return l;
          }},
@@ -191,7 +193,8 @@ void TF_FiltroGlobal2::apply(data::Query& MTable)
     if (clause) {
         // The extra condition lets the test select nothing: proving costs little more than a parse.
         QryTeste->setConnection(&MTable.connection());
-        QryTeste->setSql(lines + QStringList{rows.empty() ? QStringLiteral("WHERE 1 = 0") : QStringLiteral("AND 1 = 0")});
+        const QString nothing = rows.empty() ? QStringLiteral("WHERE 1 = 0") : QStringLiteral("AND 1 = 0");
+        QryTeste->setSql(lines + QStringList{nothing});
         restoreParameters(*QryTeste);
         proven = TestaCriterio(*QryTeste);
     }

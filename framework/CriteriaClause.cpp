@@ -62,7 +62,8 @@ QString dateLiteral(const QString& value)
         date = QDate::fromString(value, QStringLiteral("d/M/yyyy"));
     if (!date.isValid())
         throw InvalidDate();
-    return QStringLiteral("TO_DATE('") + date.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("', 'DD-MM-YYYY')");
+    return QStringLiteral("TO_DATE('") + date.toString(QStringLiteral("dd/MM/yyyy"))
+           + QStringLiteral("', 'DD-MM-YYYY')");
 }
 
 bool isPlainNumber(const QString& value)
