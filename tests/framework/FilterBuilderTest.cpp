@@ -1,5 +1,7 @@
 #include "FilterBuilderTestSupport.h"
 
+#include <server/Sql.h>
+
 #include <QCursor>
 
 using namespace filtertest;
@@ -90,9 +92,6 @@ TEST_F(FilterWindow, UserBuildsTwoCriteriaAndTheWindowListsWhatTheyChose)
     EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
 }
 
-} // namespace
-
-namespace {
 
 // ---- each operator, as written into the statement and as the server reads it
 
@@ -156,9 +155,6 @@ INSTANTIATE_TEST_SUITE_P(
                      nums({1, 3, 4, 5, 6, 7, 8, 12, 13})}),
     [](const testing::TestParamInfo<OperatorCase>& p) { return std::string(p.param.name); });
 
-} // namespace
-
-namespace {
 
 // ---- rows joined by their connectors
 
@@ -392,11 +388,6 @@ TEST_F(FilterWindow, AFieldTheMainQueryDoesNotKnowGoesToTheErrorHandlingAndNothi
     EXPECT_EQ(saved(), QStringList{u("E|Inexistente|IGUAL|1|")});
 }
 
-} // namespace
-
-#include <server/Sql.h>
-
-namespace {
 
 // ---- values typed by a user never change what the statement does
 
@@ -478,9 +469,6 @@ INSTANTIATE_TEST_SUITE_P(
                     u("'1234567890'' OR ''''='''' OR ''x''=''x/' || '*-- ;--;;'")}),
     [](const testing::TestParamInfo<HostileCase>& p) { return std::string(p.param.name); });
 
-} // namespace
-
-namespace {
 
 // ---- the filter and the column sort share the statement's layout
 
