@@ -1,13 +1,18 @@
 #include "FilterBuilder.h"
 
+#include "C_FiltroGlobal2.h"
+
 #include <data/DatabaseError.h>
 #include <ui/MessageBox.h>
 
 namespace {
 
+// The framework's own builder until someone registers another (or none).
 FilterBuilderFactory& factory()
 {
-    static FilterBuilderFactory f;
+    static FilterBuilderFactory f = [](QWidget* owner) -> std::unique_ptr<FilterBuilder> {
+        return std::make_unique<TF_FiltroGlobal2>(owner);
+    };
     return f;
 }
 

@@ -25,7 +25,8 @@ public:
 
 using FilterBuilderFactory = std::function<std::unique_ptr<FilterBuilder>(QWidget* owner)>;
 
-// The builder window registers its factory here; an empty factory takes it away again.
+// The framework's builder window (TF_FiltroGlobal2) is registered from the start; another
+// factory replaces it, and an empty one takes the builder away.
 void setFilterBuilderFactory(FilterBuilderFactory factory);
 
 // A new builder owned by `owner`. Without a registered builder the user is told that the

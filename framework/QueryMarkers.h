@@ -20,4 +20,9 @@ QString quoteIdentifier(const QString& name);
 // one WHERE marker, one ORDER BY marker and the new order line.
 void replaceOrdering(QStringList& lines, const QString& orderLine);
 
+// Makes room for a new criteria clause. The last ORDER BY marker line and every line after it
+// move, in order, from `lines` to the list returned; then the last WHERE marker line (as found
+// before that move) and every line after it go. What stays is the base statement.
+QStringList takeOrdering(QStringList& lines);
+
 } // namespace markers

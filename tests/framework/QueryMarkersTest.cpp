@@ -66,4 +66,40 @@ TEST(Ordering, AFieldNameIsQuotedWithItsDoubleQuotesDoubled)
     EXPECT_EQ(markers::quoteIdentifier(u("Código")), u("\"Código\""));
 }
 
+struct CriteriaCase {
+    const char* name;
+    QStringList before;
+    QStringList base;     // what stays for the new clause
+    QStringList ordering; // what follows it
+};
+
+void PrintTo(const CriteriaCase& c, std::ostream* os) { *os << c.name; }
+
+class Criteria : public testing::TestWithParam<CriteriaCase> {};
+
+TEST_P(Criteria, TakesTheOrderingOutAndDropsTheOldClause)
+{
+    QStringList lines = GetParam().before;
+    const QStringList ordering = markers::takeOrdering(lines);
+    EXPECT_EQ(lines, GetParam().base);
+    EXPECT_EQ(ordering, GetParam().ordering);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Criteria,
+    testing::Values(
+        CriteriaCase{"BaseStatement", {u("SELECT A FROM T"), u("WHERE B = :B")}, {u("SELECT A FROM T"), u("WHERE B = :B")}, {}},
+        CriteriaCase{"Filtered", {u("SELECT A FROM T"), u(W), u("WHERE "), u("  \"A\" = 1")}, {u("SELECT A FROM T")}, {}},
+        CriteriaCase{"FilteredAndSorted",
+                     {u("SELECT A FROM T"), u(W), u("WHERE "), u("  \"A\" = 1"), u(O), u("ORDER BY \"Y\" DESC")},
+                     {u("SELECT A FROM T")},
+                     {u(O), u("ORDER BY \"Y\" DESC")}},
+        CriteriaCase{"SortedWithoutCriteria", {u("SELECT A FROM T"), u(W), u(O), u("ORDER BY \"Y\"")},
+                     {u("SELECT A FROM T")}, {u(O), u("ORDER BY \"Y\"")}},
+        CriteriaCase{"CriteriaRemovedOrderingKept", {u("SELECT A FROM T"), u(O), u("ORDER BY \"Y\"")},
+                     {u("SELECT A FROM T")}, {u(O), u("ORDER BY \"Y\"")}},
+        CriteriaCase{"WhereMarkerAmongTheOrdering", {u("SELECT A FROM T"), u(O), u(W), u("ORDER BY \"Y\"")},
+                     {u("SELECT A FROM T")}, {u(O), u(W), u("ORDER BY \"Y\"")}}),
+    [](const testing::TestParamInfo<CriteriaCase>& p) { return std::string(p.param.name); });
+
 } // namespace

@@ -1,6 +1,7 @@
 // Renders a named demo window of the window layer into a PNG file (scripts/screenshot).
 // Add a window: one entry in demos() returning the window to grab.
 
+#include <C_FiltroGlobal2.h>
 #include <C_Form5.h>
 #include <NumEdit.h>
 
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QFormLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -165,12 +167,39 @@ QWidget* ctrlGrid()
     return w;
 }
 
+// The filter builder over the sample rows with three criteria. Filtro fills the field lists
+// while the builder is up; it is cancelled at once and then shown again for the picture.
+QWidget* filterBuilder()
+{
+    static DemoData data;
+    auto* w = new TF_FiltroGlobal2;
+    data::Query& rows = w->Q_Criterio();
+    rows.setConnection(&data.conn);
+    rows.open();
+    const char* criteria[][5] = {
+        {"E", "Histórico", "CONTENDO", "Aluguel", ""},
+        {"E", "Valor", "ENTRE", "1000", "5000"},
+        {"OU", "Tipo", "IGUAL", "C", ""},
+    };
+    for (const auto& c : criteria) {
+        rows.append();
+        int column = 0;
+        for (const char* value : c)
+            rows.field(column++).setValue(s(value));
+        rows.post();
+    }
+    QTimer::singleShot(0, w, [w] { w->B_Cancela->click(); });
+    w->Filtro(data.q);
+    return w;
+}
+
 const std::map<QString, std::function<QWidget*()>>& demos()
 {
     static const std::map<QString, std::function<QWidget*()>> all{
         {s("single-form"), singleForm},
         {s("grids"), grids},
         {s("ctrl-grid"), ctrlGrid},
+        {s("filter-builder"), filterBuilder},
     };
     return all;
 }

@@ -11,51 +11,34 @@
 
 #include <search/C_PesquisaGlobal5Report.h>
 
-#include <data/Connection.h>
 #include <data/Query.h>
 #include <data/UpdateSql.h>
-#include <sqlite/SqliteConnection.h>
 #include <ui/GridView.h>
 
 #include "BenchSupport.h"
 #include "FirstRun.h"
+#include "MemoryDatabase.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTimer>
 
-#include <sqlite3.h>
-
 #include <functional>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace {
 
 constexpr int kMostRows = 100000;
 
-struct Rows {
-    Rows()
-    {
-        connection.setAliasName(QStringLiteral("Data_Base"));
-        connection.open(sqlite::openMemory());
-        auto* handle = static_cast<sqlite3*>(connection.driver().nativeHandle());
-        const char* setup =
-            "CREATE TABLE BENCH_CONTA (CODIGO NUMBER, DESCRICAO VARCHAR2(40), ATIVO NUMBER);"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
-            " INSERT INTO BENCH_CONTA SELECT i, 'Conta número ' || i, 1 FROM n;";
-        if (sqlite3_exec(handle, setup, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(handle));
-    }
-    data::Connection connection;
-};
-
-Rows& rows()
+bench::MemoryDatabase& rows()
 {
-    static Rows instance;
+    static bench::MemoryDatabase instance(
+        "CREATE TABLE BENCH_CONTA (CODIGO NUMBER, DESCRICAO VARCHAR2(40), ATIVO NUMBER);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
+        " INSERT INTO BENCH_CONTA SELECT i, 'Conta número ' || i, 1 FROM n;");
     return instance;
 }
 

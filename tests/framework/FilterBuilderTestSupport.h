@@ -1,0 +1,238 @@
+#pragma once
+
+#include "BrowseTestSupport.h"
+
+#include <C_EntryGrid5.h>
+#include <C_FiltroGlobal2.h>
+
+#include <data/Query.h>
+#include <ui/Application.h>
+#include <ui/DBComboBox.h>
+#include <ui/DBCtrlGrid.h>
+#include <ui/DBGrid.h>
+#include <ui/DBNavigator.h>
+#include <ui/DataControls.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+namespace filtertest {
+
+using libtest::u;
+
+// A browse window over the demo entries of one company, as a derived window builds one: a
+// classic grid bound to the title sort, and a statement whose own WHERE sits inside an inline
+// view, so that the filter's clause follows it.
+class TF_Lancamentos : public TF_EntryGrid5 {
+public:
+    TF_Lancamentos()
+        : TF_EntryGrid5(nullptr, u("F_Lancamentos"))
+    {
+        setCaption(u("Lançamentos"));
+        auto* layout = new QVBoxLayout(clientArea());
+        DBGrid1 = new ui::DBGrid(u("DBGrid1"), clientArea());
+        layout->addWidget(DBGrid1);
+        DBGrid1->setDataSource(DS_MainTable);
+        for (const char* field : {"Número", "Documento", "Complemento", "Valor", "Data", "Alterado por"})
+            DBGrid1->addColumn(u(field), u(field), 80);
+        DBGrid1->applyColumns();
+        MainTable->setSql(QStringList{
+            u("SELECT /*PRG #0001*/ * FROM ("),
+            u("SELECT LC.ID_LANCAMENTO_CONTABIL \"Número\", LC.DOCUMENTO \"Documento\", LC.COMPLEMENTO \"Complemento\","),
+            u("       LC.VALOR \"Valor\", LC.DATA \"Data\", LC.USUARIO_ALTERACAO \"Alterado por\","),
+            u("       LC.DOCUMENTO \"Nota \"\"fiscal\"\"\""),
+            u("FROM KORVA_FIS.LANCAMENTO_CONTABIL LC"),
+            u("WHERE LC.CODIGO_EMPRESA = :EMPRESA)"),
+        });
+        MainTable->paramByName(u("EMPRESA")).setInteger(1);
+        setKeyPreview(true);
+        DBGrid1->onTitleClick = [this](QObject*, int column) { CliqueTitulo(DBGrid1, column); };
+        create();
+    }
+
+    ui::DBGrid* DBGrid1;
+};
+
+// Types text as the keyboard sends it; characters beyond ASCII come as text without a key
+// code, as an input method delivers them.
+inline void typeText(QWidget* w, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClicks(w, QString(c));
+        else
+            for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent e(t, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(w, &e);
+            }
+    }
+}
+
+// The builder as the user sees it while it is shown.
+struct Builder {
+    TF_FiltroGlobal2& b;
+
+    template <class T>
+    T* at(int panel, const char* name) const
+    {
+        return dynamic_cast<T*>(b.DBCtrlGrid1->control(panel, u(name)));
+    }
+    void insertRow() const
+    {
+        QTest::mouseClick(b.DBNavigator1->button(ui::NavigateButton::Insert), Qt::LeftButton);
+    }
+    void deleteRow() const
+    {
+        QTest::mouseClick(b.DBNavigator1->button(ui::NavigateButton::Delete), Qt::LeftButton);
+    }
+    // Tabs into a panel's list and types the start of an item, as the keyboard chooses.
+    void choose(int panel, const char* list, const char* item) const
+    {
+        auto* l = at<ui::DBComboBox>(panel, list);
+        l->setFocus(Qt::TabFocusReason);
+        // A new word, as after a pause: what was typed into this list before is forgotten.
+        l->view()->keyboardSearch(QString());
+        typeText(l, u(item));
+    }
+    void click(QWidget* w) const { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, w->height() / 2)); }
+    // Clicks into a panel's value field and types.
+    void type(int panel, const char* edit, const QString& text) const
+    {
+        auto* e = at<ui::DBEdit>(panel, edit);
+        click(e);
+        typeText(e, text);
+    }
+    void ok() const { QTest::mouseClick(b.B_OK, Qt::LeftButton); }
+    void cancel() const { QTest::mouseClick(b.B_Cancela, Qt::LeftButton); }
+};
+
+// One criterion as the browse window keeps it.
+struct Row {
+    const char* conector;
+    const char* campo;
+    const char* operador;
+    QString valor1;
+    QString valor2 = QString();
+};
+
+class FilterWindow : public browsetest::BrowseDatabase {
+protected:
+    ~FilterWindow() override
+    {
+        if (window)
+            window->free();
+    }
+
+    void show()
+    {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+
+    // Ctrl+F in the browse window; `user` acts in the builder while it is shown and must end it.
+    void filter(const std::function<void(Builder&)>& user)
+    {
+        bool shown = false;
+        libtest::ModalProbe probe([&](QWidget* modal) {
+            auto* builder = qobject_cast<TF_FiltroGlobal2*>(modal);
+            if (!builder) {
+                modal->close();
+                return;
+            }
+            shown = true;
+            if (!QTest::qWaitForWindowActive(builder))
+                qWarning("the builder is not active");
+            Builder b{*builder};
+            user(b);
+        });
+        // Back in the browse window, as the user is after a dialog closed.
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        window->DBGrid1->setFocus();
+        QTest::keyClick(window->DBGrid1, Qt::Key_F, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown) << "Ctrl+F showed no filter builder";
+    }
+
+    // The browse window's saved criteria replaced by `rows`, then Ctrl+F and OK.
+    void filterWith(const std::vector<Row>& rows)
+    {
+        setSaved(rows);
+        filter([](Builder& b) { b.ok(); });
+    }
+
+    void setSaved(const std::vector<Row>& rows)
+    {
+        data::Query& q = *window->Q_Criterio_Filtro2;
+        q.close();
+        q.open();
+        for (const Row& r : rows) {
+            q.append();
+            q.fieldByName(u("conector")).setValue(u(r.conector));
+            q.fieldByName(u("campo")).setValue(u(r.campo));
+            q.fieldByName(u("operador")).setValue(u(r.operador));
+            q.fieldByName(u("valor1")).setValue(r.valor1);
+            q.fieldByName(u("valor2")).setValue(r.valor2);
+            q.post();
+        }
+    }
+
+    QStringList saved() const
+    {
+        QStringList out;
+        data::Query& q = *window->Q_Criterio_Filtro2;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList cols;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                cols << q.field(i).asText().trimmed();
+            out << cols.join(u("|"));
+        }
+        return out;
+    }
+
+    // The "Número" of the rows the window lists, in order.
+    QStringList numbers() const
+    {
+        QStringList out;
+        data::Query& q = *window->MainTable;
+        if (!q.isActive())
+            return {u("closed")};
+        for (int r = 0; r < q.recordCount(); ++r)
+            out << q.valueAt(r, 0).toText();
+        return out;
+    }
+
+    // The same, by number.
+    QStringList listed() const
+    {
+        QStringList out = numbers();
+        std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+        return out;
+    }
+
+    // The statement's lines after the base statement.
+    QStringList clause() const { return window->MainTable->sql().mid(6); }
+    int linesWith(const char* marker) const { return window->MainTable->sql().filter(u(marker)).size(); }
+
+    void clickTitle(int column)
+    {
+        QHeaderView* header = window->DBGrid1->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, 5));
+        QCoreApplication::processEvents();
+    }
+
+    QPointer<TF_Lancamentos> window = new TF_Lancamentos;
+};
+
+} // namespace filtertest
