@@ -12,13 +12,6 @@ QString orderByMarker()
     return QStringLiteral("/* Clausula ORDER BY */");
 }
 
-QString quoteIdentifier(const QString& name)
-{
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
 namespace {
 
 qsizetype lastLineWith(const QStringList& lines, const QString& marker)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <data/StatementText.h>
+
 // The layout of a browsed statement's text, kept by the column sort and the filter builder
 // alike: the base statement, then optionally the WHERE marker line and the criteria, then
 // optionally the ORDER BY marker line and the ordering. Each rewrite replaces only what follows
@@ -12,8 +14,8 @@ namespace markers {
 QString whereMarker();   // "/* Clausula WHERE */"
 QString orderByMarker(); // "/* Clausula ORDER BY */"
 
-// A field name as an identifier: between double quotes, a double quote inside doubled.
-QString quoteIdentifier(const QString& name);
+// A name as an identifier (quotes doubled inside): the data layer's one quoting rule.
+using data::quoteIdentifier;
 
 // Replaces the ordering by one line. The last ORDER BY marker line and everything after it go;
 // a WHERE marker line is added when the text has none anywhere, so the text always ends with

@@ -19,13 +19,6 @@ QString searchParameter()
     return QStringLiteral("PESQUISA_VALOR");
 }
 
-QString quoteIdentifier(const QString& name)
-{
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
 QStringList operatorEntries()
 {
     return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <data/StatementText.h>
+
 // The style of a search dialog: the list alone, or the list with the search panel.
 enum pgStyle { pgSingle, pgWordSearch };
 
@@ -18,8 +20,8 @@ QString orderByMarker(); // "/* Clausula ORDER BY */"
 // written into the statement.
 QString searchParameter();
 
-// A column name as an identifier: between double quotes, a double quote inside doubled.
-QString quoteIdentifier(const QString& name);
+// A name as an identifier (quotes doubled inside): the data layer's one quoting rule.
+using data::quoteIdentifier;
 
 // What follows the column expression in the search condition, and the value to bind.
 struct Comparison {

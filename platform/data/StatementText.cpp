@@ -113,4 +113,11 @@ bool sameValue(const Value& a, const Value& b)
     return a.toText() == b.toText();
 }
 
+QString quoteIdentifier(const QString& name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
 } // namespace data

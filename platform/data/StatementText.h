@@ -22,6 +22,10 @@ QString statementLabel(const QString& text);
 // engine lines. The password of a role statement is blanked out of the engine's text too.
 DatabaseError wrapError(const QString& what, const QString& statement, const DatabaseError& cause);
 
+// A name as an SQL identifier: between double quotes, a double quote inside doubled, so that
+// no name can end the identifier early.
+QString quoteIdentifier(const QString& name);
+
 // Key of a name compared without regard to case (Unicode case folding).
 inline QString foldName(const QString& name) { return name.toCaseFolded(); }
 
