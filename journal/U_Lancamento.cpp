@@ -327,6 +327,11 @@ void TF_Lancamento::MainTableAfterOpen(data::Query& DataSet)
 {
     TCF_Lancamento::MainTableAfterOpen(DataSet);
     setFormats(DataSet, {"Valor"}, QStringLiteral(",0.00"));
+    // Closing the entries closed their items, and a detail only follows a master while it is
+    // open: whoever reopened the entries (a search, the filter, a sort), the focused entry's
+    // items come back with them.
+    if (!Q_Lancamento->isActive())
+        Q_Lancamento->open();
     aplicaOrigem();
 }
 

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <C_FiltroGlobal2.h>
+
+#include <LibraryTestSupport.h>
+
+#include <ui/DBComboBox.h>
+#include <ui/DBCtrlGrid.h>
+#include <ui/DBNavigator.h>
+#include <ui/DataControls.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+namespace filtertest {
+
+using libtest::u;
+
+// Types text as the keyboard sends it; characters beyond ASCII come as text without a key
+// code, as an input method delivers them.
+inline void typeText(QWidget* w, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClicks(w, QString(c));
+        else
+            for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent e(t, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(w, &e);
+            }
+    }
+}
+
+// The builder as the user sees it while it is shown.
+struct Builder {
+    TF_FiltroGlobal2& b;
+
+    template <class T>
+    T* at(int panel, const char* name) const
+    {
+        return dynamic_cast<T*>(b.DBCtrlGrid1->control(panel, u(name)));
+    }
+    void insertRow() const
+    {
+        QTest::mouseClick(b.DBNavigator1->button(ui::NavigateButton::Insert), Qt::LeftButton);
+    }
+    void deleteRow() const
+    {
+        QTest::mouseClick(b.DBNavigator1->button(ui::NavigateButton::Delete), Qt::LeftButton);
+    }
+    // Tabs into a panel's list and types the start of an item, as the keyboard chooses.
+    void choose(int panel, const char* list, const char* item) const
+    {
+        auto* l = at<ui::DBComboBox>(panel, list);
+        l->setFocus(Qt::TabFocusReason);
+        // A new word, as after a pause: what was typed into this list before is forgotten.
+        l->view()->keyboardSearch(QString());
+        typeText(l, u(item));
+    }
+    void click(QWidget* w) const { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, w->height() / 2)); }
+    // Clicks into a panel's value field and types.
+    void type(int panel, const char* edit, const QString& text) const
+    {
+        auto* e = at<ui::DBEdit>(panel, edit);
+        click(e);
+        typeText(e, text);
+    }
+    void ok() const { QTest::mouseClick(b.B_OK, Qt::LeftButton); }
+    void cancel() const { QTest::mouseClick(b.B_Cancela, Qt::LeftButton); }
+};
+
+} // namespace filtertest
