@@ -34,8 +34,24 @@ bool JournalEditors::editEntry(TF_Lancamento* b, qint64 entry,
     return whenShown<TF_LancamentoDetalhe>(inEditor, [&] { QTest::mouseClick(b->B_Altera, Qt::LeftButton); });
 }
 
+void JournalEditors::key(Qt::Key k, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activeModalWidget();
+    if (!target)
+        target = QApplication::activeWindow();
+    ASSERT_NE(target, nullptr) << "no window to take the key";
+    QTest::keyClick(target, k, modifiers);
+    QCoreApplication::processEvents();
+}
+
 void JournalEditors::typeInto(QWidget* field, const QString& text)
 {
+    if (QWidget* window = field->window(); !window->isActiveWindow()) {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    }
     field->setFocus();
     QCoreApplication::processEvents();
     if (auto* edit = qobject_cast<QLineEdit*>(field))

@@ -40,6 +40,9 @@ protected:
         trigger();
         return shown;
     }
+    // A key to the focused control, else to the window on top (a window that a closed dialog
+    // left inactive has no focus widget).
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Puts the focus into a field and types, as a user does.
     void typeInto(QWidget* field, const QString& text);
     // A search dialog's search for `text` with "&Localizar" (one row left is taken at once).
