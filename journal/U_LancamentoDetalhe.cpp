@@ -50,8 +50,6 @@ struct FreeForm {
 template <typename T>
 using Owned = std::unique_ptr<T, FreeForm>;
 
-} // namespace
-
 // The item editor of one command, known to the browser while it lives: the browser's item
 // handlers reach it there.
 class ItemEditorCommand {
@@ -73,6 +71,8 @@ private:
     TF_Lancamento* browser_;
     Owned<TF_ItemLancamento> editor_;
 };
+
+} // namespace
 
 TF_LancamentoDetalhe::TF_LancamentoDetalhe(TF_Lancamento* browser)
     : TCF_LancamentoDetalhe(browser)
