@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace journaltest;
 
 namespace {
@@ -242,6 +244,48 @@ TEST_F(ItemEditor, AnInactiveOrUnknownCostObjectIsRefusedAndKeepsTheFocus)
         QTest::mouseClick(w->B_Sair, Qt::LeftButton);
     });
     EXPECT_EQ(stored("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3"), u("1"));
+}
+
+} // namespace
+
+namespace {
+
+// A database user whose name holds a quote: the name is written into the cost object search's
+// text, where it must stay one literal.
+class QuotedUser : public ItemEditor {
+protected:
+    QuotedUser()
+        : ItemEditor(u("O'NEIL"))
+    {
+        session.exec(u("INSERT INTO KORVA_RH__FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, ALTERAR_LANCAMENTO_CONTABIL,"
+                       " CODIGO_OBJETO_CUSTO) VALUES (4, 'Pat O''Neil', 'O''NEIL', 1, 10)"));
+        session.exec(u("INSERT INTO KORVA_GER__OBJETO_CUSTO_FUNCIONARIO (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO) VALUES (50, 4)"));
+    }
+};
+
+TEST_F(QuotedUser, TheCostObjectSearchListsTheUsersCostObjects)
+{
+    newItem(3, [&](TF_ItemLancamento* w) {
+        typeInto(w->DBEdit3, u("3102"));
+        key(Qt::Key_Return);
+        ASSERT_TRUE(w->SpeedButton8->isEnabled());
+        std::vector<qint64> offered;
+        EXPECT_TRUE(whenShown<TF_PesquisaGlobal5>(
+            [&](TF_PesquisaGlobal5* d) {
+                data::Query* q = d->DBGrid1->dataSet();
+                for (int row = 0; row < q->recordCount(); ++row)
+                    offered.push_back(q->valueAt(row, 0).toInteger());
+                d->B_Cancela->click();
+            },
+            [&] {
+                w->DBEdit1->setFocus();
+                key(Qt::Key_F3);
+            }));
+        std::sort(offered.begin(), offered.end());
+        EXPECT_EQ(offered, (std::vector<qint64>{10, 50}));
+        answers.answer(ui::mrNo);
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
 }
 
 } // namespace
