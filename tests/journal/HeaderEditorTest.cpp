@@ -75,6 +75,42 @@ TEST_F(HeaderEditor, NewEntryWithItsHistoryTypedSavesTheHeaderBeforeItsFirstItem
     EXPECT_EQ(listed(b).size(), listedBefore + 1) << "the browser lists the new entry after the close";
 }
 
+TEST_F(HeaderEditor, ANewHeaderThatCannotBeSavedStopsTheItemCommandAndKeepsTheTyping)
+{
+    TF_Lancamento* b = openMarch();
+    bool itemShown = false;
+    ASSERT_TRUE(whenShown<TF_LancamentoDetalhe>(
+        [&](TF_LancamentoDetalhe* e) {
+            typeInto(e->DBEdit20, u("999"));
+            key(Qt::Key_Return);
+            EXPECT_EQ(e->DBText7->text(), QString()) << "a code without a history empties the description";
+            type(e->DBEdit2, u("DOC 1"));
+            key(Qt::Key_Return);
+            e->DBGrid1->setFocus();
+            // Were the item editor shown, it would be closed here and counted.
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (auto* item = qobject_cast<TF_ItemLancamento*>(QApplication::activeModalWidget())) {
+                    itemShown = true;
+                    item->closeForm();
+                }
+            });
+            watch.start(10);
+            key(Qt::Key_Insert);
+            QTest::qWait(50);
+            watch.stop();
+            ASSERT_EQ(answers.asked().size(), 1) << "the save failure is reported";
+            EXPECT_TRUE(answers.texts().at(0).contains(u("Update failed"))) << answers.texts().at(0).toStdString();
+            EXPECT_EQ(b->MainTable->fieldByName(u("Documento")).asText(), u("DOC 1"));
+            EXPECT_NE(b->MainTable->state(), data::DataSetState::Browse);
+            answers.answer(ui::mrNo);
+            QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+        },
+        [&] { QTest::mouseClick(b->B_Novo, Qt::LeftButton); }));
+    EXPECT_FALSE(itemShown);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL > 13"), 0);
+}
+
 TEST_F(HeaderEditor, F3InTheHistoryCodeSearchesAndFillsTheDescriptionOnlyWhileEditing)
 {
     TF_Lancamento* b = openMarch();
