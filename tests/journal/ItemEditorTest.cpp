@@ -108,6 +108,29 @@ TEST_F(ItemEditor, AClientAdvanceItemTakesItsClientFromTheSearchAndIsSavedWithTh
               u("C|112|AC|502|200"));
 }
 
+TEST_F(ItemEditor, InsSavesTheItemWithTheTotalsAndStartsTheNextWithItsDefaults)
+{
+    newItem(3, [&](TF_ItemLancamento* w) {
+        const double debitBefore = b->Q_Diferenca->fieldByName(u("DEBITO")).asNumber();
+        typeInto(w->DBEdit3, u("1102"));
+        key(Qt::Key_Return);
+        typeInto(w->DBEdit4, u("1002"));
+        typeInto(w->DBEdit9, u("12,5"));
+        key(Qt::Key_Insert);
+        EXPECT_EQ(b->Q_Diferenca->fieldByName(u("DEBITO")).asNumber(), debitBefore + 12.5);
+        EXPECT_EQ(b->Q_Lancamento->state(), data::DataSetState::Insert);
+        EXPECT_EQ(item("ID_ITEM_LANCAMENTO").asInteger(), 25);
+        EXPECT_EQ(item("Origem Analítica").asText(), u("."));
+        EXPECT_TRUE(w->DBEdit4->isReadOnly()) << "the show ran again for the next item";
+        EXPECT_EQ(w->Label11->text(), QString());
+        answers.answer(ui::mrNo);
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
+    EXPECT_EQ(stored("SELECT GROUP_CONCAT(ID_ITEM_LANCAMENTO || ':' || ORIGEM_ANALITICA || ':' || CODIGO_ANALITICO || ':' || VALOR)"
+                     " FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3 AND ID_ITEM_LANCAMENTO > 23"),
+              u("24:DAB:1002:12.5"));
+}
+
 TEST_F(ItemEditor, ChoosingNoOriginClearsAndGreysTheAnalyticCode)
 {
     newItem(3, [&](TF_ItemLancamento* w) {
