@@ -312,3 +312,47 @@ TEST_F(QuotedUser, TheCostObjectSearchListsTheUsersCostObjects)
 }
 
 } // namespace
+
+namespace {
+
+class OpenedItem : public ItemEditor {
+protected:
+    // Opens the entry's first item with Enter in the header editor's list.
+    void changeFirstItem(qint64 entry, const std::function<void(TF_ItemLancamento*)>& inItem)
+    {
+        b = openMarch();
+        ASSERT_TRUE(editEntry(b, entry, [&](TF_LancamentoDetalhe* e) {
+            e->DBGrid1->setFocus();
+            EXPECT_TRUE(whenShown<TF_ItemLancamento>(inItem, [&] { key(Qt::Key_Return); }));
+            QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+        }));
+    }
+};
+
+TEST_F(OpenedItem, AnAlteredItemOfTheUnifiedChartShowsItsCostObjectLocked)
+{
+    changeFirstItem(1, [&](TF_ItemLancamento* w) {
+        EXPECT_EQ(b->Q_Lancamento->state(), data::DataSetState::Edit);
+        EXPECT_EQ(w->codigo_empenho, 3101);
+        EXPECT_TRUE(w->DBEdit1->isReadOnly());
+        EXPECT_FALSE(w->SpeedButton8->isEnabled());
+        EXPECT_TRUE(w->B_Grava->isEnabled());
+        answers.answer(ui::mrNo);
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
+}
+
+TEST_F(OpenedItem, AnIntegrationItemIsOnlyConsulted)
+{
+    changeFirstItem(5, [&](TF_ItemLancamento* w) {
+        EXPECT_EQ(b->Q_Lancamento->state(), data::DataSetState::Browse);
+        EXPECT_FALSE(w->B_Grava->isEnabled());
+        EXPECT_FALSE(w->Grava1->isEnabled());
+        EXPECT_EQ(w->cxDBLookupComboBox1->currentIndex(), 3);
+        EXPECT_EQ(w->Label11->text(), u("Cerealista Vale Verde Ltda"));
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
+    EXPECT_TRUE(answers.asked().isEmpty());
+}
+
+} // namespace
