@@ -111,6 +111,28 @@ TEST_F(HeaderEditor, ANewHeaderThatCannotBeSavedStopsTheItemCommandAndKeepsTheTy
     EXPECT_EQ(count("SELECT COUNT(*) FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL > 13"), 0);
 }
 
+TEST_F(HeaderEditor, ClosingFromTheValueOfANewEntryAsksForItsFirstItem)
+{
+    TF_Lancamento* b = openMarch();
+    bool itemShown = false;
+    ASSERT_TRUE(whenShown<TF_LancamentoDetalhe>(
+        [&](TF_LancamentoDetalhe* e) {
+            typeInto(e->DBEdit20, u("500"));
+            typeInto(e->DBEdit1, u("80"));
+            itemShown = whenShown<TF_ItemLancamento>(
+                [&](TF_ItemLancamento* item) {
+                    answers.answer(ui::mrNo);
+                    QTest::mouseClick(item->B_Sair, Qt::LeftButton);
+                },
+                [&] { QTest::mouseClick(e->B_Sair, Qt::LeftButton); });
+        },
+        [&] { QTest::mouseClick(b->B_Novo, Qt::LeftButton); }));
+    EXPECT_TRUE(itemShown);
+    EXPECT_EQ(session.text(u("SELECT ID_HISTORICO || '|' || VALOR FROM KORVA_FIS__LANCAMENTO_CONTABIL"
+                             " WHERE ID_LANCAMENTO_CONTABIL = 14")),
+              u("5|80"));
+}
+
 TEST_F(HeaderEditor, F3InTheHistoryCodeSearchesAndFillsTheDescriptionOnlyWhileEditing)
 {
     TF_Lancamento* b = openMarch();
