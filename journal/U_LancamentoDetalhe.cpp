@@ -281,7 +281,14 @@ void TF_LancamentoDetalhe::SpeedButton2Click(QObject*)
 void TF_LancamentoDetalhe::SpeedButton3Click(QObject*)
 {
     ItemEditorCommand editor(this, Browser);
+    const int before = Browser->Q_Lancamento->recordCount();
     editor->ExcluiRegistro(*Browser->Q_Lancamento, true, 0);
+    // The browser reads the totals again while the deletion is still pending: once it is
+    // stored, the day's totals must leave the deleted item out.
+    if (Browser->Q_Lancamento->recordCount() < before) {
+        Browser->Q_Diferenca->close();
+        Browser->Q_Diferenca->open();
+    }
 }
 
 void TF_LancamentoDetalhe::Adiciona1Click(QObject*)

@@ -261,10 +261,13 @@ TEST_F(HeaderEditor, CtrlDelInTheListDeletesTheItemAndTheIntegrationsItemIsRefus
     TF_Lancamento* b = openMarch();
     ASSERT_TRUE(editEntry(b, 8, [&](TF_LancamentoDetalhe* e) {
         e->DBGrid1->setFocus();
+        const double debitBefore = b->Q_Diferenca->fieldByName(u("DEBITO")).asNumber();
         answers.answer(ui::mrYes);
         key(Qt::Key_Delete, Qt::ControlModifier);
         EXPECT_EQ(answers.texts().value(0), u("Deseja excluir registro?"));
         EXPECT_EQ(b->Q_Lancamento->recordCount(), 1);
+        EXPECT_DOUBLE_EQ(b->Q_Diferenca->fieldByName(u("DEBITO")).asNumber(), debitBefore - 497.12)
+            << "the day's totals leave the deleted item out";
         QTest::mouseClick(e->B_Sair, Qt::LeftButton);
     }));
     EXPECT_EQ(session.text(u("SELECT GROUP_CONCAT(ID_ITEM_LANCAMENTO) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL"
