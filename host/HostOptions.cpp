@@ -47,11 +47,16 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
                                         QStringLiteral("Saves a picture of the window that opens as a PNG file, "
                                                        "then closes it."),
                                         QStringLiteral("file"));
+    const QCommandLineOption screenshotWindow(
+        QStringLiteral("screenshot-window"),
+        QStringLiteral("With --screenshot: the window to picture, reached as a user reaches it on the demo data: "
+                       "F_LancamentoDetalhe (the first entry of March 2024) or F_ItemLancamento (its first item)."),
+        QStringLiteral("name"));
     const QCommandLineOption createDemo(QStringLiteral("create-demo"),
                                         QStringLiteral("Only creates a demo database at the file, with a fresh role "
                                                        "password in the settings file beside it, and ends."),
                                         QStringLiteral("file"));
-    parser.addOptions({help, db, user, language, company, plugin, modeless, screenshot, createDemo});
+    parser.addOptions({help, db, user, language, company, plugin, modeless, screenshot, screenshotWindow, createDemo});
 
     QStringList withProgram = arguments;
     withProgram.prepend(QStringLiteral("erp-host"));
@@ -87,6 +92,10 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
                                     : QDir(programFolder).filePath(QStringLiteral("liblancamento.so"));
     o.modeless = parser.isSet(modeless);
     o.screenshot = parser.value(screenshot);
+    o.screenshotWindow = parser.value(screenshotWindow);
+    const QStringList windows{QStringLiteral("F_LancamentoDetalhe"), QStringLiteral("F_ItemLancamento")};
+    if (parser.isSet(screenshotWindow) && (o.screenshot.isEmpty() || !windows.contains(o.screenshotWindow)))
+        throw HostError(QStringLiteral("--screenshot-window needs --screenshot and one of: %1").arg(windows.join(QStringLiteral(", "))), 2);
     o.createDemo = parser.value(createDemo);
     return o;
 }

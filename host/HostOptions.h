@@ -14,6 +14,7 @@ struct HostOptions {
     QString plugin;                // path of liblancamento.so
     bool modeless = false;
     QString screenshot;            // save a picture of the window that opens, then close it
+    QString screenshotWindow;      // the window to go to before the picture (none: the first)
     QString createDemo;            // only create this demo database (and its settings file)
 
     // Only the journal browser needs a display; creating a demo database does not.

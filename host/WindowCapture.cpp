@@ -1,6 +1,9 @@
 #include "WindowCapture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QWidget>
 #include <QWindow>
@@ -10,10 +13,36 @@ namespace {
 constexpr int kPollMs = 100;
 constexpr int kSettleTicks = 5; // lets the window paint before it is captured
 
+// Types into an edit key by key, as the keyboard would.
+void typeKeys(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    for (const QChar c : text) {
+        const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : c.toUpper().unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QApplication::sendEvent(edit, &release);
+    }
+}
+
+// Clicks a button once the current event is done: the click may open a modal window, whose
+// loop must not run inside the capture's own poll.
+bool clickLater(QWidget* window, const char* name)
+{
+    auto* button = window->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    if (!button || !button->isEnabled())
+        return false;
+    QTimer::singleShot(0, button, &QAbstractButton::click);
+    return true;
+}
+
 } // namespace
 
-WindowCapture::WindowCapture(const QString& path, QObject* parent)
+WindowCapture::WindowCapture(const QString& path, const QString& target, QObject* parent)
     : QObject(parent)
+    , target_(target)
     , path_(path)
 {
     timer_.setInterval(kPollMs);
@@ -34,6 +63,10 @@ QWidget* WindowCapture::openedWindow()
 
 void WindowCapture::poll()
 {
+    if (closing_) {
+        closeDown();
+        return;
+    }
     QWidget* window = openedWindow();
     if (!window) {
         settleTicks_ = 0;
@@ -41,9 +74,58 @@ void WindowCapture::poll()
     }
     if (++settleTicks_ < kSettleTicks)
         return;
+    if (!target_.isEmpty() && window->objectName() != target_) {
+        if (stepped_ != window->objectName() && stepTowardsTarget(window)) {
+            stepped_ = window->objectName();
+            settleTicks_ = 0;
+            return;
+        }
+        // Nothing leads on from here: the picture shows where the way ended.
+    }
     timer_.stop();
     windowName_ = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
                                                  : window->objectName();
     saved_ = window->grab().save(path_, "PNG");
-    window->close();
+    if (target_.isEmpty()) {
+        window->close();
+        return;
+    }
+    closing_ = true;
+    timer_.start();
+}
+
+void WindowCapture::closeDown()
+{
+    QWidget* window = openedWindow();
+    if (!window) {
+        timer_.stop();
+        return;
+    }
+    // A close may ask a question or open a modal loop: it runs after this poll has returned.
+    QTimer::singleShot(0, window, &QWidget::close);
+}
+
+bool WindowCapture::stepTowardsTarget(QWidget* window)
+{
+    const QString name = window->objectName();
+    if (name == QLatin1String("F_Lancamento")) {
+        const auto dateEditor = [window](const char* edit) {
+            QWidget* date = window->findChild<QWidget*>(QString::fromLatin1(edit));
+            return date ? date->findChild<QLineEdit*>() : nullptr;
+        };
+        QLineEdit* from = dateEditor("cxDateEdit2");
+        QLineEdit* to = dateEditor("cxDateEdit1");
+        if (!from || !to)
+            return false;
+        typeKeys(from, QStringLiteral("01032024"));
+        typeKeys(to, QStringLiteral("31032024"));
+        auto* find = window->findChild<QAbstractButton*>(QStringLiteral("B_Localiza"));
+        if (!find)
+            return false;
+        find->click();
+        return clickLater(window, "B_Altera");
+    }
+    if (name == QLatin1String("F_LancamentoDetalhe") && target_ == QLatin1String("F_ItemLancamento"))
+        return clickLater(window, "SpeedButton2");
+    return false;
 }

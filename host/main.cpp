@@ -110,7 +110,7 @@ int run(QApplication& app, const HostOptions& o)
         Plugin plugin(o.plugin);
         std::unique_ptr<WindowCapture> capture;
         if (!o.screenshot.isEmpty())
-            capture = std::make_unique<WindowCapture>(o.screenshot);
+            capture = std::make_unique<WindowCapture>(o.screenshot, o.screenshotWindow);
 
         if (plugin.DBSync(0, db.handle(), 0) != 0) {
             plugin.LibExit();

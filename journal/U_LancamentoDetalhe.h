@@ -1,32 +1,41 @@
 #pragma once
 
-#include <framework/C_DetailGrid5.h>
+#include "C_LancamentoDetalhe.h"
 
-class TF_Lancamento;
 namespace ui {
-class DBDateEdit;
-class DBEdit;
-class DBGrid;
+struct CellDraw;
 }
 
-// The entry header editor as far as the browser needs it: the edit window over the browser's
-// entries with the header's fields and the entry's items. Its item commands and lookups come
-// with the editor itself; what it has binds to the data sources of the browser that created
-// it, never to another browser's, however many are open.
-class TF_LancamentoDetalhe : public TF_DetailGrid5 {
+// The entry header editor: edits the header of the browser's current entry and, through the
+// item editor or the double-entry dialog, its items. It holds no data of its own; the browser
+// creates it once and reuses it for every entry, so what a show does not set again carries over.
+class TF_LancamentoDetalhe : public TCF_LancamentoDetalhe {
     Q_OBJECT
 public:
     explicit TF_LancamentoDetalhe(TF_Lancamento* browser);
 
-    // The browser that created this editor, whose datasets it works on.
-    TF_Lancamento* const Browser;
-
-    ui::DBDateEdit* cxDBDateEdit1;
-    ui::DBEdit* DBEdit1; // history code
-    ui::DBEdit* DBEdit3; // document
-    ui::DBEdit* DBEdit4; // complement
-    ui::DBEdit* DBEdit5; // value
-    ui::DBGrid* DBGrid1; // the entry's items
-
+    void FormShow(QObject* sender) override;
     void FormClose(QObject* sender, ui::CloseAction& action) override;
+    void SpeedButton8Click(QObject* sender);
+    void DBEdit20KeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift);
+    void DBEdit20Exit(QObject* sender);
+    void DBEdit1Exit(QObject* sender);
+    void SpeedButton1Click(QObject* sender);
+    void SpeedButton2Click(QObject* sender);
+    void SpeedButton3Click(QObject* sender);
+    void b_PartidaDobradaClick(QObject* sender);
+    void PartidaDobrada1Click(QObject* sender);
+    void PartidaDobrada2Click(QObject* sender);
+    void Adiciona1Click(QObject* sender);
+    void Modifica1Click(QObject* sender);
+    void Exclui1Click(QObject* sender);
+    void DBGrid1DblClick(QObject* sender);
+    void DBGrid1DrawColumnCell(QObject* sender, ui::CellDraw& cell);
+
+private:
+    void HabilitaBotoesOrigem(double origem);
+    // The header saved when it is new, then in editing: items need a stored entry.
+    void headerIntoEditing();
+    void abrePartidaDobrada();
+    bool headerEditing() const;
 };

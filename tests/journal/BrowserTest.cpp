@@ -206,16 +206,17 @@ TEST_P(OriginRule, CaptionsDeleteAndTheEditorsModeFollowTheFocusedEntrysOrigin)
     EXPECT_EQ(b->B_Exclui->isEnabled(), c.deleteEnabled);
     EXPECT_EQ(b->Exclui1->isEnabled(), c.deleteEnabled);
 
-    std::optional<bool> saveEnabled;
+    // Alter mode puts the header into editing; consult mode leaves it as listed.
+    std::optional<bool> editing;
     libtest::ModalProbe probe([&](QWidget* w) {
         auto* editor = qobject_cast<TF_LancamentoDetalhe*>(w);
         ASSERT_NE(editor, nullptr);
-        saveEnabled = editor->B_Grava->isEnabled();
+        editing = b->MainTable->state() == data::DataSetState::Edit;
         editor->B_Sair->click();
     });
     doubleClick(b->cxGrid1DBTVLancamento);
-    ASSERT_TRUE(saveEnabled) << "the editor did not open";
-    EXPECT_EQ(*saveEnabled, !c.opensReadOnly);
+    ASSERT_TRUE(editing) << "the editor did not open";
+    EXPECT_EQ(*editing, !c.opensReadOnly);
     EXPECT_EQ(b->MainTable->fieldByName(u("ID_LANCAMENTO_CONTABIL")).asInteger(), c.entry) << "back on the entry";
 }
 

@@ -71,88 +71,6 @@ INSTANTIATE_TEST_SUITE_P(Period, NewEntryDate,
                          testing::Values(NewDateCase{"startingTomorrow", 1, 0}, NewDateCase{"startingLastMonth", -31, -31}),
                          [](const testing::TestParamInfo<NewDateCase>& i) { return std::string(i.param.name); });
 
-TEST_F(Editing, ANewEntrySavedInTheEditorIsWrittenAndListed)
-{
-    TF_Lancamento* b = open();
-    search(b, "01/03/2024", "31/03/2024");
-    libtest::ModalProbe probe([&](QWidget* w) {
-        auto* editor = static_cast<TF_LancamentoDetalhe*>(w);
-        typeInto(editor->DBEdit1, u("300"));
-        typeInto(editor->DBEdit3, u("DOC NOVO"));
-        typeInto(editor->DBEdit5, u("12,50"));
-        QTest::mouseClick(editor->B_Grava, Qt::LeftButton);
-    });
-    QTest::mouseClick(b->B_Novo, Qt::LeftButton);
-    EXPECT_EQ(session.text(u("SELECT ID_HISTORICO || '|' || CODIGO_EMPRESA || '|' || DATA || '|' || ORIGEM || '|' || VALOR "
-                             "FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE DOCUMENTO = 'DOC NOVO'")),
-              u("3|1|2024-03-01 00:00:00|0|12.5"));
-    EXPECT_EQ(listed(b).size(), 10u) << "the search ran again when the editor closed";
-}
-
-TEST_F(Editing, AnUnknownHistoryCodeFailsTheSaveAndKeepsWhatTheUserTyped)
-{
-    TF_Lancamento* b = open();
-    search(b, "01/03/2024", "31/03/2024");
-    QStringList errors;
-    const auto previous = ui::Application::instance().exceptionHandler();
-    ui::Application::instance().setExceptionHandler(
-        [&](QObject*, const std::exception& e) { errors << QString::fromUtf8(e.what()); });
-    QString typed;
-    libtest::ModalProbe probe([&](QWidget* w) {
-        auto* editor = static_cast<TF_LancamentoDetalhe*>(w);
-        typeInto(editor->DBEdit1, u("999"));
-        typeInto(editor->DBEdit3, u("HISTORICO ERRADO"));
-        QTest::mouseClick(editor->B_Grava, Qt::LeftButton);
-        typed = b->MainTable->fieldByName(u("Documento")).asText();
-        answers.answer(ui::mrNo);
-        editor->B_Sair->click();
-    });
-    QTest::mouseClick(b->B_Novo, Qt::LeftButton);
-    ui::Application::instance().setExceptionHandler(previous);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.at(0).contains(u("Update failed"))) << errors.at(0).toStdString();
-    EXPECT_EQ(typed, u("HISTORICO ERRADO")) << "the record went back to editing";
-    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE DOCUMENTO = 'HISTORICO ERRADO'")), 0);
-}
-
-TEST_F(Editing, AManualEntryWhoseHistoryDemandsBalanceIsRefusedWhileItsItemsDiffer)
-{
-    TF_Lancamento* b = open();
-    search(b, "01/03/2024", "31/03/2024");
-    focusEntry(b, 7);
-    bool stayedOpen = false;
-    libtest::ModalProbe probe([&](QWidget* w) {
-        auto* editor = static_cast<TF_LancamentoDetalhe*>(w);
-        typeInto(editor->DBEdit3, u("NF 1002-B"));
-        QTest::mouseClick(editor->B_Grava, Qt::LeftButton);
-        stayedOpen = editor->isVisible() && b->MainTable->state() == data::DataSetState::Edit;
-        answers.answer(ui::mrNo);
-        editor->B_Sair->click();
-    });
-    QTest::mouseClick(b->B_Altera, Qt::LeftButton);
-    EXPECT_TRUE(stayedOpen);
-    ASSERT_GE(answers.asked().size(), 1);
-    EXPECT_EQ(answers.asked().at(0).text, u("Não é permitido partida simples para este histórico !"));
-    EXPECT_EQ(answers.asked().at(0).icon, ui::MsgIcon::Error);
-    EXPECT_EQ(session.text(u("SELECT DOCUMENTO FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 7")),
-              u("NF 1002"));
-}
-
-TEST_F(Editing, ANewEntryWithoutItemsPassesAHistoryThatDemandsBalance)
-{
-    TF_Lancamento* b = open();
-    search(b, "01/03/2024", "31/03/2024");
-    libtest::ModalProbe probe([&](QWidget* w) {
-        auto* editor = static_cast<TF_LancamentoDetalhe*>(w);
-        typeInto(editor->DBEdit1, u("100"));
-        typeInto(editor->DBEdit3, u("SEM ITENS"));
-        QTest::mouseClick(editor->B_Grava, Qt::LeftButton);
-    });
-    QTest::mouseClick(b->B_Novo, Qt::LeftButton);
-    EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
-    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE DOCUMENTO = 'SEM ITENS'")), 1);
-}
-
 // ---- items
 
 // The item editor as the browser's item handlers see it.
@@ -375,9 +293,11 @@ TEST_F(Editing, EachEditorWorksOnTheBrowserThatOpenedItWithSeveralBrowsersOpen)
         seen = static_cast<TF_LancamentoDetalhe*>(w);
         EXPECT_EQ(first->MainTable->state(), data::DataSetState::Insert);
         EXPECT_EQ(second->MainTable->state(), data::DataSetState::Browse);
-        typeInto(seen->DBEdit1, u("300"));
-        typeInto(seen->DBEdit3, u("DA PRIMEIRA"));
+        typeInto(seen->DBEdit20, u("300"));
+        typeInto(seen->DBEdit2, u("DA PRIMEIRA"));
         QTest::mouseClick(seen->B_Grava, Qt::LeftButton);
+        // The editor stays on the saved header, ready for its items.
+        QTest::mouseClick(seen->B_Sair, Qt::LeftButton);
     });
     QTest::mouseClick(first->B_Novo, Qt::LeftButton);
     ASSERT_NE(seen, nullptr);

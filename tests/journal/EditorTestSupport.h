@@ -1,0 +1,52 @@
+#pragma once
+
+#include "BrowserTestSupport.h"
+
+#include <journal/U_ItemLancamento.h>
+#include <journal/U_LancamentoDetalhe.h>
+#include <search/C_PesquisaGlobal5.h>
+
+#include <QTest>
+
+#include <functional>
+
+namespace journaltest {
+
+// The browser's fixture with the shared search dialog the editors use, and the ways a user
+// reaches the editors.
+class JournalEditors : public JournalBrowser {
+protected:
+    explicit JournalEditors(const QString& user = QStringLiteral("ANA"), double company = 1.0);
+    ~JournalEditors() override;
+
+    // A browser listing March 2024.
+    TF_Lancamento* openMarch();
+    // Focuses the entry and presses "&Altera" while `inEditor` drives the header editor; the
+    // action must close the editor. Returns whether the editor was shown.
+    bool editEntry(TF_Lancamento* b, qint64 entry, const std::function<void(TF_LancamentoDetalhe*)>& inEditor);
+    // Runs `action` with the next modal window of type T once it is up; the action must close it.
+    template <typename T>
+    bool whenShown(const std::function<void(T*)>& action, const std::function<void()>& trigger)
+    {
+        bool shown = false;
+        libtest::ModalProbe probe([&](QWidget* w) {
+            auto* window = qobject_cast<T*>(w);
+            ASSERT_NE(window, nullptr) << "unexpected window " << w->objectName().toStdString();
+            shown = true;
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+            action(window);
+        });
+        trigger();
+        return shown;
+    }
+    // A key to the focused control, else to the window on top (a window that a closed dialog
+    // left inactive has no focus widget).
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Puts the focus into a field and types, as a user does.
+    void typeInto(QWidget* field, const QString& text);
+    // A search dialog's search for `text` with "&Localizar" (one row left is taken at once).
+    void searchFor(const QString& text);
+};
+
+} // namespace journaltest

@@ -1,0 +1,351 @@
+// The entry header editor driven as a user drives it over the demo database: a new entry with
+// its first item, the history lookup, the single-sided check at close, the save question, the
+// commands by origin, the item commands from the list and the double-entry choice.
+
+#include "EditorTestSupport.h"
+
+#include <data/Field.h>
+#include <data/Query.h>
+#include <journal/U_LancamentoDetalhePartidaDobrada.h>
+#include <ui/Controls.h>
+#include <ui/DBGrid.h>
+#include <ui/DataControls.h>
+#include <ui/Menu.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+using namespace journaltest;
+
+namespace {
+
+class HeaderEditor : public JournalEditors {
+protected:
+    long long count(const char* sql) { return session.number(u(sql)); }
+};
+
+TEST_F(HeaderEditor, NewEntryWithItsHistoryTypedSavesTheHeaderBeforeItsFirstItem)
+{
+    TF_Lancamento* b = openMarch();
+    const std::size_t listedBefore = listed(b).size();
+    bool itemShown = false;
+    const bool shown = whenShown<TF_LancamentoDetalhe>(
+        [&](TF_LancamentoDetalhe* e) {
+            EXPECT_EQ(QApplication::focusWidget(), e->DBEdit20);
+            typeInto(e->DBEdit20, u("300"));
+            key(Qt::Key_Return);
+            EXPECT_EQ(e->DBText7->text(), u("Ajuste de saldo"));
+            EXPECT_EQ(QApplication::focusWidget(), e->DBEdit2);
+            type(e->DBEdit2, u("NF 9'9"));
+            key(Qt::Key_Return);
+            type(e->DBEdit3, u("Compra a vista"));
+            key(Qt::Key_Return);
+            type(e->DBEdit1, u("250"));
+            const double debitBefore = b->Q_Diferenca->fieldByName(u("DEBITO")).asNumber();
+            // Leaving the value with no items asks for the first item: the header is saved first.
+            itemShown = whenShown<TF_ItemLancamento>(
+                [&](TF_ItemLancamento* item) {
+                    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 14"), 1);
+                    EXPECT_EQ(b->F_ItemLancamento, item);
+                    typeInto(item->DBEdit3, u("1101"));
+                    key(Qt::Key_Return);
+                    EXPECT_EQ(item->DBText3->text(), u("Caixa"));
+                    typeInto(item->DBEdit9, u("250"));
+                    key(Qt::Key_S, Qt::ControlModifier);
+                },
+                [&] { key(Qt::Key_Return); });
+            EXPECT_EQ(b->MainTable->state(), data::DataSetState::Edit) << "continues in alter mode";
+            EXPECT_EQ(b->Q_Lancamento->recordCount(), 1);
+            EXPECT_EQ(b->Q_Diferenca->fieldByName(u("DEBITO")).asNumber(), debitBefore + 250)
+                << "the day's totals follow the new item";
+            QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+        },
+        [&] { QTest::mouseClick(b->B_Novo, Qt::LeftButton); });
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(itemShown);
+    EXPECT_EQ(b->F_ItemLancamento, nullptr);
+    EXPECT_EQ(session.text(u("SELECT ID_HISTORICO || '|' || CODIGO_EMPRESA || '|' || DOCUMENTO || '|' || COMPLEMENTO"
+                             " || '|' || VALOR || '|' || ORIGEM || '|' || SEQUENCIAL_DIA FROM KORVA_FIS__LANCAMENTO_CONTABIL"
+                             " WHERE ID_LANCAMENTO_CONTABIL = 14")),
+              u("3|1|NF 9'9|Compra a vista|250|0|1"));
+    EXPECT_EQ(session.text(u("SELECT ID_ITEM_LANCAMENTO || '|' || TIPO || '|' || CODIGO_CONTA_CONTABIL || '|' || VALOR"
+                             " FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 14")),
+              u("24|D|103|250"));
+    EXPECT_EQ(listed(b).size(), listedBefore + 1) << "the browser lists the new entry after the close";
+}
+
+TEST_F(HeaderEditor, ANewHeaderThatCannotBeSavedStopsTheItemCommandAndKeepsTheTyping)
+{
+    TF_Lancamento* b = openMarch();
+    bool itemShown = false;
+    ASSERT_TRUE(whenShown<TF_LancamentoDetalhe>(
+        [&](TF_LancamentoDetalhe* e) {
+            typeInto(e->DBEdit20, u("999"));
+            key(Qt::Key_Return);
+            EXPECT_EQ(e->DBText7->text(), QString()) << "a code without a history empties the description";
+            type(e->DBEdit2, u("DOC 1"));
+            key(Qt::Key_Return);
+            e->DBGrid1->setFocus();
+            // Were the item editor shown, it would be closed here and counted.
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (auto* item = qobject_cast<TF_ItemLancamento*>(QApplication::activeModalWidget())) {
+                    itemShown = true;
+                    item->closeForm();
+                }
+            });
+            watch.start(10);
+            key(Qt::Key_Insert);
+            QTest::qWait(50);
+            watch.stop();
+            ASSERT_EQ(answers.asked().size(), 1) << "the save failure is reported";
+            EXPECT_TRUE(answers.texts().at(0).contains(u("Update failed"))) << answers.texts().at(0).toStdString();
+            EXPECT_EQ(b->MainTable->fieldByName(u("Documento")).asText(), u("DOC 1"));
+            EXPECT_NE(b->MainTable->state(), data::DataSetState::Browse);
+            answers.answer(ui::mrNo);
+            QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+        },
+        [&] { QTest::mouseClick(b->B_Novo, Qt::LeftButton); }));
+    EXPECT_FALSE(itemShown);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL > 13"), 0);
+}
+
+TEST_F(HeaderEditor, ClosingFromTheValueOfANewEntryAsksForItsFirstItem)
+{
+    TF_Lancamento* b = openMarch();
+    bool itemShown = false;
+    ASSERT_TRUE(whenShown<TF_LancamentoDetalhe>(
+        [&](TF_LancamentoDetalhe* e) {
+            typeInto(e->DBEdit20, u("500"));
+            typeInto(e->DBEdit1, u("80"));
+            itemShown = whenShown<TF_ItemLancamento>(
+                [&](TF_ItemLancamento* item) {
+                    answers.answer(ui::mrNo);
+                    QTest::mouseClick(item->B_Sair, Qt::LeftButton);
+                },
+                [&] { QTest::mouseClick(e->B_Sair, Qt::LeftButton); });
+        },
+        [&] { QTest::mouseClick(b->B_Novo, Qt::LeftButton); }));
+    EXPECT_TRUE(itemShown);
+    EXPECT_EQ(session.text(u("SELECT ID_HISTORICO || '|' || VALOR FROM KORVA_FIS__LANCAMENTO_CONTABIL"
+                             " WHERE ID_LANCAMENTO_CONTABIL = 14")),
+              u("5|80"));
+}
+
+TEST_F(HeaderEditor, F3InTheHistoryCodeSearchesAndFillsTheDescriptionOnlyWhileEditing)
+{
+    TF_Lancamento* b = openMarch();
+    ASSERT_TRUE(editEntry(b, 3, [&](TF_LancamentoDetalhe* e) {
+        whenShown<TF_PesquisaGlobal5>(
+            [&](TF_PesquisaGlobal5* d) {
+                EXPECT_EQ(d->ComboBox1->currentIndex(), 1) << "the description is preselected";
+                searchFor(u("Provis"));
+            },
+            [&] {
+                e->DBEdit20->setFocus();
+                key(Qt::Key_F3);
+            });
+        EXPECT_EQ(b->MainTable->fieldByName(u("Histórico")).asInteger(), 500);
+        EXPECT_EQ(e->DBText7->text(), u("Provisão de despesas"));
+        answers.answer(ui::mrYes);
+        QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+    }));
+    EXPECT_EQ(count("SELECT ID_HISTORICO FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3"), 5);
+
+    // Consulting, F3 opens nothing.
+    focusEntry(b, 5);
+    bool searched = false;
+    whenShown<TF_LancamentoDetalhe>(
+        [&](TF_LancamentoDetalhe* e) {
+            QTimer::singleShot(100, [&] {
+                if (F_PesquisaGlobal5->isVisible()) {
+                    searched = true;
+                    F_PesquisaGlobal5->B_Cancela->click();
+                }
+            });
+            e->DBEdit20->setFocus();
+            key(Qt::Key_F3);
+            QTest::qWait(150);
+            QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+        },
+        [&] { QTest::mouseClick(b->B_Altera, Qt::LeftButton); });
+    EXPECT_FALSE(searched);
+}
+
+TEST_F(HeaderEditor, AnUnbalancedEntryWhoseHistoryForbidsSingleSidedStaysOpenAtClose)
+{
+    TF_Lancamento* b = openMarch();
+    int closeAttempts = 0;
+    ASSERT_TRUE(editEntry(b, 7, [&](TF_LancamentoDetalhe* e) {
+        QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+        ++closeAttempts;
+        EXPECT_TRUE(e->isVisible());
+        ASSERT_EQ(answers.asked().size(), 1);
+        EXPECT_EQ(answers.asked().at(0).text, u("Não é permitido partida simples para este histórico !"));
+        EXPECT_EQ(answers.asked().at(0).icon, ui::MsgIcon::Error);
+        EXPECT_EQ(b->MainTable->state(), data::DataSetState::Edit) << "the edit stays pending";
+        // A history that allows single-sided entries lets it go; the user drops the change.
+        typeInto(e->DBEdit20, u("300"));
+        key(Qt::Key_Return);
+        answers.answer(ui::mrNo);
+        QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+    }));
+    EXPECT_EQ(closeAttempts, 1);
+    EXPECT_EQ(answers.texts().last(), u("Dados alterados. Deseja gravar o registro?"));
+    EXPECT_EQ(count("SELECT ID_HISTORICO FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 7"), 1);
+}
+
+// A new entry saved without items has nothing single-sided yet: a history that forbids
+// single-sided entries lets it go.
+TEST_F(HeaderEditor, ANewEntryWithoutItemsPassesAHistoryThatForbidsSingleSided)
+{
+    TF_Lancamento* b = openMarch();
+    ASSERT_TRUE(whenShown<TF_LancamentoDetalhe>(
+        [&](TF_LancamentoDetalhe* e) {
+            typeInto(e->DBEdit20, u("100"));
+            typeInto(e->DBEdit2, u("SEM ITENS"));
+            answers.answer(ui::mrYes);
+            QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+            EXPECT_FALSE(e->isVisible());
+        },
+        [&] { QTest::mouseClick(b->B_Novo, Qt::LeftButton); }));
+    EXPECT_EQ(answers.texts(), QStringList{u("Dados alterados. Deseja gravar o registro?")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE DOCUMENTO = 'SEM ITENS'"), 1);
+}
+
+TEST_F(HeaderEditor, CancelToTheSaveQuestionKeepsTheTypingAndTheBrowserListUntouched)
+{
+    TF_Lancamento* b = openMarch();
+    int refreshedWhileOpen = -1;
+    ASSERT_TRUE(editEntry(b, 3, [&](TF_LancamentoDetalhe* e) {
+        typeInto(e->DBEdit3, u("Ajuste conferido"));
+        key(Qt::Key_Return);
+        answers.answer(ui::mrCancel);
+        QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+        EXPECT_TRUE(e->isVisible());
+        refreshedWhileOpen = b->MainTable->state() == data::DataSetState::Edit ? 0 : 1;
+        EXPECT_EQ(b->MainTable->fieldByName(u("ID_LANCAMENTO_CONTABIL")).asInteger(), 3);
+        EXPECT_EQ(e->DBEdit3->text(), u("Ajuste conferido"));
+        answers.answer(ui::mrYes);
+        QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+    }));
+    EXPECT_EQ(refreshedWhileOpen, 0);
+    EXPECT_EQ(session.text(u("SELECT COMPLEMENTO FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3")),
+              u("Ajuste conferido"));
+    EXPECT_EQ(b->MainTable->fieldByName(u("Complemento")).asText(), u("Ajuste conferido")) << "refreshed after the close";
+}
+
+struct CommandsCase {
+    const char* name;
+    const char* user;
+    qint64 entry;
+    bool buttons;   // the seven buttons of the origin rule
+    bool menuItems; // Novo1, Grava1, Adiciona1, Exclui1
+};
+
+class CommandsByOrigin : public JournalEditors, public testing::WithParamInterface<CommandsCase> {
+protected:
+    CommandsByOrigin()
+        : JournalEditors(u(GetParam().user))
+    {
+    }
+};
+
+TEST_P(CommandsByOrigin, ButtonsFollowTheOriginAndMenuItemsTheRight)
+{
+    const CommandsCase& c = GetParam();
+    TF_Lancamento* b = openMarch();
+    ASSERT_TRUE(editEntry(b, c.entry, [&](TF_LancamentoDetalhe* e) {
+        for (QWidget* w : std::initializer_list<QWidget*>{e->B_Novo, e->B_Grava, e->SpeedButton1, e->SpeedButton2,
+                                                         e->SpeedButton3, e->SpeedButton8, e->b_PartidaDobrada})
+            EXPECT_EQ(w->isEnabled(), c.buttons) << w->objectName().toStdString();
+        for (ui::MenuItem* m : {e->Novo1, e->Grava1, e->Adiciona1, e->Exclui1})
+            EXPECT_EQ(m->isEnabled(), c.menuItems) << m->objectName().toStdString();
+        EXPECT_TRUE(e->b_PartidaDobrada->isVisibleTo(e));
+        QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, CommandsByOrigin,
+                         testing::Values(CommandsCase{"typedHere", "ANA", 1, true, true},
+                                         CommandsCase{"generatedWithoutTheRight", "BRUNO", 4, true, false},
+                                         CommandsCase{"generatedWithTheRight", "ANA", 4, true, true},
+                                         CommandsCase{"integrationWithTheRight", "ANA", 5, false, true}),
+                         [](const testing::TestParamInfo<CommandsCase>& i) { return std::string(i.param.name); });
+
+TEST_F(HeaderEditor, CtrlDelInTheListDeletesTheItemAndTheIntegrationsItemIsRefused)
+{
+    TF_Lancamento* b = openMarch();
+    ASSERT_TRUE(editEntry(b, 8, [&](TF_LancamentoDetalhe* e) {
+        e->DBGrid1->setFocus();
+        const double debitBefore = b->Q_Diferenca->fieldByName(u("DEBITO")).asNumber();
+        answers.answer(ui::mrYes);
+        key(Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(answers.texts().value(0), u("Deseja excluir registro?"));
+        EXPECT_EQ(b->Q_Lancamento->recordCount(), 1);
+        EXPECT_DOUBLE_EQ(b->Q_Diferenca->fieldByName(u("DEBITO")).asNumber(), debitBefore - 497.12)
+            << "the day's totals leave the deleted item out";
+        QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+    }));
+    EXPECT_EQ(session.text(u("SELECT GROUP_CONCAT(ID_ITEM_LANCAMENTO) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL"
+                             " WHERE ID_LANCAMENTO_CONTABIL = 8")),
+              u("13"));
+
+    answers.clear();
+    ASSERT_TRUE(editEntry(b, 5, [&](TF_LancamentoDetalhe* e) {
+        e->DBGrid1->setFocus();
+        answers.answer(ui::mrYes);
+        key(Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(answers.texts().value(1), u("Origem do tipo \"Integração WS\" não pode ser excluída !"));
+        QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+    }));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 5"), 2);
+}
+
+TEST_F(HeaderEditor, EnterInTheListOpensTheItemWithItsOriginAndPartyName)
+{
+    TF_Lancamento* b = openMarch();
+    ASSERT_TRUE(editEntry(b, 2, [&](TF_LancamentoDetalhe* e) {
+        e->DBGrid1->setFocus();
+        key(Qt::Key_Down);
+        EXPECT_TRUE(whenShown<TF_ItemLancamento>(
+            [&](TF_ItemLancamento* item) {
+                EXPECT_EQ(item->cxDBLookupComboBox1->currentIndex(), 2);
+                EXPECT_EQ(item->Label11->text(), u("Mercado Central Ltda"));
+                EXPECT_EQ(b->Q_Lancamento->state(), data::DataSetState::Edit);
+                item->B_Sair->click();
+            },
+            [&] { key(Qt::Key_Return); }));
+        QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+    }));
+}
+
+TEST_F(HeaderEditor, WithoutTheItemScreenInsertItemOpensTheDoubleEntryDialog)
+{
+    session.exec(u("UPDATE KORVA__CONFIG_KORVA SET TELA_ITEM_LANCAMENTO_CONTABIL = NULL"));
+    TF_Lancamento* b = openMarch();
+    ASSERT_TRUE(editEntry(b, 1, [&](TF_LancamentoDetalhe* e) {
+        EXPECT_FALSE(e->b_PartidaDobrada->isVisibleTo(e));
+        EXPECT_FALSE(e->PartidaDobrada1->isVisible());
+        EXPECT_TRUE(e->PartidaDobrada2->isVisible());
+        EXPECT_TRUE(whenShown<TF_LancamentoDetalhePartidaDobrada>(
+            [&](TF_LancamentoDetalhePartidaDobrada* d) {
+                EXPECT_EQ(d->NumFilial->text(), u("0"));
+                d->B_Cancela->click();
+            },
+            [&] { e->SpeedButton1->click(); }));
+        // Ctrl+O of the window menu still opens it.
+        EXPECT_TRUE(whenShown<TF_LancamentoDetalhePartidaDobrada>(
+            [&](TF_LancamentoDetalhePartidaDobrada* d) { d->B_Cancela->click(); },
+            [&] {
+                e->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+                e->DBEdit2->setFocus();
+                QTest::keyClick(e->DBEdit2, Qt::Key_O, Qt::ControlModifier);
+            }));
+        QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+    }));
+}
+
+} // namespace

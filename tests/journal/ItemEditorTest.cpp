@@ -1,0 +1,358 @@
+// The entry item editor driven as a user drives it over the demo database: what the account
+// fills, the analytic origin and code, the affiliated company's branch, foreign currency, the
+// unified chart's cost-object rule and the inactive cost object.
+
+#include "EditorTestSupport.h"
+
+#include <data/Field.h>
+#include <data/Query.h>
+#include <library/SessionRoutines.h>
+#include <ui/Controls.h>
+#include <ui/DBGrid.h>
+#include <ui/DataControls.h>
+#include <ui/Menu.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace journaltest;
+
+namespace {
+
+class ItemEditor : public JournalEditors {
+protected:
+    explicit ItemEditor(const QString& user = QStringLiteral("ANA"), double company = 1.0)
+        : JournalEditors(user, company)
+    {
+    }
+
+    // Opens the entry, presses Ins in its item list and runs `inItem` in the item editor,
+    // which must close it; then closes the header editor.
+    void newItem(qint64 entry, const std::function<void(TF_ItemLancamento*)>& inItem)
+    {
+        b = openMarch();
+        ASSERT_TRUE(editEntry(b, entry, [&](TF_LancamentoDetalhe* e) {
+            e->DBGrid1->setFocus();
+            EXPECT_TRUE(whenShown<TF_ItemLancamento>(inItem, [&] { key(Qt::Key_Insert); }));
+            QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+        }));
+    }
+    data::Field& item(const char* name) { return b->Q_Lancamento->fieldByName(u(name)); }
+    QString stored(const char* sql) { return session.text(u(sql)); }
+
+    TF_Lancamento* b = nullptr;
+};
+
+struct AccountCase {
+    const char* name;
+    const char* account;
+    int originIndex;
+    const char* originCode;
+    const char* description;
+};
+
+class AccountLookup : public ItemEditor, public testing::WithParamInterface<AccountCase> {};
+
+TEST_P(AccountLookup, TheAccountFillsItsDescriptionAndAnalyticOrigin)
+{
+    const AccountCase& c = GetParam();
+    newItem(3, [&](TF_ItemLancamento* w) {
+        EXPECT_FALSE(w->DBEdit4->isEnabled() && !w->DBEdit4->isReadOnly()) << "a new item has no origin";
+        typeInto(w->DBEdit3, u(c.account));
+        key(Qt::Key_Return);
+        EXPECT_EQ(item("Descrição Conta").asText(), u(c.description));
+        EXPECT_EQ(item("Origem Analítica").asText(), u(c.originCode));
+        EXPECT_EQ(w->cxDBLookupComboBox1->currentIndex(), c.originIndex);
+        const bool usable = c.originIndex != 0;
+        EXPECT_EQ(!w->DBEdit4->isReadOnly(), usable);
+        EXPECT_EQ(w->DBEdit4->focusPolicy() == Qt::StrongFocus, usable) << "a tab stop only when usable";
+        EXPECT_EQ(w->SpeedButton3->isEnabled(), usable);
+        answers.answer(ui::mrNo);
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3"), u("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, AccountLookup,
+    testing::Values(AccountCase{"noOrigin", "1101", 0, ".", "Caixa"},
+                    AccountCase{"bank", "1102", 1, "DAB", "Banco Conta Movimento"},
+                    AccountCase{"client", "1103", 2, "DAC", "Clientes"},
+                    AccountCase{"supplier", "2101", 3, "DAF", "Fornecedores"},
+                    AccountCase{"clientAdvance", "2102", 4, "AC", "Adiantamento de Clientes"},
+                    AccountCase{"supplierAdvance", "1104", 5, "AF", "Adiantamento a Fornecedores"},
+                    AccountCase{"inactive", "1106", 0, ".", ""},
+                    AccountCase{"missing", "7777", 0, ".", ""}),
+    [](const testing::TestParamInfo<AccountCase>& i) { return std::string(i.param.name); });
+
+TEST_F(ItemEditor, AClientAdvanceItemTakesItsClientFromTheSearchAndIsSavedWithTheTotals)
+{
+    newItem(3, [&](TF_ItemLancamento* w) {
+        QTest::mouseClick(w->rgTipo->button(1), Qt::LeftButton, {}, QPoint(6, w->rgTipo->button(1)->height() / 2));
+        typeInto(w->DBEdit3, u("2102"));
+        key(Qt::Key_Return);
+        whenShown<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5*) { searchFor(u("Padaria")); },
+                                      [&] {
+                                          w->DBEdit4->setFocus();
+                                          key(Qt::Key_F3);
+                                      });
+        EXPECT_EQ(item("Código Analítico").asInteger(), 502);
+        EXPECT_EQ(w->Label11->text(), u("Padaria Pão Quente ME"));
+        typeInto(w->DBEdit9, u("200"));
+        key(Qt::Key_S, Qt::ControlModifier);
+    });
+    EXPECT_EQ(stored("SELECT TIPO || '|' || CODIGO_CONTA_CONTABIL || '|' || ORIGEM_ANALITICA || '|' || CODIGO_ANALITICO"
+                     " || '|' || VALOR FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_ITEM_LANCAMENTO = 24"),
+              u("C|112|AC|502|200"));
+}
+
+TEST_F(ItemEditor, InsSavesTheItemWithTheTotalsAndStartsTheNextWithItsDefaults)
+{
+    newItem(3, [&](TF_ItemLancamento* w) {
+        const double debitBefore = b->Q_Diferenca->fieldByName(u("DEBITO")).asNumber();
+        typeInto(w->DBEdit3, u("1102"));
+        key(Qt::Key_Return);
+        typeInto(w->DBEdit4, u("1002"));
+        typeInto(w->DBEdit9, u("12,5"));
+        key(Qt::Key_Insert);
+        EXPECT_EQ(b->Q_Diferenca->fieldByName(u("DEBITO")).asNumber(), debitBefore + 12.5);
+        EXPECT_EQ(b->Q_Lancamento->state(), data::DataSetState::Insert);
+        EXPECT_EQ(item("ID_ITEM_LANCAMENTO").asInteger(), 25);
+        EXPECT_EQ(item("Origem Analítica").asText(), u("."));
+        EXPECT_TRUE(w->DBEdit4->isReadOnly()) << "the show ran again for the next item";
+        EXPECT_EQ(w->Label11->text(), QString());
+        answers.answer(ui::mrNo);
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
+    EXPECT_EQ(stored("SELECT GROUP_CONCAT(ID_ITEM_LANCAMENTO || ':' || ORIGEM_ANALITICA || ':' || CODIGO_ANALITICO || ':' || VALOR)"
+                     " FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3 AND ID_ITEM_LANCAMENTO > 23"),
+              u("24:DAB:1002:12.5"));
+}
+
+TEST_F(ItemEditor, ChoosingNoOriginClearsAndGreysTheAnalyticCode)
+{
+    newItem(3, [&](TF_ItemLancamento* w) {
+        typeInto(w->DBEdit3, u("1102"));
+        key(Qt::Key_Return);
+        typeInto(w->DBEdit4, u("1001"));
+        key(Qt::Key_Return);
+        EXPECT_EQ(w->Label11->text(), u("Banco Alvorada - Ag 0001 CC 12345-6"));
+        w->cxDBLookupComboBox1->setFocus();
+        w->cxDBLookupComboBox1->showPopup();
+        QTest::keyClick(w->cxDBLookupComboBox1->view(), Qt::Key_Home);
+        QTest::keyClick(w->cxDBLookupComboBox1->view(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(item("Origem Analítica").asText(), u("."));
+        EXPECT_TRUE(item("Código Analítico").isNull());
+        EXPECT_TRUE(w->DBEdit4->isReadOnly());
+        EXPECT_EQ(w->Label11->text(), QString());
+        answers.answer(ui::mrNo);
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
+}
+
+class AffiliatedCompany : public ItemEditor {
+protected:
+    AffiliatedCompany()
+        : ItemEditor(u("ANA"), 3.0)
+    {
+    }
+};
+
+TEST_F(AffiliatedCompany, ANewItemTakesTheFixedBranchOfTheAffiliate)
+{
+    newItem(11, [&](TF_ItemLancamento* w) {
+        EXPECT_EQ(item("Filial").asInteger(), 5);
+        EXPECT_FALSE(w->DBEdit2->isEnabled());
+        EXPECT_FALSE(w->SpeedButton1->isEnabled());
+        answers.answer(ui::mrNo);
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
+}
+
+TEST_F(ItemEditor, ForeignCurrencyFillsTodaysRateAndComputesTheValue)
+{
+    newItem(8, [&](TF_ItemLancamento* w) {
+        EXPECT_TRUE(w->PanelValorNacional->isVisibleTo(w));
+        typeInto(w->DBEdit3, u("1105"));
+        key(Qt::Key_Return);
+        EXPECT_TRUE(w->GroupBox1->isVisibleTo(w));
+        EXPECT_FALSE(w->PanelValorNacional->isVisibleTo(w));
+        typeInto(w->DBEdit6, u("10"));
+        key(Qt::Key_Return);
+        EXPECT_EQ(item("Data Câmbio").value().toDateTime().date(), DataHoraServidor().date());
+        const double rate = item("Valor Câmbio").asNumber();
+        EXPECT_GT(rate, 0);
+        w->DBEdit7->setFocus();
+        key(Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(item("Valor").asNumber(), rate * 10);
+        key(Qt::Key_S, Qt::ControlModifier);
+    });
+    EXPECT_EQ(stored("SELECT VALOR_MOEDA_ESTRANGEIRA || '|' || (DATA_CAMBIO IS NOT NULL) FROM"
+                     " KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_ITEM_LANCAMENTO = 24"),
+              u("10|1"));
+}
+
+TEST_F(ItemEditor, UnifiedChartFillsAndLocksTheOnlyPermittedCostObject)
+{
+    newItem(3, [&](TF_ItemLancamento* w) {
+        typeInto(w->DBEdit3, u("3101"));
+        key(Qt::Key_Return);
+        EXPECT_EQ(item("Objeto Custo").asInteger(), 10);
+        EXPECT_EQ(item("Descrição Objeto Custo").asText(), u("Administração"));
+        EXPECT_TRUE(w->DBEdit1->isReadOnly());
+        EXPECT_FALSE(w->SpeedButton8->isEnabled());
+        // An account that needs no cost object clears it and keeps it locked.
+        typeInto(w->DBEdit3, u("1101"));
+        key(Qt::Key_Return);
+        EXPECT_TRUE(item("Objeto Custo").isNull());
+        EXPECT_TRUE(w->DBEdit1->isReadOnly());
+        typeInto(w->DBEdit3, u("3101"));
+        key(Qt::Key_Return);
+        typeInto(w->DBEdit9, u("50"));
+        key(Qt::Key_S, Qt::ControlModifier);
+    });
+    EXPECT_EQ(stored("SELECT CODIGO_OBJETO_CUSTO FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_ITEM_LANCAMENTO = 24"),
+              u("10"));
+}
+
+TEST_F(ItemEditor, SeveralPermittedCostObjectsAreTheOnlyOnesOfferedInCodeOrder)
+{
+    newItem(3, [&](TF_ItemLancamento* w) {
+        typeInto(w->DBEdit3, u("3104"));
+        key(Qt::Key_Return);
+        EXPECT_FALSE(w->DBEdit1->isReadOnly());
+        std::vector<qint64> offered;
+        whenShown<TF_PesquisaGlobal5>(
+            [&](TF_PesquisaGlobal5* d) {
+                data::Query* q = d->DBGrid1->dataSet();
+                for (int row = 0; row < q->recordCount(); ++row)
+                    offered.push_back(q->valueAt(row, 0).toInteger());
+                d->B_Cancela->click();
+            },
+            [&] {
+                w->DBEdit1->setFocus();
+                key(Qt::Key_F3);
+            });
+        EXPECT_EQ(offered, (std::vector<qint64>{10, 20}));
+        answers.answer(ui::mrNo);
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
+}
+
+TEST_F(ItemEditor, AnInactiveOrUnknownCostObjectIsRefusedAndKeepsTheFocus)
+{
+    newItem(3, [&](TF_ItemLancamento* w) {
+        typeInto(w->DBEdit3, u("3104"));
+        key(Qt::Key_Return);
+        for (const char* code : {"40", "99"}) {
+            answers.clear();
+            typeInto(w->DBEdit1, u(code));
+            key(Qt::Key_Return);
+            ASSERT_EQ(answers.texts(), QStringList{u("Objeto de Custo não está Ativo!!")}) << code;
+            EXPECT_EQ(answers.asked().at(0).icon, ui::MsgIcon::Warning);
+            EXPECT_EQ(QApplication::focusWidget(), w->DBEdit1) << code;
+        }
+        // Saving runs the same check first: nothing reaches the database, the item stays in editing.
+        answers.clear();
+        key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(answers.texts(), QStringList{u("Objeto de Custo não está Ativo!!")});
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(b->Q_Lancamento->state(), data::DataSetState::Insert);
+        typeInto(w->DBEdit1, u("20"));
+        key(Qt::Key_Return);
+        answers.answer(ui::mrNo);
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3"), u("1"));
+}
+
+} // namespace
+
+namespace {
+
+// A database user whose name holds a quote: the name is written into the cost object search's
+// text, where it must stay one literal.
+class QuotedUser : public ItemEditor {
+protected:
+    QuotedUser()
+        : ItemEditor(u("O'NEIL"))
+    {
+        session.exec(u("INSERT INTO KORVA_RH__FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, ALTERAR_LANCAMENTO_CONTABIL,"
+                       " CODIGO_OBJETO_CUSTO) VALUES (4, 'Pat O''Neil', 'O''NEIL', 1, 10)"));
+        session.exec(u("INSERT INTO KORVA_GER__OBJETO_CUSTO_FUNCIONARIO (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO) VALUES (50, 4)"));
+    }
+};
+
+TEST_F(QuotedUser, TheCostObjectSearchListsTheUsersCostObjects)
+{
+    newItem(3, [&](TF_ItemLancamento* w) {
+        typeInto(w->DBEdit3, u("3102"));
+        key(Qt::Key_Return);
+        ASSERT_TRUE(w->SpeedButton8->isEnabled());
+        std::vector<qint64> offered;
+        EXPECT_TRUE(whenShown<TF_PesquisaGlobal5>(
+            [&](TF_PesquisaGlobal5* d) {
+                data::Query* q = d->DBGrid1->dataSet();
+                for (int row = 0; row < q->recordCount(); ++row)
+                    offered.push_back(q->valueAt(row, 0).toInteger());
+                d->B_Cancela->click();
+            },
+            [&] {
+                w->DBEdit1->setFocus();
+                key(Qt::Key_F3);
+            }));
+        std::sort(offered.begin(), offered.end());
+        EXPECT_EQ(offered, (std::vector<qint64>{10, 50}));
+        answers.answer(ui::mrNo);
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
+}
+
+} // namespace
+
+namespace {
+
+class OpenedItem : public ItemEditor {
+protected:
+    // Opens the entry's first item with Enter in the header editor's list.
+    void changeFirstItem(qint64 entry, const std::function<void(TF_ItemLancamento*)>& inItem)
+    {
+        b = openMarch();
+        ASSERT_TRUE(editEntry(b, entry, [&](TF_LancamentoDetalhe* e) {
+            e->DBGrid1->setFocus();
+            EXPECT_TRUE(whenShown<TF_ItemLancamento>(inItem, [&] { key(Qt::Key_Return); }));
+            QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+        }));
+    }
+};
+
+TEST_F(OpenedItem, AnAlteredItemOfTheUnifiedChartShowsItsCostObjectLocked)
+{
+    changeFirstItem(1, [&](TF_ItemLancamento* w) {
+        EXPECT_EQ(b->Q_Lancamento->state(), data::DataSetState::Edit);
+        EXPECT_EQ(w->codigo_empenho, 3101);
+        EXPECT_TRUE(w->DBEdit1->isReadOnly());
+        EXPECT_FALSE(w->SpeedButton8->isEnabled());
+        EXPECT_TRUE(w->B_Grava->isEnabled());
+        answers.answer(ui::mrNo);
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
+}
+
+TEST_F(OpenedItem, AnIntegrationItemIsOnlyConsulted)
+{
+    changeFirstItem(5, [&](TF_ItemLancamento* w) {
+        EXPECT_EQ(b->Q_Lancamento->state(), data::DataSetState::Browse);
+        EXPECT_FALSE(w->B_Grava->isEnabled());
+        EXPECT_FALSE(w->Grava1->isEnabled());
+        EXPECT_EQ(w->cxDBLookupComboBox1->currentIndex(), 3);
+        EXPECT_EQ(w->Label11->text(), u("Cerealista Vale Verde Ltda"));
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
+    EXPECT_TRUE(answers.asked().isEmpty());
+}
+
+} // namespace
