@@ -5,6 +5,7 @@
 #include "QueryMarkers.h"
 #include "U_Listagem5.h"
 #include "UserRights.h"
+#include "WhiteToolBar.h"
 
 #include <data/DataSource.h>
 #include <data/Query.h>
@@ -48,23 +49,13 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name)
     auto* top = new QVBoxLayout(Panel_Top);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
-    Panel_ToolBar = new ui::Panel(QStringLiteral("Panel_ToolBar"), Panel_Top);
-    Panel_ToolBar->setColor(Qt::white);
-    Panel_ToolBar->setFixedHeight(37);
+    const WhiteToolBar bar = buildWhiteToolBar(Panel_Top, QSize(65, 26));
+    Panel_ToolBar = bar.Panel_ToolBar;
+    Panel_TopToolBar = bar.Panel_TopToolBar;
+    ToolBar1 = bar.ToolBar1;
+    QVBoxLayout* strip = bar.strip;
     top->addWidget(Panel_ToolBar);
     top->addStretch(1);
-    auto* strip = new QVBoxLayout(Panel_ToolBar);
-    strip->setContentsMargins(0, 0, 0, 0);
-    strip->setSpacing(0);
-    Panel_TopToolBar = new ui::Panel(QStringLiteral("Panel_TopToolBar"), Panel_ToolBar);
-    Panel_TopToolBar->setColor(Qt::white);
-    Panel_TopToolBar->setFixedHeight(5);
-    strip->addWidget(Panel_TopToolBar);
-
-    ToolBar1 = new ui::ToolBar(QStringLiteral("ToolBar1"), Panel_ToolBar, QSize(65, 26));
-    ToolBar1->setFixedHeight(26);
-    strip->addWidget(ToolBar1);
-    strip->addStretch(1);
     ToolBar1->addSeparator(QStringLiteral("Separador1"), 5);
     B_Novo = ToolBar1->addButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Cria um novo registro"));
     B_Altera = ToolBar1->addButton(QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
