@@ -6,6 +6,7 @@
 #include <journal/U_LancamentoDetalhe.h>
 #include <search/C_PesquisaGlobal5.h>
 
+#include <QApplication>
 #include <QTest>
 
 #include <functional>
@@ -35,6 +36,9 @@ protected:
             shown = true;
             window->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+            // The focus follows the activation; on a loaded machine it lands a moment later.
+            (void)QTest::qWaitFor([&] { return QApplication::focusWidget() && window->isAncestorOf(QApplication::focusWidget()); },
+                            1000);
             action(window);
         });
         trigger();
