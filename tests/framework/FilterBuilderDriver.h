@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include <functional>
+
 namespace filtertest {
 
 using libtest::u;
@@ -70,5 +72,31 @@ struct Builder {
     void ok() const { QTest::mouseClick(b.B_OK, Qt::LeftButton); }
     void cancel() const { QTest::mouseClick(b.B_Cancela, Qt::LeftButton); }
 };
+
+// Ctrl+F in `control` of an active browse window; `user` acts in the builder while it is shown
+// and must end it. Any other modal window that opens is closed. Whether the builder showed.
+inline bool pressCtrlF(QWidget* window, QWidget* control, const std::function<void(Builder&)>& user)
+{
+    bool shown = false;
+    libtest::ModalProbe probe([&](QWidget* modal) {
+        auto* builder = qobject_cast<TF_FiltroGlobal2*>(modal);
+        if (!builder) {
+            modal->close();
+            return;
+        }
+        shown = true;
+        if (!QTest::qWaitForWindowActive(builder))
+            qWarning("the builder is not active");
+        Builder driver{*builder};
+        user(driver);
+    });
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        qWarning("the browse window is not active");
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key_F, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    return shown;
+}
 
 } // namespace filtertest

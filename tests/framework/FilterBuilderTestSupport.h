@@ -90,26 +90,10 @@ protected:
     // Ctrl+F in the browse window; `user` acts in the builder while it is shown and must end it.
     void filter(const std::function<void(Builder&)>& user)
     {
-        bool shown = false;
-        libtest::ModalProbe probe([&](QWidget* modal) {
-            auto* builder = qobject_cast<TF_FiltroGlobal2*>(modal);
-            if (!builder) {
-                modal->close();
-                return;
-            }
-            shown = true;
-            if (!QTest::qWaitForWindowActive(builder))
-                qWarning("the builder is not active");
-            Builder b{*builder};
-            user(b);
-        });
-        // Back in the browse window, as the user is after a dialog closed.
+        // From the browse window, as the user is after a dialog closed.
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        window->DBGrid1->setFocus();
-        QTest::keyClick(window->DBGrid1, Qt::Key_F, Qt::ControlModifier);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(shown) << "Ctrl+F showed no filter builder";
+        EXPECT_TRUE(pressCtrlF(window, window->DBGrid1, user)) << "Ctrl+F showed no filter builder";
     }
 
     // The browse window's saved criteria replaced by `rows`, then Ctrl+F and OK.

@@ -36,25 +36,9 @@ protected:
     // Ctrl+F in the entries view; `user` acts in the builder while it is shown and must end it.
     void filter(TF_Lancamento* b, const std::function<void(filtertest::Builder&)>& user)
     {
-        bool shown = false;
-        libtest::ModalProbe probe([&](QWidget* modal) {
-            auto* builder = qobject_cast<TF_FiltroGlobal2*>(modal);
-            if (!builder) {
-                modal->close();
-                return;
-            }
-            shown = true;
-            if (!QTest::qWaitForWindowActive(builder))
-                qWarning("the builder is not active");
-            filtertest::Builder driver{*builder};
-            user(driver);
-        });
         b->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(b));
-        b->cxGrid1DBTVLancamento->setFocus();
-        QTest::keyClick(b->cxGrid1DBTVLancamento, Qt::Key_F, Qt::ControlModifier);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(shown) << "Ctrl+F showed no filter builder";
+        EXPECT_TRUE(filtertest::pressCtrlF(b, b->cxGrid1DBTVLancamento, user)) << "Ctrl+F showed no filter builder";
         // Back in the browser, as the user is after the dialog closed.
         b->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(b));
