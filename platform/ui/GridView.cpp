@@ -6,6 +6,7 @@
 #include <data/Field.h>
 #include <data/Query.h>
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
@@ -136,7 +137,46 @@ int GridTableView::columnIndex(const QString& columnName) const
 
 void GridTableView::setColumnAutoWidth(bool on)
 {
-    horizontalHeader()->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
+    autoWidth_ = on;
+    if (on)
+        fitColumns();
+    else
+        applyColumns();
+}
+
+void GridTableView::fitColumns()
+{
+    const auto& cols = dataModel()->columns();
+    int total = 0;
+    int last = -1;
+    for (std::size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].visible && cols[i].width > 0) {
+            total += cols[i].width;
+            last = static_cast<int>(i);
+        }
+    const int available = viewport()->width();
+    if (total <= 0 || available <= 0)
+        return;
+    int given = 0;
+    for (int i = 0; i <= last; ++i) {
+        const GridColumn& c = cols[static_cast<std::size_t>(i)];
+        if (!c.visible || c.width <= 0)
+            continue;
+        // The last column takes what rounding left over, so the columns end at the view's edge.
+        const int width = i == last ? available - given
+                                    : static_cast<int>(static_cast<qint64>(c.width) * available / total);
+        setColumnWidth(i, std::max(width, 1));
+        given += width;
+    }
+}
+
+// The viewport, not the view: a vertical scroll bar that comes or goes changes the width too.
+bool GridTableView::viewportEvent(QEvent* event)
+{
+    const bool handled = DataTableView::viewportEvent(event);
+    if (autoWidth_ && event->type() == QEvent::Resize)
+        fitColumns();
+    return handled;
 }
 
 SortOrder GridTableView::sortOrder(int column) const
@@ -202,6 +242,8 @@ void GridTableView::focusedRecordChanged()
 
 void GridTableView::rowsReloaded()
 {
+    if (autoWidth_)
+        fitColumns();
     footer_->update();
 }
 

@@ -42,7 +42,7 @@ public:
 
     void setKeyFieldNames(const QString& names) { keyFieldNames_ = names; }
     const QString& keyFieldNames() const { return keyFieldNames_; }
-    // Columns widened (or narrowed) to fill the view.
+    // Columns widened (or narrowed) to fill the view, each keeping its share of the set widths.
     void setColumnAutoWidth(bool on);
 
     SortOrder sortOrder(int column) const;
@@ -63,6 +63,7 @@ protected:
     void drawCell(CellDraw& cell) override;
     void focusedRecordChanged() override;
     void rowsReloaded() override;
+    bool viewportEvent(QEvent* event) override;
     HeaderStrip* footer() const { return footer_; }
 
 private:
@@ -73,8 +74,11 @@ private:
         QString format;
     };
     void headerMenu(const QPoint& globalPos, int column);
+    // Spreads the view's width over the visible columns in proportion to their set widths.
+    void fitColumns();
 
     QString keyFieldNames_;
+    bool autoWidth_ = false;
     std::vector<Summary> summaries_;
     HeaderStrip* footer_;
 };

@@ -73,6 +73,30 @@ TEST_F(Grids, HundredThousandRowsOpenAndScrollThroughTheModel)
     EXPECT_EQ(f.view->footerText(0), s("Total: 100000"));
 }
 
+// Auto width fills the view, each column keeping its share of the set widths (70:120:90), also
+// after the view changes width and after the rows are read again.
+TEST_F(Grids, AutoWidthSpreadsTheViewByTheSetWidths)
+{
+    fill(3);
+    GridForm f(&ds);
+    ASSERT_TRUE(uitest::showActive(f));
+    f.view->setColumnAutoWidth(true);
+    const auto widthsFit = [&] {
+        const int available = f.view->viewport()->width();
+        EXPECT_EQ(f.view->columnWidth(0) + f.view->columnWidth(1) + f.view->columnWidth(2), available);
+        EXPECT_NEAR(f.view->columnWidth(0), 70.0 * available / 280, 1.0);
+        EXPECT_NEAR(f.view->columnWidth(1), 120.0 * available / 280, 1.0);
+    };
+    widthsFit();
+    f.resize(800, 500);
+    QCoreApplication::processEvents();
+    widthsFit();
+    q.close();
+    q.open();
+    QCoreApplication::processEvents();
+    widthsFit();
+}
+
 TEST_F(Grids, RowClickMovesTheQueryAndFiresFocusedRecordChanged)
 {
     fill(20);
