@@ -10,6 +10,7 @@
 #include <journal/U_ProcessarContabilizacaoInconsistencia.h>
 #include <library/U_Erro.h>
 #include <library/WindowRegistry.h>
+#include <data/Connection.h>
 #include <data/Query.h>
 #include <ui/Application.h>
 #include <ui/DBGrid.h>
@@ -533,6 +534,7 @@ TEST_F(RefusedPosting, AClosedPeriodShowsTheRecordedInconsistenciesAndEmptiesThe
             });
             confirm();
             EXPECT_TRUE(d->isVisible()) << "the dialog stays open with its values";
+            EXPECT_FALSE(dm->Database1->inTransaction()) << "the failed write was rolled back";
             EXPECT_EQ(control<TNumEdit>(d, "NumValor")->value(), 10);
             escape(d);
         },
