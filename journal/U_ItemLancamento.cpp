@@ -8,7 +8,6 @@
 #include <data/Field.h>
 #include <data/Query.h>
 #include <library/SessionRoutines.h>
-#include <search/C_PesquisaGlobal5.h>
 #include <ui/Controls.h>
 #include <ui/DataControls.h>
 #include <ui/MessageBox.h>
