@@ -50,7 +50,9 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
     const QCommandLineOption screenshotWindow(
         QStringLiteral("screenshot-window"),
         QStringLiteral("With --screenshot: the window to picture, reached as a user reaches it on the demo data: "
-                       "F_LancamentoDetalhe (the first entry of March 2024) or F_ItemLancamento (its first item)."),
+                       "F_LancamentoDetalhe (the first entry of March 2024), F_ItemLancamento (its first item), "
+                       "F_LancamentoDetalhePartidaDobrada (its double-entry dialog) or "
+                       "F_ProcessarContabilizacaoInconsistencia (a pair booked into the closed January)."),
         QStringLiteral("name"));
     const QCommandLineOption createDemo(QStringLiteral("create-demo"),
                                         QStringLiteral("Only creates a demo database at the file, with a fresh role "
@@ -93,7 +95,9 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
     o.modeless = parser.isSet(modeless);
     o.screenshot = parser.value(screenshot);
     o.screenshotWindow = parser.value(screenshotWindow);
-    const QStringList windows{QStringLiteral("F_LancamentoDetalhe"), QStringLiteral("F_ItemLancamento")};
+    const QStringList windows{QStringLiteral("F_LancamentoDetalhe"), QStringLiteral("F_ItemLancamento"),
+                              QStringLiteral("F_LancamentoDetalhePartidaDobrada"),
+                              QStringLiteral("F_ProcessarContabilizacaoInconsistencia")};
     if (parser.isSet(screenshotWindow) && (o.screenshot.isEmpty() || !windows.contains(o.screenshotWindow)))
         throw HostError(QStringLiteral("--screenshot-window needs --screenshot and one of: %1").arg(windows.join(QStringLiteral(", "))), 2);
     o.createDemo = parser.value(createDemo);

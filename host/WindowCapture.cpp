@@ -117,8 +117,19 @@ bool WindowCapture::stepTowardsTarget(QWidget* window)
         QLineEdit* to = dateEditor("cxDateEdit1");
         if (!from || !to)
             return false;
-        typeKeys(from, QStringLiteral("01032024"));
-        typeKeys(to, QStringLiteral("31032024"));
+        // The inconsistency report comes from a posting into the demo's closed January.
+        const bool closedPeriod = target_ == QLatin1String("F_ProcessarContabilizacaoInconsistencia");
+        typeKeys(from, closedPeriod ? QStringLiteral("01012024") : QStringLiteral("01032024"));
+        typeKeys(to, closedPeriod ? QStringLiteral("31012024") : QStringLiteral("31032024"));
+        if (closedPeriod) {
+            // Its entries have no branch: End in the branch list chooses its last row, "<Todas>".
+            auto* branches = window->findChild<QWidget*>(QStringLiteral("DBLookupComboBox2"));
+            if (!branches)
+                return false;
+            branches->setFocus(Qt::OtherFocusReason);
+            QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+            QApplication::sendEvent(branches, &end);
+        }
         auto* find = window->findChild<QAbstractButton*>(QStringLiteral("B_Localiza"));
         if (!find)
             return false;
@@ -127,5 +138,20 @@ bool WindowCapture::stepTowardsTarget(QWidget* window)
     }
     if (name == QLatin1String("F_LancamentoDetalhe") && target_ == QLatin1String("F_ItemLancamento"))
         return clickLater(window, "SpeedButton2");
+    if (name == QLatin1String("F_LancamentoDetalhe"))
+        return clickLater(window, "b_PartidaDobrada");
+    if (name == QLatin1String("F_LancamentoDetalhePartidaDobrada")) {
+        // A debit and a credit of 10 that the closed period refuses.
+        const auto edit = [window](const char* field) { return window->findChild<QLineEdit*>(QString::fromLatin1(field)); };
+        QLineEdit* debit = edit("NumContaDebito");
+        QLineEdit* credit = edit("NumContaCredito");
+        QLineEdit* value = edit("NumValor");
+        if (!debit || !credit || !value)
+            return false;
+        typeKeys(debit, QStringLiteral("1101"));
+        typeKeys(credit, QStringLiteral("1102"));
+        typeKeys(value, QStringLiteral("10"));
+        return clickLater(window, "SpeedButton2");
+    }
     return false;
 }

@@ -9,7 +9,9 @@ class QWidget;
 // Waits for the plug-in's window to open, saves a picture of it and closes it, so that a
 // run without anybody at the screen ends by itself. Given the name of an editor, it first goes
 // there as a user would: in the browser it lists March 2024 of the demo data and alters the
-// first entry (F_LancamentoDetalhe); in that editor it alters the first item (F_ItemLancamento).
+// first entry (F_LancamentoDetalhe); in that editor it alters the first item (F_ItemLancamento)
+// or opens the double-entry dialog (F_LancamentoDetalhePartidaDobrada). For the inconsistency
+// report it lists the closed January instead and books a pair there, which the database refuses.
 class WindowCapture : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "C_ItemLancamento.h"
 
+#include "ItemLookups.h"
 #include "U_Lancamento.h"
 
 #include <data/DataSource.h>
@@ -40,24 +41,6 @@ QStringList origin()
     return lines;
 }
 
-QStringList accountRule()
-{
-    return {QStringLiteral("select /*PRG# 4826*/ tmp.*, o.descricao from ("),
-            QStringLiteral("  select e.codigo_empenho, c.possui_centro_custo,"),
-            QStringLiteral("         (select count(*) from korva_fis.conta_contabil_objeto_custo co"),
-            QStringLiteral("           where co.codigo_conta_contabil = c.codigo_conta_contabil) possui_objeto_custo,"),
-            QStringLiteral("         decode((select count(*) from korva_fis.conta_contabil_objeto_custo co"),
-            QStringLiteral("                  where co.codigo_conta_contabil = c.codigo_conta_contabil), 1,"),
-            QStringLiteral("                (select max(co.codigo_objeto_custo) from korva_fis.conta_contabil_objeto_custo co"),
-            QStringLiteral("                  where co.codigo_conta_contabil = c.codigo_conta_contabil), null) codigo_objeto_custo,"),
-            QStringLiteral("         c.codigo_conta_contabil, c.conta"),
-            QStringLiteral("    from korva_ger.empenho e, korva_fis.conta_contabil c"),
-            QStringLiteral("   where e.codigo_empenho = c.conta"),
-            QStringLiteral("     and e.codigo_empenho = :codigo_empenho"),
-            QStringLiteral("     and c.codigo_empresa = :codigo_empresa) tmp, korva_ger.objeto_custo o"),
-            QStringLiteral(" where tmp.codigo_objeto_custo = o.codigo_objeto_custo(+)")};
-}
-
 } // namespace
 
 TCF_ItemLancamento::TCF_ItemLancamento(QWidget* owner, TF_Lancamento* browser)
@@ -72,7 +55,7 @@ TCF_ItemLancamento::TCF_ItemLancamento(QWidget* owner, TF_Lancamento* browser)
     ui::registerComponent(DS_Origem, QStringLiteral("DS_Origem"), QStringLiteral("TDataSource"));
     DS_Origem->setDataSet(Q_Origem);
     Q_Origem_Ponteiro = makeQuery(QStringLiteral("Q_Origem_Ponteiro"), origin());
-    Q_ContaContabil = makeQuery(QStringLiteral("Q_ContaContabil"), accountRule());
+    Q_ContaContabil = makeQuery(QStringLiteral("Q_ContaContabil"), lancamento::items::accountRule(QStringLiteral("/*PRG# 4826*/ ")));
 
     data::DataSource* item = Browser->DS_Lancamento;
     QWidget* area = clientArea();

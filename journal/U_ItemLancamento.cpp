@@ -1,5 +1,6 @@
 #include "U_ItemLancamento.h"
 
+#include "ItemLookups.h"
 #include "U_Lancamento.h"
 
 #include <data/DataSource.h>
@@ -7,14 +8,12 @@
 #include <data/Field.h>
 #include <data/Query.h>
 #include <library/SessionRoutines.h>
-#include <search/C_PesquisaGlobal5.h>
 #include <ui/Controls.h>
 #include <ui/DataControls.h>
 #include <ui/MessageBox.h>
 
 #include <QLocale>
 
-#include <array>
 
 namespace {
 
@@ -23,47 +22,11 @@ QString u(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-// A value the program writes into a statement's text: a number as digits, a text between single
-// quotes with its quotes doubled, so that no value can end the literal and change the statement.
-QString literal(const data::Value& value)
-{
-    if (value.isNull())
-        return QStringLiteral("NULL");
-    if (value.type() == data::FieldType::Integer || value.type() == data::FieldType::Number)
-        return QString::number(value.toNumber(), 'g', 15);
-    QString text = value.toText();
-    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
-// What the analytic code refers to, by the origin's index; index 0 refers to nothing.
-struct Party {
-    const char* table;
-    const char* name;
-    const char* key;
-};
-const std::array<Party, 6> parties{{
-    {nullptr, nullptr, nullptr},
-    {"KORVA_FIN.CONTA_CORRENTE", "NOME", "NUMERO_CONTA"},
-    {"KORVA_FIN.CLIENTE", "RAZAO_SOCIAL", "CODIGO_CLIENTE"},
-    {"KORVA_MAT.FORNECEDOR", "RAZAO_SOCIAL", "CODIGO_FORNECEDOR"},
-    {"KORVA_FIN.CLIENTE", "RAZAO_SOCIAL", "CODIGO_CLIENTE"},
-    {"KORVA_MAT.FORNECEDOR", "RAZAO_SOCIAL", "CODIGO_FORNECEDOR"},
-}};
-
-const Party* partyOf(int index)
-{
-    return index >= 1 && index <= 5 ? &parties[static_cast<std::size_t>(index)] : nullptr;
-}
-
-// The origin index of an account's analytic origin letter.
-int originIndexOfAccount(const QString& letter)
-{
-    static const QString letters = QStringLiteral("BCFLR");
-    const int at = letter.isEmpty() ? -1 : letters.indexOf(letter.at(0));
-    return at + 1;
-}
-
-const std::array<const char*, 6> originCodes{".", "DAB", "DAC", "DAF", "AC", "AF"};
+using lancamento::items::analyticParty;
+using lancamento::items::literal;
+using lancamento::items::OneOff;
+using lancamento::items::originIndexOfAccount;
+using lancamento::items::pesquisa;
 
 QStringList accountLookup(bool withForeignCurrency)
 {
@@ -81,15 +44,6 @@ QStringList accountLookup(bool withForeignCurrency)
             QStringLiteral("   AND C.CONTA = :CONTA")};
 }
 
-// A one-off statement on the library's connection, freed with the routine that runs it.
-struct OneOff : data::Query {
-    explicit OneOff(const QStringList& statement)
-    {
-        setDatabaseName(QStringLiteral("Data_Base"));
-        setSql(statement);
-    }
-};
-
 // The number a user typed, with the decimal comma or point; the conversion failure otherwise.
 double typedNumber(const QString& typed)
 {
@@ -101,11 +55,6 @@ double typedNumber(const QString& typed)
     if (!ok)
         throw data::DatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return value;
-}
-
-data::Value pesquisa(const QStringList& statement, int defaultField)
-{
-    return F_PesquisaGlobal5->Open(statement.join(QLatin1Char('\n')), 1, defaultField, 3, pgWordSearch, QString());
 }
 
 } // namespace
@@ -185,9 +134,7 @@ void TF_ItemLancamento::FormShow(QObject* sender)
     }
 
     // An affiliated company is booked as a branch of another company: its branch is fixed.
-    OneOff affiliate({QStringLiteral(" select /*PRG# 4826*/ codigo_filial from korva_fis.filial "),
-                      QStringLiteral("  where codigo_empresa_filial = :codigo_empresa "),
-                      QStringLiteral("    and coligada              = 1 ")});
+    OneOff affiliate(lancamento::items::affiliatedBranch());
     affiliate.paramByName(QStringLiteral("codigo_empresa"))
         .setValue(Browser->Q_Empresa->fieldByName(QStringLiteral("Codigo Empresa")).asNumber());
     affiliate.open();
@@ -217,9 +164,7 @@ void TF_ItemLancamento::AtualizaDiferenca(bool)
 
 void TF_ItemLancamento::mostraNomeAnalitico(const data::Value& key)
 {
-    const Party* party = partyOf(cxDBLookupComboBox1->currentIndex());
-    Label11->setText(party ? BuscaValor(u(party->table), u(party->name), u(party->key), QString(), key).toText()
-                           : QString());
+    Label11->setText(lancamento::items::analyticName(cxDBLookupComboBox1->currentIndex(), key));
 }
 
 void TF_ItemLancamento::HabilitaCodigoAnalitico(bool usable)
@@ -248,7 +193,7 @@ void TF_ItemLancamento::posicionaOrigem(const QString& code)
         cxDBLookupComboBox1->setKeyValue(Q_Origem->fieldByName(QStringLiteral("origem")).value());
         if (Q_Origem_Ponteiro->isEmpty() || Q_Origem->fieldByName(QStringLiteral("descricao")).asText() != wanted)
             continue;
-        if (partyOf(i))
+        if (analyticParty(i))
             mostraNomeAnalitico(typedNumber(DBEdit4->text()));
         else
             Label11->clear();
@@ -282,15 +227,10 @@ void TF_ItemLancamento::DBEdit4KeyDown(QObject*, int& key, Qt::KeyboardModifiers
 void TF_ItemLancamento::SpeedButton3Click(QObject*)
 {
     setActiveControl(DBEdit4);
-    const Party* party = partyOf(cxDBLookupComboBox1->currentIndex());
-    if (!party)
+    const QStringList statement = lancamento::items::analyticSearch(QString(), cxDBLookupComboBox1->currentIndex());
+    if (statement.isEmpty())
         return;
-    const QString key = QString::fromLatin1(party->key);
-    const QString name = QString::fromLatin1(party->name);
-    const data::Value chosen = pesquisa({u("SELECT ") + key + u(" \"Código\", ") + name + u(" \"Descrição\""),
-                                       u("  FROM ") + QString::fromLatin1(party->table),
-                                       u(" ORDER BY ") + key},
-                                      2);
+    const data::Value chosen = pesquisa(statement, 2);
     if (chosen.isNull())
         return;
     Browser->Q_Lancamento->fieldByName(u("Código Analítico")).setValue(chosen.toNumber());
@@ -368,8 +308,8 @@ void TF_ItemLancamento::DBEdit3Exit(QObject*)
         verifica_conta_contabil(codigo_empenho);
 
     const int index = found ? originIndexOfAccount(column("ORIGEM_ANALITICA").toText()) : 0;
-    item.fieldByName(u("Origem Analítica")).setValue(QString::fromLatin1(originCodes[static_cast<std::size_t>(index)]));
-    cxDBLookupComboBox1->setKeyValue(QString::fromLatin1(originCodes[static_cast<std::size_t>(index)]));
+    item.fieldByName(u("Origem Analítica")).setValue(lancamento::items::originCode(index));
+    cxDBLookupComboBox1->setKeyValue(lancamento::items::originCode(index));
     cxDBLookupComboBox1PropertiesChange(DBEdit3);
 }
 
@@ -384,17 +324,8 @@ void TF_ItemLancamento::SpeedButton2Click(QObject*)
     if (!itemEditing())
         return;
     setActiveControl(DBEdit3);
-    const QString company = literal(empresa());
-    const data::Value chosen = pesquisa(
-        {u("SELECT /*PRG# 4826*/ CONTA \"Conta\", CLASSIFICACAO \"Classificação\", DESCRICAO \"Descrição\""),
-         QStringLiteral("  FROM KORVA_FIS.CONTA_CONTABIL"),
-         QStringLiteral(" WHERE ATIVA = 1"),
-         QStringLiteral("   AND (CODIGO_EMPRESA = ") + company,
-         QStringLiteral("        OR CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM KORVA_FIS.FILIAL"),
-         QStringLiteral("                               WHERE CODIGO_EMPRESA_FILIAL = ") + company + QStringLiteral("))"),
-         QStringLiteral("   AND korva_fis.pkg_conta_contabil.possui_filhos(codigo_conta_contabil) = 0"),
-         QStringLiteral(" ORDER BY CLASSIFICACAO")},
-        3);
+    const data::Value chosen =
+        pesquisa(lancamento::items::accountSearch(QStringLiteral("/*PRG# 4826*/ "), empresa()), 3);
     if (chosen.isNull())
         return;
     Browser->Q_Lancamento->fieldByName(QStringLiteral("Conta")).setValue(chosen);
@@ -471,28 +402,10 @@ void TF_ItemLancamento::SpeedButton8Click(QObject*)
     setActiveControl(DBEdit1);
     if (plano_contas_unificado == 1)
         verifica_conta_contabil(codigo_empenho);
-    const QString user = literal(UsuarioBanco());
-    QStringList statement{
-        QStringLiteral("SELECT T.* FROM ("),
-        u("SELECT /*PRG# 1707*/ O.CODIGO_OBJETO_CUSTO \"Objeto de Custo\", O.DESCRICAO \"Descrição\""),
-        QStringLiteral("  FROM KORVA_GER.OBJETO_CUSTO O, KORVA_GER.OBJETO_CUSTO_FUNCIONARIO C, KORVA_RH.FUNCIONARIO F"),
-        QStringLiteral(" WHERE C.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO"),
-        QStringLiteral("   AND F.CODIGO_FUNCIONARIO = C.CODIGO_FUNCIONARIO"),
-        QStringLiteral("   AND O.ATIVO = 1"),
-        QStringLiteral("   AND F.USERNAME = ") + user,
-        QStringLiteral("UNION ALL"),
-        u("SELECT /*PRG# 1707*/ O.CODIGO_OBJETO_CUSTO \"Objeto de Custo\", O.DESCRICAO \"Descrição\""),
-        QStringLiteral("  FROM KORVA_GER.OBJETO_CUSTO O, KORVA_RH.FUNCIONARIO F"),
-        QStringLiteral(" WHERE F.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO"),
-        QStringLiteral("   AND O.ATIVO = 1"),
-        QStringLiteral("   AND F.USERNAME = ") + user,
-        QStringLiteral(") T")};
     // Several permitted cost objects: only those are offered.
-    if (plano_contas_unificado == 1 && possui_objeto_custo() > 1)
-        statement << QStringLiteral(" WHERE EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO ")
-                  << QStringLiteral("   WHERE CO.CODIGO_OBJETO_CUSTO = T.\"Objeto de Custo\"")
-                  << QStringLiteral("     AND CO.CODIGO_CONTA_CONTABIL = ") + literal(codigo_conta_contabil())
-                  << QStringLiteral(" ) ") << QStringLiteral(" ORDER BY T.\"Objeto de Custo\"");
+    const bool onlyPermitted = plano_contas_unificado == 1 && possui_objeto_custo() > 1;
+    const QStringList statement = lancamento::items::userCostObjectSearch(
+        UsuarioBanco(), onlyPermitted ? data::Value(codigo_conta_contabil()) : data::Value());
     const data::Value chosen = pesquisa(statement, 2);
     if (chosen.isNull())
         return;

@@ -5,6 +5,7 @@
 #include "U_LancamentoDetalhePartidaDobrada.h"
 
 #include <data/DataSource.h>
+#include <framework/NumEdit.h>
 #include <data/DatabaseError.h>
 #include <data/Field.h>
 #include <data/Query.h>
@@ -234,7 +235,7 @@ void TF_LancamentoDetalhe::b_PartidaDobradaClick(QObject*)
 
 void TF_LancamentoDetalhe::abrePartidaDobrada()
 {
-    Owned<TF_LancamentoDetalhePartidaDobrada> dialog(new TF_LancamentoDetalhePartidaDobrada(this));
+    Owned<TF_LancamentoDetalhePartidaDobrada> dialog(new TF_LancamentoDetalhePartidaDobrada(this, Browser));
     data::Query& branch = *Browser->Q_FilialDefault;
     branch.close();
     branch.paramByName(QStringLiteral("codigo_empresa"))
@@ -242,7 +243,7 @@ void TF_LancamentoDetalhe::abrePartidaDobrada()
     branch.paramByName(QStringLiteral("id_filial"))
         .setValue(Browser->Q_Filial->fieldByName(QStringLiteral("id_filial")).asInteger());
     branch.open();
-    dialog->NumFilial->setText(QString::number(branch.fieldByName(QStringLiteral("codigo_empresa")).asInteger()));
+    dialog->NumFilial->setValue(branch.fieldByName(QStringLiteral("codigo_empresa")).asNumber());
     dialog->NumFilialExit(dialog->NumFilial);
     if (dialog->showModal() == ui::mrOk) {
         Browser->Q_Lancamento->close();

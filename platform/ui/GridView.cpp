@@ -212,7 +212,8 @@ QString GridTableView::footerText(int column) const
         if (!q || !q->isActive())
             return s.prefix;
         if (s.kind == SummaryKind::Count)
-            return s.prefix + QString::number(q->recordCount());
+            return s.prefix + (s.format.isEmpty() ? QString::number(q->recordCount())
+                                                  : data::formatNumber(q->recordCount(), s.format));
         data::Field* f = dataModel()->field(column);
         double sum = 0;
         // Only numbers add up: this runs while painting, where a text that is no number must

@@ -49,7 +49,8 @@ public:
     // Orders the view's rows by one column (the query is not touched).
     void setSortOrder(int column, SortOrder order);
 
-    // A summary under a column in the footer: prefix followed by the count of rows or the sum.
+    // A summary under a column in the footer: prefix followed by the count of rows or the sum,
+    // through the picture when one is given (a sum without one: ",0.00").
     void addFooterSummary(int column, SummaryKind kind, const QString& prefix, const QString& format = QString());
     void setFooterVisible(bool on);
     QString footerText(int column) const;

@@ -8,10 +8,29 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
 namespace journaltest {
+
+// Runs `action` with the first modal window of type T once it is up, however many other modal
+// windows show (or events are processed) before it.
+template <class T>
+void whenModal(std::function<void(T*)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(window);
+    });
+    timer->start();
+}
 
 // The browser's fixture with the shared search dialog the editors use, and the ways a user
 // reaches the editors.

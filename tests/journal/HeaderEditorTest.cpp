@@ -6,6 +6,7 @@
 
 #include <data/Field.h>
 #include <data/Query.h>
+#include <framework/NumEdit.h>
 #include <journal/U_LancamentoDetalhePartidaDobrada.h>
 #include <ui/Controls.h>
 #include <ui/DBGrid.h>
@@ -332,12 +333,12 @@ TEST_F(HeaderEditor, WithoutTheItemScreenInsertItemOpensTheDoubleEntryDialog)
         EXPECT_TRUE(whenShown<TF_LancamentoDetalhePartidaDobrada>(
             [&](TF_LancamentoDetalhePartidaDobrada* d) {
                 EXPECT_EQ(d->NumFilial->text(), u("0"));
-                d->B_Cancela->click();
+                d->SpeedButton1->click();
             },
             [&] { e->SpeedButton1->click(); }));
         // Ctrl+O of the window menu still opens it.
         EXPECT_TRUE(whenShown<TF_LancamentoDetalhePartidaDobrada>(
-            [&](TF_LancamentoDetalhePartidaDobrada* d) { d->B_Cancela->click(); },
+            [&](TF_LancamentoDetalhePartidaDobrada* d) { d->SpeedButton1->click(); },
             [&] {
                 e->activateWindow();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(e));

@@ -9,6 +9,7 @@
 #include <data/Query.h>
 #include <ui/Clipboard.h>
 #include <ui/Controls.h>
+#include <ui/GridView.h>
 #include <ui/Menu.h>
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -192,9 +192,9 @@ TEST_F(ErrorWindow, APostingWithInconsistenciesListsThemThenClearsThem)
             box->close();
             return;
         }
-        auto* grid = w->findChild<QTableWidget*>(u("cxGrid1"));
-        rows = grid ? grid->rowCount() : -1;
-        description = grid && rows > 0 ? grid->item(0, 5)->text() : QString();
+        auto* report = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(w);
+        rows = report ? report->Q_Inconsistencia->recordCount() : -1;
+        description = rows > 0 ? report->cxGrid1DBTableView1->cellAt(0, 5).text : QString();
         QTest::mouseClick(w->findChild<ui::SpeedButton*>(u("B_Sair")), Qt::LeftButton);
     });
     EXPECT_EQ(name, u("F_ProcessarContabilizacaoInconsistencia"));
