@@ -57,7 +57,8 @@ struct Builder {
     {
         auto* l = at<ui::DBComboBox>(panel, list);
         l->setFocus(Qt::TabFocusReason);
-        QTest::qWaitFor([l] { return l->hasFocus(); }, 2000);
+        if (!QTest::qWaitFor([l] { return l->hasFocus(); }, 2000))
+            qWarning("the list did not take the focus");
         QCoreApplication::processEvents();
         // A new word, as after a pause: what was typed into this list before is forgotten.
         l->view()->keyboardSearch(QString());
