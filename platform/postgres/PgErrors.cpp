@@ -1,6 +1,6 @@
 #include "PgErrors.h"
 
-#include "sqlite/OracleErrors.h"
+#include "oracle/OracleErrors.h"
 
 #include <QRegularExpression>
 
@@ -37,7 +37,7 @@ QString verbOf(const QByteArray& sql)
     return m.hasMatch() ? m.captured(1).toUpper() : QString();
 }
 
-using sqlite::Ora;
+using oracle::Ora;
 
 // The server's words for the engine's error, or empty when the engine's text stands.
 QString oracleText(const PGresult* r, const QByteArray& engineSql)
@@ -57,20 +57,20 @@ QString oracleText(const PGresult* r, const QByteArray& engineSql)
     };
     for (const Simple& s : kSimple)
         if (state == QLatin1String(s.state))
-            return sqlite::oracleError(s.error);
+            return oracle::oracleError(s.error);
     if (state == QLatin1String("23505"))
-        return sqlite::oracleError(Ora::UniqueViolated, {dotted(schema, constraint)});
+        return oracle::oracleError(Ora::UniqueViolated, {dotted(schema, constraint)});
     if (state == QLatin1String("23514"))
-        return sqlite::oracleError(Ora::CheckViolated, {dotted(schema, constraint)});
+        return oracle::oracleError(Ora::CheckViolated, {dotted(schema, constraint)});
     if (state == QLatin1String("23503")) {
         // The engine tells which side of the key is missing only in its detail line.
         const bool referenced = field(r, PG_DIAG_MESSAGE_DETAIL).contains(QLatin1String("still referenced"));
-        return sqlite::oracleError(referenced ? Ora::ChildRecordFound : Ora::ParentKeyNotFound,
+        return oracle::oracleError(referenced ? Ora::ChildRecordFound : Ora::ParentKeyNotFound,
                                    {dotted(schema, constraint)});
     }
     if (state == QLatin1String("23502")) {
         const QString target = quoted({schema, field(r, PG_DIAG_TABLE_NAME), field(r, PG_DIAG_COLUMN_NAME)});
-        return sqlite::oracleError(verbOf(engineSql) == QLatin1String("UPDATE") ? Ora::CannotUpdateToNull
+        return oracle::oracleError(verbOf(engineSql) == QLatin1String("UPDATE") ? Ora::CannotUpdateToNull
                                                                                  : Ora::CannotInsertNull,
                                    {target});
     }

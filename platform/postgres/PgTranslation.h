@@ -1,40 +1,16 @@
 #pragma once
 
-// PLACEHOLDER until the generator lands: the shape the driver expects of it.
-#include "data/Value.h"
+#include "oracle/Translation.h"
 
 #include <QString>
-#include <QStringList>
-
-#include <utility>
-#include <vector>
 
 namespace postgres {
 
-struct ColumnHint {
-    data::FieldType type = data::FieldType::Unknown;
-    int size = 0;
-};
+using oracle::BlockOp;
+using oracle::ColumnHint;
+using oracle::Translation;
 
-struct BlockOp {
-    enum class Kind { Execute, If, Commit, Rollback };
-    Kind kind = Kind::Execute;
-    QString sql;
-    std::vector<BlockOp> then;
-    std::vector<BlockOp> otherwise;
-};
-
-struct Translation {
-    QStringList parameterNames;
-    QStringList foldedParameterNames;
-    QString sql;
-    bool block = false;
-    std::vector<BlockOp> ops;
-    std::vector<ColumnHint> columns;
-    std::vector<std::pair<int, QString>> hiddenValues;
-    QString label;
-};
-
+// The generator's translation of an Oracle-dialect text for this engine.
 Translation translate(const QString& oracleText);
 
 } // namespace postgres
