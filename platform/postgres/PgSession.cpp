@@ -131,7 +131,11 @@ std::shared_ptr<const Session::Prepared> Session::prepared(const QString& sql, c
     for (int i = 0; i < fields; ++i) {
         p->columnTypes.push_back(PQftype(described.get(), i));
         data::ColumnInfo info;
+        // The engine names an unquoted column in lower case, Oracle in capitals; an alias
+        // written quoted in mixed case keeps its case.
         info.name = QString::fromUtf8(PQfname(described.get(), i));
+        if (info.name == info.name.toLower())
+            info.name = info.name.toUpper();
         info.size = textWidthOf(PQftype(described.get(), i), PQfmod(described.get(), i));
         p->columns.push_back(info);
     }
