@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace sqlite {
+namespace oracle {
 
 namespace {
 
@@ -85,44 +85,55 @@ const char* unsupportedConstruct(const QString& word, const QString& next)
     return nullptr;
 }
 
+namespace {
+
+// Each row is an Oracle built-in whose engine namesake is missing or behaves otherwise
+// (empty results that must be NULL, case folding, binary sums): its arguments and what it
+// returns. The engine's function for each is in the engine generator's table.
+const FunctionRule kRules[] = {
+    {"NVL", 2, 2, ResultKind::FirstArg},
+    {"COALESCE", 2, -1, ResultKind::FirstArg},
+    {"SUBSTR", 2, 3, ResultKind::Text},
+    {"UPPER", 1, 1, ResultKind::Text},
+    {"LOWER", 1, 1, ResultKind::Text},
+    {"TRIM", 1, 1, ResultKind::Text},
+    {"LTRIM", 1, 2, ResultKind::Text},
+    {"RTRIM", 1, 2, ResultKind::Text},
+    {"REPLACE", 2, 3, ResultKind::Text},
+    {"LENGTH", 1, 1, ResultKind::Number},
+    {"INSTR", 2, 2, ResultKind::Number},
+    {"TO_CHAR", 1, 2, ResultKind::Text},
+    {"TO_DATE", 1, 2, ResultKind::Date},
+    {"TO_NUMBER", 1, 1, ResultKind::Number},
+    {"TRUNC", 1, 2, ResultKind::DateOrNumber},
+    {"ROUND", 1, 2, ResultKind::Number},
+    {"SUM", 1, 1, ResultKind::Number},
+    {"AVG", 1, 1, ResultKind::Number},
+    {"COUNT", 1, 1, ResultKind::Number},
+    {"MAX", 1, 1, ResultKind::FirstArg},
+    {"MIN", 1, 1, ResultKind::FirstArg},
+    {"ABS", 1, 1, ResultKind::Number},
+    {"GREATEST", 2, -1, ResultKind::FirstArg},
+    {"LEAST", 2, -1, ResultKind::FirstArg},
+    {"MOD", 2, 2, ResultKind::Number},
+};
+
+} // namespace
+
+std::span<const FunctionRule> functionRules()
+{
+    return kRules;
+}
+
 const FunctionRule* functionRule(const QString& name)
 {
-    // Each row is one difference: a function whose engine namesake is missing or behaves
-    // otherwise (empty results that must be NULL, ASCII-only case folding, binary sums).
-    static const FunctionRule rules[] = {
-        {"NVL", "coalesce", 2, 2, ResultKind::FirstArg},
-        {"COALESCE", "coalesce", 2, -1, ResultKind::FirstArg},
-        {"SUBSTR", "ora_substr", 2, 3, ResultKind::Text},
-        {"UPPER", "ora_upper", 1, 1, ResultKind::Text},
-        {"LOWER", "ora_lower", 1, 1, ResultKind::Text},
-        {"TRIM", "ora_trim", 1, 1, ResultKind::Text},
-        {"LTRIM", "ora_ltrim", 1, 2, ResultKind::Text},
-        {"RTRIM", "ora_rtrim", 1, 2, ResultKind::Text},
-        {"REPLACE", "ora_replace", 2, 3, ResultKind::Text},
-        {"LENGTH", "ora_length", 1, 1, ResultKind::Number},
-        {"INSTR", "instr", 2, 2, ResultKind::Number},
-        {"TO_CHAR", "ora_to_char", 1, 2, ResultKind::Text},
-        {"TO_DATE", "ora_to_date", 1, 2, ResultKind::Date},
-        {"TO_NUMBER", "ora_to_number", 1, 1, ResultKind::Number},
-        {"TRUNC", "ora_trunc", 1, 2, ResultKind::DateOrNumber},
-        {"ROUND", "ora_round", 1, 2, ResultKind::Number},
-        {"SUM", "ora_sum", 1, 1, ResultKind::Number},
-        {"AVG", "ora_avg", 1, 1, ResultKind::Number},
-        {"COUNT", "count", 1, 1, ResultKind::Number},
-        {"MAX", "max", 1, 1, ResultKind::FirstArg},
-        {"MIN", "min", 1, 1, ResultKind::FirstArg},
-        {"ABS", "abs", 1, 1, ResultKind::Number},
-        {"GREATEST", "max", 2, -1, ResultKind::FirstArg},
-        {"LEAST", "min", 2, -1, ResultKind::FirstArg},
-        {"MOD", "ora_mod", 2, 2, ResultKind::Number},
-    };
     static const QHash<QString, const FunctionRule*> byName = [] {
         QHash<QString, const FunctionRule*> h;
-        for (const FunctionRule& r : rules)
+        for (const FunctionRule& r : kRules)
             h.insert(QString::fromLatin1(r.oracle), &r);
         return h;
     }();
     return byName.value(upper(name), nullptr);
 }
 
-} // namespace sqlite
+} // namespace oracle

@@ -2,7 +2,7 @@
 #include "ResultColumns.h"
 #include "TranslatorInternal.h"
 
-namespace sqlite::detail {
+namespace oracle::detail {
 
 namespace {
 
@@ -38,37 +38,37 @@ Kind kindOf(const Expr& e)
 // whose type is not known here stays as it is. So does a column compared with a text: a
 // number column's affinity converts the text as Oracle would, a text column needs nothing,
 // and the column is read at no cost (DECODE(I.TIPO, 'C', ...) sums every entry of a period).
-QString convertedTo(const Expr& e, Kind target)
+QString convertedTo(const Expr& e, Kind target, const Generator& gen)
 {
     const Kind k = kindOf(e);
-    if (k == target || k == Kind::Null || (e.column && target == Kind::Text))
+    if (k == target || k == Kind::Null || (e.column && target == Kind::Text && gen.columnsConvertThemselves()))
         return e.sql;
     if (target == Kind::Number)
-        return QStringLiteral("ora_to_number(%1)").arg(e.sql);
+        return gen.apply(Form::ToNumber, e.sql);
     if (target == Kind::Text)
-        return QStringLiteral("ora_to_char(%1)").arg(e.sql);
+        return gen.apply(Form::ToText, e.sql);
     return e.sql;
 }
 
 // The operands of a comparison of a text with a number: Oracle compares them as numbers, so
 // the text is converted (and one that is no number fails). A bound value is converted to, or
 // decides, the other side's type when the statement runs.
-void compareAsOracle(Expr& a, Expr& b)
+void compareAsOracle(Expr& a, Expr& b, const Generator& gen)
 {
     const Kind ka = kindOf(a);
     const Kind kb = kindOf(b);
     if (ka == Kind::Text && kb == Kind::Number)
-        a.sql = convertedTo(a, Kind::Number);
+        a.sql = convertedTo(a, Kind::Number, gen);
     else if (ka == Kind::Number && kb == Kind::Text)
-        b.sql = convertedTo(b, Kind::Number);
+        b.sql = convertedTo(b, Kind::Number, gen);
     else if (a.parameter && kb == Kind::Number)
-        a.sql = convertedTo(a, Kind::Number);
+        a.sql = convertedTo(a, Kind::Number, gen);
     else if (b.parameter && ka == Kind::Number)
-        b.sql = convertedTo(b, Kind::Number);
-    else if (a.parameter && kb == Kind::Text)
-        b.sql = QStringLiteral("ora_convert_like(%1, %2)").arg(b.sql, a.sql);
-    else if (b.parameter && ka == Kind::Text)
-        a.sql = QStringLiteral("ora_convert_like(%1, %2)").arg(a.sql, b.sql);
+        b.sql = convertedTo(b, Kind::Number, gen);
+    else if (a.parameter && kb == Kind::Text && !gen.form(Form::ConvertLike).isEmpty())
+        b.sql = gen.apply(Form::ConvertLike, b.sql, a.sql);
+    else if (b.parameter && ka == Kind::Text && !gen.form(Form::ConvertLike).isEmpty())
+        a.sql = gen.apply(Form::ConvertLike, a.sql, b.sql);
 }
 
 ColumnHint typed(FieldType t, int size = 0)
@@ -349,16 +349,18 @@ public:
             out.names = std::move(r.names);
             out.starSources = std::move(r.starSources);
         }
-        if (valuePart < 0 || fromPart < 0)
+        if (valuePart < 0 || fromPart < 0 || ctx_.gen.form(Form::SingleRow).isEmpty())
             form = ScalarShape::Form::None;
         if (form == ScalarShape::Form::Inline)
-            parts[valuePart] = QStringLiteral("ora_single_row(%1)").arg(parts[valuePart]);
+            parts[valuePart] = ctx_.gen.apply(Form::SingleRow, parts[valuePart]);
         if (form == ScalarShape::Form::Outer && !shape.alias)
             parts.insert(fromPart, QStringLiteral("AS ora_value"));
         out.sql = parts.join(QLatin1Char(' '));
         if (form == ScalarShape::Form::Outer)
-            out.sql = QStringLiteral("SELECT ora_single_row(%1) FROM (%2)")
-                          .arg(shape.alias ? quoteIdentifier(shape.alias->tok.text) : QStringLiteral("ora_value"), out.sql);
+            out.sql = QStringLiteral("SELECT %1 FROM (%2)")
+                          .arg(ctx_.gen.apply(Form::SingleRow, shape.alias ? ctx_.gen.identifier(shape.alias->tok.text, true)
+                                                                          : QStringLiteral("ora_value")),
+                               out.sql);
         return out;
     }
 
@@ -374,11 +376,11 @@ private:
                 return QString::fromLatin1(e);
             if (t.isWord(QLatin1String("ROWNUM")))
                 ctx_.unsupported(QStringLiteral("ROWNUM other than a WHERE condition comparing it with a number"));
-            return t.text;
+            return isClauseKeyword(t.text) ? t.text : ctx_.gen.identifier(t.text, false);
         }
-        case TokenKind::Quoted: return quoteIdentifier(t.text);
+        case TokenKind::Quoted: return ctx_.gen.identifier(t.text, true);
         case TokenKind::String: return t.text.isEmpty() ? QStringLiteral("NULL") : quoteLiteral(t.text);
-        case TokenKind::Parameter: return QStringLiteral("?%1").arg(ctx_.parameter(t.text));
+        case TokenKind::Parameter: return ctx_.gen.apply(Form::Parameter, QString::number(ctx_.parameter(t.text)));
         case TokenKind::OuterMark: ctx_.unsupported(QStringLiteral("(+) outer join in this form"));
         case TokenKind::Symbol:
             if (t.text == QLatin1String("%") || t.text == QLatin1String("@") || t.text == QLatin1String(":=")
@@ -434,8 +436,8 @@ private:
             // conversion either comparison asks for.
             Expr fromLow = lhs;
             Expr fromHigh = lhs;
-            compareAsOracle(fromLow, low);
-            compareAsOracle(fromHigh, high);
+            compareAsOracle(fromLow, low, ctx_.gen);
+            compareAsOracle(fromHigh, high, ctx_.gen);
             const QString value = fromLow.sql != lhs.sql ? fromLow.sql : fromHigh.sql;
             return {QStringLiteral("%1 %2 %3 AND %4")
                         .arg(value, negated ? QLatin1String("NOT BETWEEN") : QLatin1String("BETWEEN"), low.sql, high.sql),
@@ -446,7 +448,7 @@ private:
         const QString op = s[i].tok.text;
         ++i;
         Expr rhs = expression(s, i);
-        compareAsOracle(lhs, rhs);
+        compareAsOracle(lhs, rhs, ctx_.gen);
         return {QStringLiteral("%1 %2 %3").arg(lhs.sql, op, rhs.sql), {}};
     }
 
@@ -461,9 +463,9 @@ private:
             Expr rhs = term(s, i);
             if (op == QLatin1String("||")) {
                 if (concatArgs.isEmpty())
-                    concatArgs.append(acc.sql);
-                concatArgs.append(rhs.sql);
-                acc.sql = QStringLiteral("ora_concat(%1)").arg(concatArgs.join(QLatin1String(", ")));
+                    concatArgs.append(ctx_.gen.apply(Form::ConcatOperand, acc.sql));
+                concatArgs.append(ctx_.gen.apply(Form::ConcatOperand, rhs.sql));
+                acc.sql = ctx_.gen.apply(Form::Concat, concatArgs.join(QLatin1String(", ")));
                 acc.hint = typed(FieldType::Text);
                 continue;
             }
@@ -472,9 +474,7 @@ private:
             const Kind leftKind = kindOf(acc);
             const bool dateLeft = acc.hint.type == FieldType::DateTime;
             const bool dateRight = rhs.hint.type == FieldType::DateTime;
-            acc.sql = QStringLiteral("%1(%2, %3)")
-                          .arg(op == QLatin1String("+") ? QLatin1String("ora_add") : QLatin1String("ora_sub"),
-                               acc.sql, rhs.sql);
+            acc.sql = ctx_.gen.apply(op == QLatin1String("+") ? Form::Add : Form::Subtract, acc.sql, rhs.sql);
             // A date plus or minus days is a date; the distance between two dates a number.
             acc.hint = typed((dateLeft != dateRight) ? FieldType::DateTime : FieldType::Number);
             // A column's own type is known only from the schema: days added to it make a date
@@ -496,8 +496,7 @@ private:
             const bool divide = s[i].tok.text == QLatin1String("/");
             ++i;
             Expr rhs = unary(s, i);
-            acc.sql = divide ? QStringLiteral("ora_div(%1, %2)").arg(acc.sql, rhs.sql)
-                             : QStringLiteral("ora_mul(%1, %2)").arg(acc.sql, rhs.sql);
+            acc.sql = ctx_.gen.apply(divide ? Form::Divide : Form::Multiply, acc.sql, rhs.sql);
             acc.hint = typed(FieldType::Number);
         }
         return acc;
@@ -512,7 +511,7 @@ private:
                 ctx_.invalid(QStringLiteral("missing operand"));
             Expr e = unary(s, i);
             if (minus)
-                e.sql = QStringLiteral("ora_neg(%1)").arg(e.sql);
+                e.sql = ctx_.gen.apply(Form::Negate, e.sql);
             e.hint = typed(FieldType::Number);
             return e;
         }
@@ -646,11 +645,6 @@ private:
         return args;
     }
 
-    static QString joinParts(const QStringList& parts, bool quoted, QLatin1String sep)
-    {
-        QString name = parts.join(sep);
-        return quoted ? quoteIdentifier(name) : name;
-    }
 
     Expr chain(const Seq& s, size_t& i)
     {
@@ -671,7 +665,7 @@ private:
 
         if (parts.size() >= 2 && last == QLatin1String("NEXTVAL")) {
             const QString name = parts.mid(0, parts.size() - 1).join(QLatin1Char('.')).toLower();
-            return {QStringLiteral("nextval(%1)").arg(quoteLiteral(name)), typed(FieldType::Number)};
+            return {ctx_.gen.apply(Form::Nextval, quoteLiteral(name)), typed(FieldType::Number)};
         }
         if (call) {
             const Node& args = s[i++];
@@ -684,15 +678,13 @@ private:
         if (parts.last() == QLatin1String("*")) {
             QStringList p = parts;
             p.removeLast();
-            if (p.size() >= 2)
-                p = QStringList{p.last()};
-            return {joinParts(p, quoted, QLatin1String(".")) + QLatin1String(".*"), {}};
+            return {ctx_.gen.identifier(p.last(), quoted) + QLatin1String(".*"), {}};
         }
         if (parts.size() == 1) {
             if (!quoted && first == QLatin1String("SYSDATE"))
-                return {QStringLiteral("sysdate()"), typed(FieldType::DateTime)};
+                return {ctx_.gen.form(Form::Sysdate), typed(FieldType::DateTime)};
             if (!quoted && first == QLatin1String("USER"))
-                return {QStringLiteral("user()"), typed(FieldType::Text)};
+                return {ctx_.gen.form(Form::User), typed(FieldType::Text)};
             if (!quoted && first == QLatin1String("ROWNUM"))
                 ctx_.unsupported(QStringLiteral("ROWNUM other than a WHERE condition comparing it with a number"));
             ColumnHint h;
@@ -710,37 +702,28 @@ private:
         if (parts.size() == 3
             && ctx_.scope.qualifiedTables.contains((parts[0] + QLatin1Char('.') + parts[1]).toUpper())) {
             ColumnHint h;
-            h.table = engineTableName(parts.mid(0, 2));
+            h.table = ctx_.gen.tableName(parts.mid(0, 2), false);
             h.column = parts.last();
-            return {parts[1] + QLatin1Char('.') + parts[2], h, false, true};
+            return {ctx_.gen.identifier(parts[1], false) + QLatin1Char('.') + ctx_.gen.identifier(parts[2], false), h, false, true};
         }
         // A package function without arguments or a package variable.
         return packageCall(parts, Node{});
     }
 
-    static QString renderChain(const Seq& s, size_t begin, size_t end)
+    QString renderChain(const Seq& s, size_t begin, size_t end) const
     {
         QString out;
         for (size_t k = begin; k < end; ++k)
-            out += s[k].tok.kind == TokenKind::Quoted ? quoteIdentifier(s[k].tok.text) : s[k].tok.text;
+            out += isWordToken(s[k]) ? ctx_.gen.identifier(s[k].tok.text, s[k].tok.kind == TokenKind::Quoted) : s[k].tok.text;
         return out;
     }
 
     Expr packageCall(const QStringList& parts, const Node& args)
     {
-        const QString name = parts.join(QLatin1String("__")).toLower();
         QStringList rendered;
         for (Seq& a : arguments(args))
             rendered.append(plainExpr(std::move(a)).sql);
-        return {QStringLiteral("%1(%2)").arg(quoteIdentifierIfNeeded(name), rendered.join(QLatin1String(", "))), {}};
-    }
-
-    static QString quoteIdentifierIfNeeded(const QString& name)
-    {
-        for (QChar c : name)
-            if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
-                return quoteIdentifier(name);
-        return name;
+        return {QStringLiteral("%1(%2)").arg(ctx_.gen.packageFunction(parts), rendered.join(QLatin1String(", "))), {}};
     }
 
     Expr builtin(const QString& name, bool quoted, const Node& argGroup)
@@ -763,11 +746,11 @@ private:
             sql.append(rendered.back().sql);
         }
         if (!rule)
-            return {QStringLiteral("%1(%2)").arg(quoted ? quoteIdentifier(name) : name, sql.join(QLatin1String(", "))), {}};
+            return {QStringLiteral("%1(%2)").arg(ctx_.gen.identifier(name, quoted), sql.join(QLatin1String(", "))), {}};
         const int n = static_cast<int>(args.size());
         if (n < rule->minArgs || (rule->maxArgs >= 0 && n > rule->maxArgs))
             ctx_.invalid(QStringLiteral("wrong number of arguments to %1").arg(upper));
-        Expr e{QStringLiteral("%1(%2)").arg(QLatin1String(rule->engine), sql.join(QLatin1String(", "))), {}};
+        Expr e{QStringLiteral("%1(%2)").arg(ctx_.gen.builtin(*rule), sql.join(QLatin1String(", "))), {}};
         switch (rule->result) {
         case ResultKind::Number: e.hint = typed(FieldType::Number); break;
         case ResultKind::Text: e.hint = typed(FieldType::Text); break;
@@ -807,18 +790,19 @@ private:
             r.push_back(plainExpr(std::move(a)));
         const Kind searchKind = kindOf(r[1]);
         const Kind resultKind = kindOf(r[2]) == Kind::Null ? Kind::Text : kindOf(r[2]);
-        const QString key = convertedTo(r[0], searchKind);
+        const QString key = convertedTo(r[0], searchKind, ctx_.gen);
         QString sql = QStringLiteral("CASE");
         ColumnHint hint;
         size_t k = 1;
         for (; k + 1 < r.size(); k += 2) {
-            sql += QStringLiteral(" WHEN (%1) IS (%2) THEN %3")
-                       .arg(key, convertedTo(r[k], searchKind), convertedTo(r[k + 1], resultKind));
+            sql += QStringLiteral(" WHEN %1 THEN %2")
+                       .arg(ctx_.gen.apply(Form::NullSafeEqual, key, convertedTo(r[k], searchKind, ctx_.gen)),
+                            convertedTo(r[k + 1], resultKind, ctx_.gen));
             if (!known(hint) && known(r[k + 1].hint))
                 hint = r[k + 1].hint;
         }
         if (k < r.size()) {
-            sql += QStringLiteral(" ELSE %1").arg(convertedTo(r[k], resultKind));
+            sql += QStringLiteral(" ELSE %1").arg(convertedTo(r[k], resultKind, ctx_.gen));
             if (!known(hint))
                 hint = r[k].hint;
         }
@@ -860,4 +844,4 @@ Rendered render(Seq level, Context& ctx, bool expression)
     return r.level(std::move(level), expression ? LevelKind::Expressions : LevelKind::Statement);
 }
 
-} // namespace sqlite::detail
+} // namespace oracle::detail

@@ -1,6 +1,6 @@
 #include "TranslatorInternal.h"
 
-namespace sqlite::detail {
+namespace oracle::detail {
 
 namespace {
 
@@ -150,7 +150,7 @@ private:
     {
         Seq tree = buildTree(tokens, ctx_.label);
         Scope scope;
-        collectScope(tree, scope);
+        collectScope(tree, scope, ctx_.gen);
         for (const QString& t : scope.engineTables)
             if (!ctx_.scope.engineTables.contains(t))
                 ctx_.scope.engineTables.append(t);
@@ -188,15 +188,15 @@ private:
             const Tokens value(s.begin() + static_cast<long>(k + 1), s.end());
             if (value.empty())
                 ctx_.invalid(QStringLiteral("assignment without a value"));
-            return QStringLiteral("SELECT package_variable_set(%1, %2)")
-                .arg(quoteLiteral(target.join(QLatin1Char('.')).toLower()), renderTokens(value, true));
+            return ctx_.gen.apply(Form::PackageVariableSet, quoteLiteral(target.join(QLatin1Char('.')).toLower()),
+                                  renderTokens(value, true));
         }
         // A procedure call: `a.b.c;` or `a.b.c(args);`.
         const bool call = k == s.size() || (s[k].isSymbol(QLatin1String("(")) && s.back().isSymbol(QLatin1String(")")));
         if (!call || target.isEmpty())
             ctx_.unsupported(QStringLiteral("%1 in a block").arg(first.text.toUpper()));
         if (target.size() == 1 && k == s.size())
-            return QStringLiteral("SELECT %1()").arg(target.first().toLower());
+            return ctx_.gen.apply(Form::BlockCall, target.first().toLower());
         return QStringLiteral("SELECT %1").arg(renderTokens(s));
     }
 
@@ -212,4 +212,4 @@ std::vector<BlockOp> translateBlock(const Tokens& tokens, Context& ctx)
     return BlockParser(tokens, ctx).run();
 }
 
-} // namespace sqlite::detail
+} // namespace oracle::detail

@@ -1,6 +1,6 @@
 #include "ResultColumns.h"
 
-namespace sqlite::detail {
+namespace oracle::detail {
 
 namespace {
 
@@ -138,4 +138,4 @@ ResultColumns::Resolved ResultColumns::resolve() const
     return out;
 }
 
-} // namespace sqlite::detail
+} // namespace oracle::detail

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-namespace sqlite::detail {
+namespace oracle::detail {
 
 namespace {
 
@@ -71,10 +71,9 @@ TableRef tableRefAt(const Seq& s, size_t i, size_t limit)
     return r;
 }
 
-QString engineTable(const TableRef& r)
+QString engineTable(const TableRef& r, const Generator& gen)
 {
-    const QString name = engineTableName(r.parts);
-    return r.quoted ? quoteIdentifier(name) : name;
+    return gen.tableName(r.parts, r.quoted);
 }
 
 bool isDual(const TableRef& r)
@@ -125,11 +124,11 @@ std::vector<Item> splitItems(const Seq& s, size_t begin, size_t end, bool* hasJo
     return items;
 }
 
-void noteTable(Scope& scope, const TableRef& r)
+void noteTable(Scope& scope, const TableRef& r, const Generator& gen)
 {
     if (r.parts.isEmpty() || isDual(r))
         return;
-    const QString engine = engineTableName(r.parts);
+    const QString engine = gen.tableName(r.parts, false);
     if (!scope.engineTables.contains(engine))
         scope.engineTables.append(engine);
     scope.tableOf.insert(r.parts.last().toUpper(), engine);
@@ -154,26 +153,26 @@ size_t dmlTargetAt(const Seq& s)
 }
 
 // Replaces the table reference at [at, r.end) (and its alias) by the engine form.
-void replaceTableRef(Seq& s, size_t at, const TableRef& r, bool aliasNeedsAs, bool allowAlias)
+void replaceTableRef(Seq& s, size_t at, const TableRef& r, bool aliasNeedsAs, bool allowAlias, const Generator& gen)
 {
     QString sql;
     if (isDual(r)) {
-        sql = QStringLiteral("(SELECT 'X' AS DUMMY)");
+        sql = gen.form(Form::Dual);
         if (r.alias.isEmpty())
             sql += QLatin1String(" DUAL");
     } else {
-        sql = engineTable(r);
+        sql = engineTable(r, gen);
         // Oracle lets `SCHEMA.TABLE` be referred to as `TABLE`; the engine name differs,
         // so the bare name becomes the alias.
         if (r.alias.isEmpty() && r.parts.size() >= 2 && allowAlias)
             sql += (aliasNeedsAs ? QLatin1String(" AS ") : QLatin1String(" "))
-                + (r.quoted ? quoteIdentifier(r.parts.last()) : r.parts.last());
+                + gen.identifier(r.parts.last(), r.quoted);
     }
     size_t end = r.end;
     if (!r.alias.isEmpty()) {
         const Node& a = s[r.aliasAt];
         sql += (aliasNeedsAs ? QLatin1String(" AS ") : QLatin1String(" "))
-            + (a.tok.kind == TokenKind::Quoted ? quoteIdentifier(a.tok.text) : a.tok.text);
+            + gen.identifier(a.tok.text, a.tok.kind == TokenKind::Quoted);
         end = r.aliasAt + 1;
     }
     s.erase(s.begin() + static_cast<long>(at), s.begin() + static_cast<long>(end));
@@ -546,7 +545,7 @@ long long restructureMember(Seq& m, Context& ctx, bool laterClauses)
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         const TableRef r = tableRefAt(m, it->begin, it->end);
         if (!r.parts.isEmpty())
-            replaceTableRef(m, it->begin, r, false, true);
+            replaceTableRef(m, it->begin, r, false, true, ctx.gen);
     }
     return limit;
 }
@@ -610,18 +609,18 @@ void unqualifySetTargets(Seq& s)
 
 } // namespace
 
-void collectScope(const Seq& s, Scope& scope)
+void collectScope(const Seq& s, Scope& scope, const Generator& gen)
 {
     const size_t target = dmlTargetAt(s);
     if (target != std::string::npos && target < s.size()) {
         TableRef r = tableRefAt(s, target, s.size());
         if (isWord(s[0], "INSERT") || (!r.alias.isEmpty() && isWord(s[r.aliasAt], "SET")))
             r.alias.clear();
-        noteTable(scope, r);
+        noteTable(scope, r, gen);
     }
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i].group) {
-            collectScope(s[i].kids, scope);
+            collectScope(s[i].kids, scope, gen);
         } else if (isWord(s[i], "FROM") && (target == std::string::npos || i + 1 != target)) {
             size_t end = i + 1;
             while (end < s.size() && !endsFromList(s[end]))
@@ -633,7 +632,7 @@ void collectScope(const Seq& s, Scope& scope)
                     if (it.end > it.begin + 1 && isWordToken(last))
                         scope.tableOf.insert(last.tok.text.toUpper(), QString());
                 } else {
-                    noteTable(scope, tableRefAt(s, it.begin, it.end));
+                    noteTable(scope, tableRefAt(s, it.begin, it.end), gen);
                 }
             }
         }
@@ -660,7 +659,7 @@ void restructure(Seq& s, Context& ctx)
             r.alias.clear();
         if (!r.alias.isEmpty() && insert)
             r.alias.clear();
-        replaceTableRef(s, at, r, true, !insert);
+        replaceTableRef(s, at, r, true, !insert, ctx.gen);
         if (isWord(s[0], "UPDATE"))
             unqualifySetTargets(s);
     }
@@ -715,4 +714,4 @@ void restructure(Seq& s, Context& ctx)
     s = std::move(out);
 }
 
-} // namespace sqlite::detail
+} // namespace oracle::detail

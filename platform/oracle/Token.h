@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace sqlite {
+namespace oracle {
 
 // One lexical unit of an Oracle-dialect statement. Blanks and comments are not tokens:
 // program tags and optimizer hints carry no meaning for the engine, so they are dropped.
@@ -36,4 +36,4 @@ using Tokens = std::vector<Token>;
 // Splits a statement into tokens; throws DatabaseError on an unterminated literal or comment.
 Tokens tokenize(const QString& text);
 
-} // namespace sqlite
+} // namespace oracle

@@ -2,7 +2,7 @@
 
 #include "data/DatabaseError.h"
 
-namespace sqlite {
+namespace oracle {
 
 namespace {
 
@@ -216,4 +216,4 @@ Tokens tokenize(const QString& text)
     return Lexer(text).run();
 }
 
-} // namespace sqlite
+} // namespace oracle

@@ -2,9 +2,12 @@
 
 #include <QString>
 
-namespace sqlite {
+#include <span>
 
-// The Oracle-to-engine differences the translator knows, held as data.
+namespace oracle {
+
+// The Oracle rules the translator knows, held as data. What each engine writes for them is
+// the engine generator's own table (Generator.h).
 
 // Words that end an expression (clause keywords, conditions, joins).
 bool isClauseKeyword(const QString& word);
@@ -21,7 +24,6 @@ enum class ResultKind { Unknown, Number, Text, Date, FirstArg, DateOrNumber };
 
 struct FunctionRule {
     const char* oracle;  // upper case
-    const char* engine;  // engine function name
     int minArgs;
     int maxArgs;         // -1: any number
     ResultKind result;
@@ -30,4 +32,7 @@ struct FunctionRule {
 // The rule for an Oracle built-in; null when the function passes through unchanged.
 const FunctionRule* functionRule(const QString& name);
 
-} // namespace sqlite
+// Every rule, for the engines' tables to be checked against.
+std::span<const FunctionRule> functionRules();
+
+} // namespace oracle

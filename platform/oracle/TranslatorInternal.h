@@ -2,6 +2,7 @@
 
 // Shared by the translator's stages; not part of the driver's interface.
 
+#include "Generator.h"
 #include "Token.h"
 #include "Translation.h"
 
@@ -11,7 +12,7 @@
 
 #include <vector>
 
-namespace sqlite::detail {
+namespace oracle::detail {
 
 // A token, or a parenthesised group of nodes (the parentheses themselves are implied).
 struct Node {
@@ -34,6 +35,9 @@ struct Scope {
 
 // State shared by all statements of one text.
 struct Context {
+    explicit Context(const Generator& g) : gen(g) {}
+
+    const Generator& gen;
     QString label;
     Scope scope;
     QStringList parameterNames;
@@ -56,9 +60,6 @@ Node wordNode(const char* word);
 QString quoteIdentifier(const QString& name);
 QString quoteLiteral(const QString& value);
 
-// Engine name of a table written as `parts` (SCHEMA.TABLE becomes SCHEMA__TABLE).
-QString engineTableName(const QStringList& parts);
-
 // Collects a chain `A.B.C` starting at i; returns the parts (empty when s[i] starts none) and
 // moves `end` past it.
 QStringList chainAt(const Seq& s, size_t i, size_t& end, bool* quoted = nullptr);
@@ -66,7 +67,7 @@ QStringList chainAt(const Seq& s, size_t i, size_t& end, bool* quoted = nullptr)
 // Stage 2: statement structure. Turns table references into engine names, `FROM DUAL` into
 // a one-row source, `(+)` conditions into LEFT JOINs, ROWNUM bounds into a LIMIT, adds FROM to a
 // DELETE, and puts NULLs last in ascending order.
-void collectScope(const Seq& s, Scope& scope);
+void collectScope(const Seq& s, Scope& scope, const Generator& gen);
 void restructure(Seq& level, Context& ctx);
 
 // Stage 3: expressions and output.
@@ -83,4 +84,4 @@ Rendered render(Seq level, Context& ctx, bool expression = false);
 // Anonymous blocks.
 std::vector<BlockOp> translateBlock(const Tokens& tokens, Context& ctx);
 
-} // namespace sqlite::detail
+} // namespace oracle::detail

@@ -2,7 +2,7 @@
 
 #include "data/DatabaseError.h"
 
-namespace sqlite::detail {
+namespace oracle::detail {
 
 int Context::parameter(const QString& name)
 {
@@ -119,11 +119,6 @@ QString quoteLiteral(const QString& value)
     return QLatin1Char('\'') + q + QLatin1Char('\'');
 }
 
-QString engineTableName(const QStringList& parts)
-{
-    return parts.join(QLatin1String("__"));
-}
-
 QStringList chainAt(const Seq& s, size_t i, size_t& end, bool* quoted)
 {
     QStringList parts;
@@ -146,4 +141,4 @@ QStringList chainAt(const Seq& s, size_t i, size_t& end, bool* quoted)
     return parts;
 }
 
-} // namespace sqlite::detail
+} // namespace oracle::detail

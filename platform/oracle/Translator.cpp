@@ -6,7 +6,9 @@
 
 #include <QRegularExpression>
 
-namespace sqlite {
+#include <optional>
+
+namespace oracle {
 
 using namespace detail;
 
@@ -88,12 +90,10 @@ void rejectUnsupported(const Tokens& tokens, Context& ctx)
 // written into the statement.
 Translation setRole(const QString& text, const Tokens& t, Context& ctx)
 {
-    Translation out;
     if (t.size() < 3 || (t[2].kind != TokenKind::Word && t[2].kind != TokenKind::Quoted))
         ctx.invalid(QStringLiteral("SET ROLE without a role"));
     size_t i = 3;
-    QString password;
-    bool hasPassword = false;
+    std::optional<QString> password;
     if (i < t.size() && t[i].isWord(QLatin1String("IDENTIFIED"))) {
         if (i + 2 >= t.size() || !t[i + 1].isWord(QLatin1String("BY")))
             ctx.invalid(QStringLiteral("SET ROLE: IDENTIFIED BY expected"));
@@ -116,17 +116,12 @@ Translation setRole(const QString& text, const Tokens& t, Context& ctx)
         } else {
             ctx.invalid(QStringLiteral("SET ROLE: password expected"));
         }
-        hasPassword = true;
     }
     if (i < t.size() && t[i].isSymbol(QLatin1String(";")))
         ++i;
     if (i != t.size())
         ctx.unsupported(QStringLiteral("SET ROLE with several roles"));
-    out.sql = QStringLiteral("SELECT set_role(?1, ?2)");
-    out.hiddenValues.emplace_back(1, t[2].kind == TokenKind::Quoted ? t[2].text : t[2].text.toLower());
-    if (hasPassword)
-        out.hiddenValues.emplace_back(2, password);
-    return out;
+    return ctx.gen.setRole(t[2].text, t[2].kind == TokenKind::Quoted, password);
 }
 
 } // namespace
@@ -142,9 +137,9 @@ QString statementLabel(const QString& oracleText)
     return QString();
 }
 
-Translation translate(const QString& oracleText)
+Translation translate(const QString& oracleText, const Generator& generator)
 {
-    Context ctx;
+    Context ctx(generator);
     ctx.label = statementLabel(oracleText);
     Tokens tokens;
     try {
@@ -174,7 +169,7 @@ Translation translate(const QString& oracleText)
             if (t.isSymbol(QLatin1String(";")))
                 ctx.invalid(QStringLiteral("more than one statement in one text"));
         Seq tree = buildTree(tokens, ctx.label);
-        collectScope(tree, ctx.scope);
+        collectScope(tree, ctx.scope, ctx.gen);
         Rendered r = render(std::move(tree), ctx);
         out.sql = r.sql;
         out.columns = std::move(r.columns);
@@ -188,4 +183,4 @@ Translation translate(const QString& oracleText)
     return out;
 }
 
-} // namespace sqlite
+} // namespace oracle

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace sqlite::detail {
+namespace oracle::detail {
 
 // The result columns of one query level, gathered while it is rendered: the select items
 // come before the FROM list that gives them meaning, so a column of an inline view (`V.D`,
@@ -66,4 +66,4 @@ private:
     std::vector<ColumnHint> laterHints_; // per place, the first known hint of a later member
 };
 
-} // namespace sqlite::detail
+} // namespace oracle::detail
