@@ -4,33 +4,12 @@
 #include "Functions.h"
 #include "RolePassword.h"
 #include "Session.h"
+#include "SharedSql.h"
 #include "Sql.h"
 
 #include "data/DatabaseError.h"
 
 namespace server {
-
-namespace {
-
-// Per session, as the ERP keeps them: the host's hand-over rows and the inconsistencies of
-// a refused posting are seen and emptied by their own session only.
-const char* const sessionTables = R"sql(
-CREATE TEMP TABLE IF NOT EXISTS KORVA__KORVA_SESSION (
-  NAME VARCHAR2(100) NOT NULL,
-  C_VALUE VARCHAR2(2000),
-  N_VALUE NUMBER
-);
-CREATE TEMP TABLE IF NOT EXISTS KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO (
-  CODIGO_EMPRESA NUMBER(6),
-  DATA DATE,
-  CHAVE NUMBER(12),
-  ESPECIE VARCHAR2(40),
-  DOCUMENTO VARCHAR2(40),
-  DESCRICAO_ERRO VARCHAR2(4000)
-);
-)sql";
-
-} // namespace
 
 void install(sqlite3* db, const SessionOptions& options)
 {
@@ -48,7 +27,7 @@ void install(sqlite3* db, const SessionOptions& options)
     fn::registerErrorFunctions(db, session);
     {
         InternalScope internal(db);
-        sql::exec(db, QString::fromUtf8(sessionTables));
+        sql::exec(db, QString::fromUtf8(shared::sessionTables()));
     }
     // The functions keep the session alive as long as the connection; the check only reads it.
     installAuthorizer(db, session.get());
