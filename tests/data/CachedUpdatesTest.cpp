@@ -94,7 +94,7 @@ protected:
     std::unique_ptr<Query> q;
 };
 
-DATA_TEST_ON_EVERY_BACKEND(CachedUpdates);
+INSTANTIATE_ON_EACH_BACKEND(CachedUpdates);
 
 TEST_P(CachedUpdates, ChangesApplyInTheOrderTheRowsWereFirstChanged)
 {

@@ -17,7 +17,7 @@ namespace datatest {
 namespace {
 
 class ConnectionTest : public DataFixture {};
-DATA_TEST_ON_EVERY_BACKEND(ConnectionTest);
+INSTANTIATE_ON_EACH_BACKEND(ConnectionTest);
 
 TEST_P(ConnectionTest, AliasesAreFoundWithoutRegardToCase)
 {

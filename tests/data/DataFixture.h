@@ -36,7 +36,7 @@ namespace datatest {
 // A connection named "Data_Base" on a fresh database of the test's backend (the parameter)
 // holding a small table of items (with an accented column title and a width-limited text) and
 // a table of groups.
-class DataFixture : public ::testing::TestWithParam<testbackend::Backend> {
+class DataFixture : public testbackend::OnEachBackend {
 protected:
     void SetUp() override
     {
@@ -58,7 +58,6 @@ protected:
             connection.execute(QString::fromUtf8(sql));
     }
 
-    testbackend::Backend backend() const { return GetParam(); }
     bool onPostgres() const { return backend() == testbackend::Backend::Postgres; }
 
     // A table definition or other engine text, in the engine's own form (Oracle types mapped).
@@ -94,8 +93,6 @@ protected:
     data::Connection connection;
 };
 
-// Runs every case of a suite of this fixture once per backend of the run.
-#define DATA_TEST_ON_EVERY_BACKEND(Suite) \
-    INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::ValuesIn(testbackend::chosen()), testbackend::Name())
+
 
 } // namespace datatest

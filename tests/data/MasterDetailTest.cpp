@@ -39,7 +39,7 @@ protected:
     int detailOpens = 0;
 };
 
-DATA_TEST_ON_EVERY_BACKEND(MasterDetail);
+INSTANTIATE_ON_EACH_BACKEND(MasterDetail);
 
 TEST_P(MasterDetail, DetailFollowsTheMastersCurrentRecord)
 {

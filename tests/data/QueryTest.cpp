@@ -16,7 +16,7 @@ namespace datatest {
 namespace {
 
 class QueryTest : public DataFixture {};
-DATA_TEST_ON_EVERY_BACKEND(QueryTest);
+INSTANTIATE_ON_EACH_BACKEND(QueryTest);
 
 TEST_P(QueryTest, FieldsComeInStatementOrderAndAreFoundWithoutRegardToCase)
 {

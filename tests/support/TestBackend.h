@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // The engines a test that touches a database runs on, once each, as a test parameter:
@@ -25,6 +26,28 @@ std::string nameOf(Backend backend);
 // Names the cases of a parameterised test after their backend ("sqlite", "postgres").
 struct Name {
     std::string operator()(const testing::TestParamInfo<Backend>& info) const { return nameOf(info.param); }
+};
+
+// A suite whose every case runs once per backend of the run: `backend()` in the test.
+class OnEachBackend : public testing::TestWithParam<Backend> {
+public:
+    Backend backend() const { return GetParam(); }
+};
+
+// The same over a table of cases: `backend()` and `param()`, the case. Its names are the
+// backend's and the case's `name` ("postgres_emptyDay").
+template <class Case>
+class CasesOnEachBackend : public testing::TestWithParam<std::tuple<Backend, Case>> {
+public:
+    Backend backend() const { return std::get<0>(this->GetParam()); }
+    const Case& param() const { return std::get<1>(this->GetParam()); }
+
+    struct Name {
+        std::string operator()(const testing::TestParamInfo<std::tuple<Backend, Case>>& info) const
+        {
+            return nameOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+        }
+    };
 };
 
 // A fresh, empty database for one test on the backend, gone with the object: SQLite in
@@ -62,3 +85,12 @@ void execNative(const data::DriverConnection& connection, Backend backend, const
 QString engineDdl(Backend backend, const QString& oracleDdl);
 
 } // namespace testbackend
+
+// Instantiates a suite of OnEachBackend once per backend of the run.
+#define INSTANTIATE_ON_EACH_BACKEND(Suite) \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::ValuesIn(testbackend::chosen()), testbackend::Name())
+
+// Instantiates a suite of CasesOnEachBackend<Case> for every case on every backend.
+#define INSTANTIATE_CASES_ON_EACH_BACKEND(Prefix, Suite, ...) \
+    INSTANTIATE_TEST_SUITE_P(Prefix, Suite, \
+                             ::testing::Combine(::testing::ValuesIn(testbackend::chosen()), __VA_ARGS__), Suite::Name())
