@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PgResult.h"
-#include "PgTranslation.h"
+#include "PostgresTranslator.h"
 
 #include "data/DatabaseError.h"
 #include "data/Driver.h"

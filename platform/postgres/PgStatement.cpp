@@ -69,13 +69,14 @@ const std::optional<BoundText>& PgStatement::parameter(int number) const
     return none;
 }
 
-Result PgStatement::execute(const Session::Prepared& p)
+Result PgStatement::execute(const Session::Prepared& p, const std::vector<int>& positions)
 {
     std::vector<const char*> values;
     std::vector<int> lengths;
     std::vector<int> formats;
     for (const int number : p.parameters) {
-        const std::optional<BoundText>& v = parameter(number);
+        const bool mapped = number >= 1 && number <= static_cast<int>(positions.size());
+        const std::optional<BoundText>& v = parameter(mapped ? positions[static_cast<size_t>(number - 1)] : number);
         values.push_back(v ? v->bytes.constData() : nullptr);
         lengths.push_back(v ? static_cast<int>(v->bytes.size()) : 0);
         formats.push_back(v && v->binary ? 1 : 0);
@@ -110,10 +111,10 @@ bool PgStatement::step()
     return false;
 }
 
-bool PgStatement::runOne(const QString& sql)
+bool PgStatement::runOne(const BlockOp& op)
 {
-    const auto p = session_->prepared(sql, tr_->label);
-    const Result r = execute(*p);
+    const auto p = session_->prepared(op.sql, tr_->label);
+    const Result r = execute(*p, op.parameters);
     if (PQnfields(r.get()) == 0) {
         const char* tuples = PQcmdTuples(r.get());
         if (tuples && *tuples)
@@ -135,8 +136,8 @@ void PgStatement::runOps(const std::vector<BlockOp>& ops, bool& ownTransaction)
 {
     for (const BlockOp& op : ops) {
         switch (op.kind) {
-        case BlockOp::Kind::Execute: runOne(op.sql); break;
-        case BlockOp::Kind::If: runOps(runOne(op.sql) ? op.then : op.otherwise, ownTransaction); break;
+        case BlockOp::Kind::Execute: runOne(op); break;
+        case BlockOp::Kind::If: runOps(runOne(op) ? op.then : op.otherwise, ownTransaction); break;
         case BlockOp::Kind::Commit:
         case BlockOp::Kind::Rollback:
             // Ends the engine's whole transaction, as on the server; the rest of the block runs

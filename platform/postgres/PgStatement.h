@@ -30,8 +30,10 @@ public:
     std::int64_t changes() const override;
 
 private:
-    Result execute(const Session::Prepared& p);
-    bool runOne(const QString& sql); // true when the first column of the first row is not 0
+    // Runs `p` with its values; `positions` maps the statement's own placeholders to the
+    // text's parameter positions (empty: they are the text's positions already).
+    Result execute(const Session::Prepared& p, const std::vector<int>& positions = {});
+    bool runOne(const BlockOp& op); // true when the first column of the first row is not 0
     void runOps(const std::vector<BlockOp>& ops, bool& ownTransaction);
     void runBlock();
     void describe(const Session::Prepared& p);
