@@ -365,7 +365,9 @@ TEST_P(QueryTest, FailuresNameTheQueryAndTheStatementsFirstLine)
         FAIL() << "a bad statement opened";
     } catch (const DatabaseError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Error opening Q: SELECT NADA"));
-        EXPECT_TRUE(e.engineText().contains(QStringLiteral("no such column"))) << e.text().toStdString();
+        const QString engineWords = onPostgres() ? QStringLiteral("column \"nada\" does not exist")
+                                                 : QStringLiteral("no such column");
+        EXPECT_TRUE(e.engineText().contains(engineWords)) << e.text().toStdString();
     }
     EXPECT_FALSE(q->isActive());
 

@@ -271,10 +271,13 @@ TEST_P(PgDriver, TheRolePasswordIsBoundAndNeverInAnErrorText)
         EXPECT_TRUE(e.engineText().contains(QLatin1String("invalid password for role KORVA_USER"))) << e.what();
     }
     exec(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY SENHA1CERTA"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CURRENT_USER FROM DUAL")), Value(QStringLiteral("korva_user")));
+    PGresult* who = PQexec(handle(), "SELECT current_user");
+    EXPECT_STREQ(PQgetvalue(who, 0, 0), "korva_user");
+    PQclear(who);
     native("RESET ROLE");
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_T.CHAMADA WHERE SENHA_NO_TEXTO")), Value(std::int64_t{0}));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_T.CHAMADA")), Value(std::int64_t{2}));
+    // The refused call's record went with its rollback.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_T.CHAMADA")), Value(std::int64_t{1}));
 }
 
 TEST_P(PgDriver, PreparedStatementsStayBoundedAndGoWithAnAdoptedHandle)

@@ -2,6 +2,7 @@
 
 #include "data/DatabaseError.h"
 #include "postgres/PgConnection.h"
+#include "postgres/PostgresTranslator.h"
 #include "sqlite/SqliteConnection.h"
 
 #include <libpq-fe.h>
@@ -27,6 +28,7 @@ PGconn* adminConnection()
             PQfinish(c);
             throw std::runtime_error("the tests on postgres cannot reach the server of the PG* environment: " + reason);
         }
+        PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
         return c;
     }();
     return conn;
@@ -45,6 +47,44 @@ void adminExec(const QString& sql)
 QString quoted(const QString& name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The empty database every test's own starts from: the functions the translated statements
+// call installed once per run, the database dropped at the run's end.
+class BaseDatabase {
+public:
+    BaseDatabase() : name_(QStringLiteral("lt_%1_base").arg(QCoreApplication::applicationPid()))
+    {
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(name_)));
+        adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(quoted(name_)));
+        PGconn* c = PQconnectdb(QStringLiteral("dbname=%1").arg(name_).toUtf8().constData());
+        // Functions that call functions defined further down are checked when they run, as a
+        // restore of the same text does.
+        PQclear(PQexec(c, "SET check_function_bodies = false"));
+        PGresult* r = PQexec(c, postgres::oracleFunctionsSql().toUtf8().constData());
+        const bool ok = PQstatus(c) == CONNECTION_OK && PQresultStatus(r) == PGRES_COMMAND_OK;
+        const QString message = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+        PQclear(r);
+        PQfinish(c);
+        if (!ok)
+            throw data::DatabaseError(QStringLiteral("Test database: cannot install the Oracle functions"), message);
+    }
+    ~BaseDatabase()
+    {
+        PGresult* r = PQexec(adminConnection(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                                                    .arg(quoted(name_)).toUtf8().constData());
+        PQclear(r);
+    }
+    const QString& name() const { return name_; }
+
+private:
+    QString name_;
+};
+
+const QString& baseDatabase()
+{
+    static const BaseDatabase base;
+    return base.name();
 }
 
 } // namespace
@@ -80,7 +120,7 @@ ScratchDatabase::ScratchDatabase(Backend backend, const QString& templateName)
     static std::atomic<int> counter{0};
     name_ = QStringLiteral("lt_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
-                  .arg(quoted(name_), templateName.isEmpty() ? QStringLiteral("template0") : quoted(templateName)));
+                  .arg(quoted(name_), quoted(templateName.isEmpty() ? baseDatabase() : templateName)));
 }
 
 ScratchDatabase::~ScratchDatabase()
