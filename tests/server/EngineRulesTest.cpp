@@ -53,18 +53,24 @@ TEST_P(ServerRules, TwoUsersBookingTheSameCompanyAndDayAtOnceGetTheNextNumbersIn
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         s.exec(QStringLiteral("COMMIT"));
     };
-    std::exception_ptr failure;
+    std::exception_ptr failures[2];
     std::thread other([&] {
         try {
             book(*bruno, "101");
         } catch (...) {
-            failure = std::current_exception();
+            failures[1] = std::current_exception();
         }
     });
-    book(*ana, "100");
+    try {
+        book(*ana, "100");
+    } catch (...) {
+        failures[0] = std::current_exception();
+        ++ready; // the other booking must not wait for this one
+    }
     other.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 
     const std::vector<Row> rows = ana->rows(QStringLiteral(
         "SELECT sequencial_dia, usuario_criacao FROM korva_fis.lancamento_contabil"
