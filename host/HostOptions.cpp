@@ -52,11 +52,17 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
         QStringLiteral("With --screenshot: the window to picture, reached as a user reaches it on the demo data: "
                        "F_LancamentoDetalhe (the first entry of March 2024) or F_ItemLancamento (its first item)."),
         QStringLiteral("name"));
+    const QCommandLineOption postgres(
+        QStringLiteral("postgres"),
+        QStringLiteral("Runs on a PostgreSQL server instead of a file: a libpq connection string (\"\" takes the "
+                       "PG* environment variables). The session's user is the connection's login role."),
+        QStringLiteral("conninfo"));
     const QCommandLineOption createDemo(QStringLiteral("create-demo"),
                                         QStringLiteral("Only creates a demo database at the file, with a fresh role "
                                                        "password in the settings file beside it, and ends."),
                                         QStringLiteral("file"));
-    parser.addOptions({help, db, user, language, company, plugin, modeless, screenshot, screenshotWindow, createDemo});
+    parser.addOptions({help, db, user, language, company, plugin, modeless, screenshot, screenshotWindow, createDemo,
+                       postgres});
 
     QStringList withProgram = arguments;
     withProgram.prepend(QStringLiteral("erp-host"));
@@ -77,6 +83,11 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
     o.demoDatabase = !parser.isSet(db);
     o.database = o.demoDatabase ? defaultDemoDatabase() : parser.value(db);
     o.user = parser.value(user).trimmed();
+    o.userGiven = parser.isSet(user);
+    o.postgres = parser.isSet(postgres);
+    o.conninfo = parser.value(postgres);
+    if (o.postgres && (parser.isSet(db) || parser.isSet(createDemo)))
+        throw HostError(QStringLiteral("--postgres runs on a server: --db and --create-demo name files"), 2);
     if (o.user.isEmpty())
         throw HostError(QStringLiteral("--user needs a name"), 2);
     bool ok = false;

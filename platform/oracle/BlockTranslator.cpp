@@ -93,7 +93,9 @@ private:
         }
         const Tokens stmt = untilSemicolon();
         BlockOp op;
+        ctx_.beginStatement();
         op.sql = simpleStatement(stmt);
+        op.parameters = statementParameters();
         ops.push_back(op);
     }
 
@@ -113,7 +115,9 @@ private:
             ctx_.invalid(QStringLiteral("IF without a condition"));
         BlockOp op;
         op.kind = BlockOp::Kind::If;
+        ctx_.beginStatement();
         op.sql = QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END").arg(renderTokens(cond, true));
+        op.parameters = statementParameters();
         op.then = statements();
         if (atWord("ELSIF")) {
             ++i_;
@@ -128,6 +132,11 @@ private:
         expectWord("IF");
         expectSemicolon();
         return op;
+    }
+
+    std::vector<int> statementParameters() const
+    {
+        return ctx_.gen.numbersEachStatement() ? ctx_.statementParameters : std::vector<int>{};
     }
 
     Tokens untilSemicolon()

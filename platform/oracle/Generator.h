@@ -72,6 +72,9 @@ public:
     // Whether the engine converts a plain column compared with a text value by the column's
     // declared type at no cost, so the translator leaves such a column unconverted.
     virtual bool columnsConvertThemselves() const = 0;
+    // Whether each statement of a block numbers its bound values from 1 (BlockOp::parameters)
+    // rather than by their position in the whole text.
+    virtual bool numbersEachStatement() const = 0;
     // `SET ROLE role [IDENTIFIED BY password]`: the role as written (quoted or not); the password
     // is bound, never written into the statement.
     virtual Translation setRole(const QString& role, bool quotedRole, const std::optional<QString>& password) const = 0;

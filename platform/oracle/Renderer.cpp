@@ -380,7 +380,7 @@ private:
         }
         case TokenKind::Quoted: return ctx_.gen.identifier(t.text, true);
         case TokenKind::String: return t.text.isEmpty() ? QStringLiteral("NULL") : quoteLiteral(t.text);
-        case TokenKind::Parameter: return ctx_.gen.apply(Form::Parameter, QString::number(ctx_.parameter(t.text)));
+        case TokenKind::Parameter: return ctx_.placeholder(t.text);
         case TokenKind::OuterMark: ctx_.unsupported(QStringLiteral("(+) outer join in this form"));
         case TokenKind::Symbol:
             if (t.text == QLatin1String("%") || t.text == QLatin1String("@") || t.text == QLatin1String(":=")

@@ -39,6 +39,10 @@ struct BlockOp {
     QString sql;                 // Execute: the statement; If: a query giving 1 or 0
     std::vector<BlockOp> then;   // If
     std::vector<BlockOp> otherwise;
+    // When the engine numbers each statement's values from 1 (Generator::numbersEachStatement):
+    // the position in the text (Translation::parameterNames, hiddenValues) of each placeholder
+    // of `sql`, in order; empty otherwise.
+    std::vector<int> parameters;
 };
 
 // The engine form of one Oracle-dialect text. Parameters are numbered across the whole text:

@@ -44,6 +44,12 @@ struct Context {
     QHash<QString, int> parameterIndex; // case-folded name -> 1-based position
 
     int parameter(const QString& name);
+    // The engine's placeholder for a named value: its position in the text, or, for an engine
+    // that numbers each statement's values on their own, its position in the statement.
+    QString placeholder(const QString& name);
+    // A block's next statement begins: its placeholders are counted afresh.
+    void beginStatement();
+    std::vector<int> statementParameters; // the text's position of each placeholder, in order
     [[noreturn]] void unsupported(const QString& construct) const;
     [[noreturn]] void invalid(const QString& what) const;
 };

@@ -2,6 +2,8 @@
 
 #include "data/DatabaseError.h"
 
+#include <algorithm>
+
 namespace oracle::detail {
 
 int Context::parameter(const QString& name)
@@ -15,6 +17,22 @@ int Context::parameter(const QString& name)
     const int index = static_cast<int>(parameterNames.size());
     parameterIndex.insert(key, index);
     return index;
+}
+
+QString Context::placeholder(const QString& name)
+{
+    const int index = parameter(name);
+    if (!gen.numbersEachStatement())
+        return gen.apply(Form::Parameter, QString::number(index));
+    auto at = std::find(statementParameters.begin(), statementParameters.end(), index);
+    if (at == statementParameters.end())
+        at = statementParameters.insert(statementParameters.end(), index);
+    return gen.apply(Form::Parameter, QString::number(at - statementParameters.begin() + 1));
+}
+
+void Context::beginStatement()
+{
+    statementParameters.clear();
 }
 
 void Context::unsupported(const QString& construct) const

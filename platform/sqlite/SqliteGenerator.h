@@ -14,6 +14,7 @@ public:
     QString identifier(const QString& name, bool quoted) const override;
     QString packageFunction(const QStringList& parts) const override;
     bool columnsConvertThemselves() const override { return true; }
+    bool numbersEachStatement() const override { return false; }
     oracle::Translation setRole(const QString& role, bool quotedRole,
                                 const std::optional<QString>& password) const override;
 };

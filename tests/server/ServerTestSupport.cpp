@@ -4,7 +4,12 @@
 #include "data/Query.h"
 #include "server/DatabaseFile.h"
 #include "server/Server.h"
+#include "postgres/PgConnection.h"
+#include "server/postgres/PgConnection.h"
+#include "server/postgres/PgServer.h"
 #include "sqlite/SqliteConnection.h"
+
+#include <libpq-fe.h>
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -82,23 +87,83 @@ const QString& demoTemplate()
     return path;
 }
 
+// The same on the server: a database built once per run, the template of every test's own.
+const QString& serverTemplate()
+{
+    static const QString name = [] {
+        // Kept for the whole run, dropped at its end.
+        static const auto built = std::make_unique<testbackend::ScratchDatabase>(Backend::Postgres);
+        {
+            server::pg::Connection c(built->conninfo());
+            server::pg::createSchema(c);
+            server::pg::loadDemo(c);
+            server::pg::setRolePassword(c, QStringLiteral("KORVA_USER"), runPassword());
+        }
+        return built->name();
+    }();
+    return name;
+}
+
 } // namespace
 
-DemoDatabase::DemoDatabase()
-    : path_(dir_.filePath(QStringLiteral("demo.db"))), password_(runPassword())
+DemoDatabase::DemoDatabase(Backend backend)
+    : backend_(backend), password_(runPassword())
 {
+    if (backend_ == Backend::Postgres) {
+        server_ = std::make_unique<testbackend::ScratchDatabase>(Backend::Postgres, serverTemplate());
+        return;
+    }
+    path_ = dir_.filePath(QStringLiteral("demo.db"));
     if (!QFile::copy(demoTemplate(), path_))
         throw std::runtime_error("cannot copy the demo database to " + path_.toStdString());
 }
 
-Session::Session(const DemoDatabase& database, const QString& user, std::optional<double> company, bool enableRole)
-    : Session(database.path(), database.rolePassword(), user, company, enableRole)
+void DemoDatabase::setSetting(Session& session, const QString& name, const QString& value) const
 {
+    if (backend_ == Backend::Postgres) {
+        server::pg::Connection admin(server_->conninfo());
+        server::pg::setSetting(admin, name, value);
+        return;
+    }
+    server::setSetting(session.handle(), name, value);
+}
+
+QString DemoDatabase::conninfo(const QString& user) const
+{
+    return server_->conninfo(user.trimmed().toLower());
+}
+
+Session::Session(const DemoDatabase& database, const QString& user, std::optional<double> company, bool enableRole)
+{
+    if (database.backend() != Backend::Postgres) {
+        db_ = openRaw(database.path());
+        start(database.rolePassword(), user, company, enableRole);
+        return;
+    }
+    // The session's user is the login of its name; the server starts its session state.
+    connection_.open(postgres::connect(database.conninfo(user)));
+    auto* conn = static_cast<PGconn*>(connection_.driver().nativeHandle());
+    const QByteArray name = user.toUtf8();
+    const QByteArray code = company ? QByteArray::number(*company, 'f', 0) : QByteArray();
+    const char* values[] = {name.constData(), company ? code.constData() : nullptr};
+    PGresult* r = PQexecParams(conn, "SELECT public.korva_session_start($1, $2)", 2, nullptr, values, nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    const std::string message = PQresultErrorMessage(r);
+    PQclear(r);
+    if (!ok)
+        throw std::runtime_error("cannot start the session of " + user.toStdString() + ": " + message);
+    if (enableRole)
+        exec(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + database.rolePassword());
 }
 
 Session::Session(const QString& path, const QString& rolePassword, const QString& user, std::optional<double> company,
                  bool enableRole)
     : db_(openRaw(path))
+{
+    start(rolePassword, user, company, enableRole);
+}
+
+void Session::start(const QString& rolePassword, const QString& user, std::optional<double> company, bool enableRole)
 {
     // A test's file need not survive a power cut.
     sqlite3_exec(db_, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
@@ -110,6 +175,10 @@ Session::Session(const QString& path, const QString& rolePassword, const QString
 
 Session::~Session()
 {
+    if (!db_) {
+        connection_.close();
+        return;
+    }
     connection_.release();
     sqlite3_close(db_);
 }
