@@ -53,6 +53,8 @@ Connection::Connection(const QString& conninfo, const QStringList& keywords, con
         conn_ = nullptr;
         throw data::DatabaseError(QStringLiteral("Cannot connect to the PostgreSQL server"), why);
     }
+    // The server's notices (a grant that was there already) are no failure and no output.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     // The server's texts and dates are read as the SQLite form gives them.
     exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'"));
 }

@@ -23,6 +23,10 @@ QByteArray number(double value)
     return QByteArray::number(value, 'f', 2);
 }
 
+// The ERP's owner account builds the data sets: the creating user of their entries, as the
+// entry trigger makes it in the SQLite form.
+const QByteArray builder = QByteArrayLiteral("KORVA");
+
 QByteArray optional(int value)
 {
     return value ? QByteArray::number(value) : QByteArrayLiteral("\\N");
@@ -36,7 +40,7 @@ void buildVolume(Connection& c, std::int64_t entries, const Progress& progress)
         throw data::DatabaseError(QStringLiteral("The number of entries must be between 0 and %1").arg(maxVolumeEntries));
     const QString copyEntries = QStringLiteral(
         "COPY korva_fis.lancamento_contabil (id_lancamento_contabil, sequencial_dia, id_historico, codigo_empresa,"
-        " data, documento, complemento, valor, origem, data_criacao) FROM STDIN");
+        " data, documento, complemento, valor, origem, data_criacao, usuario_criacao) FROM STDIN");
     const QString copyItems = QStringLiteral(
         "COPY korva_fis.item_lancamento_contabil (id_item_lancamento, id_lancamento_contabil, tipo,"
         " codigo_conta_contabil, id_filial, codigo_objeto_custo, valor, origem_analitica, codigo_analitico,"
@@ -44,6 +48,11 @@ void buildVolume(Connection& c, std::int64_t entries, const Progress& progress)
 
     c.exec(QStringLiteral("BEGIN"));
     loadRegisters(c);
+    // The generated entries keep every rule (open periods, leaf accounts, one branch per code,
+    // their own running numbers): the rules' triggers are off while they are copied, the keys
+    // stay checked.
+    c.exec(QStringLiteral("ALTER TABLE korva_fis.lancamento_contabil DISABLE TRIGGER USER;"
+                          " ALTER TABLE korva_fis.item_lancamento_contabil DISABLE TRIGGER USER"));
     QByteArray entryRows;
     QByteArray itemRows;
     // Items need their entries stored first.
@@ -59,7 +68,7 @@ void buildVolume(Connection& c, std::int64_t entries, const Progress& progress)
         entryRows += QByteArray::number(e.key) + '\t' + QByteArray::number(e.dayNumber) + '\t'
             + QByteArray::number(e.history) + '\t' + QByteArray::number(e.company) + '\t' + field(e.date) + '\t'
             + field(e.document) + '\t' + field(e.complement) + '\t' + number(e.value) + '\t'
-            + QByteArray::number(e.origin) + '\t' + field(e.created) + '\n';
+            + QByteArray::number(e.origin) + '\t' + field(e.created) + '\t' + builder + '\n';
         for (const volume::Item& i : items)
             itemRows += QByteArray::number(i.key) + '\t' + QByteArray::number(e.key) + '\t' + field(QString(i.type))
                 + '\t' + QByteArray::number(i.account) + '\t' + optional(i.branch) + '\t' + optional(i.costObject)
@@ -68,6 +77,8 @@ void buildVolume(Connection& c, std::int64_t entries, const Progress& progress)
             flush();
     }, progress);
     flush();
+    c.exec(QStringLiteral("ALTER TABLE korva_fis.lancamento_contabil ENABLE TRIGGER USER;"
+                          " ALTER TABLE korva_fis.item_lancamento_contabil ENABLE TRIGGER USER"));
     setSequence(c, QStringLiteral("korva_fis.sq_lancamento_contabil"), entries);
     setSequence(c, QStringLiteral("korva_fis.sq_item_lancamento_contabil"), lastItem);
     createLogins(c);
