@@ -75,6 +75,8 @@ public:
     // Whether each statement of a block numbers its bound values from 1 (BlockOp::parameters)
     // rather than by their position in the whole text.
     virtual bool numbersEachStatement() const = 0;
+    // Whether an inline view needs an alias (the translator then gives one to those without).
+    virtual bool derivedTablesNeedAlias() const = 0;
     // `SET ROLE role [IDENTIFIED BY password]`: the role as written (quoted or not); the password
     // is bound, never written into the statement.
     virtual Translation setRole(const QString& role, bool quotedRole, const std::optional<QString>& password) const = 0;

@@ -546,6 +546,13 @@ long long restructureMember(Seq& m, Context& ctx, bool laterClauses)
         const TableRef r = tableRefAt(m, it->begin, it->end);
         if (!r.parts.isEmpty())
             replaceTableRef(m, it->begin, r, false, true, ctx.gen);
+        // An inline view without an alias, which Oracle allows and some engines refuse.
+        if (r.parts.isEmpty() && it->end == it->begin + 1 && m[it->begin].group && ctx.gen.derivedTablesNeedAlias()) {
+            Node alias;
+            alias.tok.kind = TokenKind::Word;
+            alias.tok.text = QStringLiteral("ora_view_%1").arg(++ctx.views);
+            m.insert(m.begin() + static_cast<long>(it->end), std::move(alias));
+        }
     }
     return limit;
 }

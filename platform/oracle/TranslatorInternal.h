@@ -42,6 +42,7 @@ struct Context {
     Scope scope;
     QStringList parameterNames;
     QHash<QString, int> parameterIndex; // case-folded name -> 1-based position
+    int views = 0;                      // inline views given an alias of the translator's
 
     int parameter(const QString& name);
     // The engine's placeholder for a named value: its position in the text, or, for an engine

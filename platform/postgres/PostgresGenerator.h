@@ -17,6 +17,7 @@ public:
     QString packageFunction(const QStringList& parts) const override;
     bool columnsConvertThemselves() const override { return false; }
     bool numbersEachStatement() const override { return true; }
+    bool derivedTablesNeedAlias() const override { return true; }
     oracle::Translation setRole(const QString& role, bool quotedRole,
                                 const std::optional<QString>& password) const override;
 };

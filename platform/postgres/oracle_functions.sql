@@ -155,48 +155,6 @@ BEGIN
 END
 $$;
 
--- ---- NULL-tolerant choices ------------------------------------------------------------------
-
--- NVL converts the second value to the type of the first.
-CREATE OR REPLACE FUNCTION public.ora_nvl(text, text) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT coalesce($1, $2) $$;
-CREATE OR REPLACE FUNCTION public.ora_nvl(numeric, numeric) RETURNS numeric
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT coalesce($1, $2) $$;
-CREATE OR REPLACE FUNCTION public.ora_nvl(timestamp, timestamp) RETURNS timestamp(0)
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT coalesce($1, $2) $$;
-CREATE OR REPLACE FUNCTION public.ora_nvl(numeric, text) RETURNS numeric
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT coalesce($1, public.ora_to_number($2)) $$;
-CREATE OR REPLACE FUNCTION public.ora_nvl(text, numeric) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT coalesce($1, public.ora_text($2)) $$;
-CREATE OR REPLACE FUNCTION public.ora_nvl(timestamp, text) RETURNS timestamp(0)
-LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT coalesce($1, public.ora_to_date($2)) $$;
-
--- GREATEST and LEAST are NULL when any value is (the engine's skip NULLs).
-CREATE OR REPLACE FUNCTION public.ora_greatest(VARIADIC numeric[]) RETURNS numeric
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN array_position($1, NULL) IS NULL THEN (SELECT max(v) FROM unnest($1) v) END
-$$;
-CREATE OR REPLACE FUNCTION public.ora_greatest(VARIADIC text[]) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN array_position($1, NULL) IS NULL THEN (SELECT max(v) FROM unnest($1) v) END
-$$;
-CREATE OR REPLACE FUNCTION public.ora_greatest(VARIADIC timestamp[]) RETURNS timestamp(0)
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN array_position($1, NULL) IS NULL THEN (SELECT max(v) FROM unnest($1) v) END
-$$;
-CREATE OR REPLACE FUNCTION public.ora_least(VARIADIC numeric[]) RETURNS numeric
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN array_position($1, NULL) IS NULL THEN (SELECT min(v) FROM unnest($1) v) END
-$$;
-CREATE OR REPLACE FUNCTION public.ora_least(VARIADIC text[]) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN array_position($1, NULL) IS NULL THEN (SELECT min(v) FROM unnest($1) v) END
-$$;
-CREATE OR REPLACE FUNCTION public.ora_least(VARIADIC timestamp[]) RETURNS timestamp(0)
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN array_position($1, NULL) IS NULL THEN (SELECT min(v) FROM unnest($1) v) END
-$$;
-
 -- ---- texts ----------------------------------------------------------------------------------
 
 -- SUBSTR: position 0 counts as 1, a negative one from the end; an empty result is NULL.
@@ -576,6 +534,48 @@ CREATE OR REPLACE FUNCTION public.ora_to_date(timestamp) RETURNS timestamp(0)
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1::timestamp(0) $$;
 CREATE OR REPLACE FUNCTION public.ora_to_date(timestamp, text) RETURNS timestamp(0)
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1::timestamp(0) $$;
+
+-- ---- NULL-tolerant choices ------------------------------------------------------------------
+
+-- NVL converts the second value to the type of the first.
+CREATE OR REPLACE FUNCTION public.ora_nvl(text, text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT coalesce($1, $2) $$;
+CREATE OR REPLACE FUNCTION public.ora_nvl(numeric, numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT coalesce($1, $2) $$;
+CREATE OR REPLACE FUNCTION public.ora_nvl(timestamp, timestamp) RETURNS timestamp(0)
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT coalesce($1, $2) $$;
+CREATE OR REPLACE FUNCTION public.ora_nvl(numeric, text) RETURNS numeric
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT coalesce($1, public.ora_to_number($2)) $$;
+CREATE OR REPLACE FUNCTION public.ora_nvl(text, numeric) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT coalesce($1, public.ora_text($2)) $$;
+CREATE OR REPLACE FUNCTION public.ora_nvl(timestamp, text) RETURNS timestamp(0)
+LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT coalesce($1, public.ora_to_date($2)) $$;
+
+-- GREATEST and LEAST are NULL when any value is (the engine's skip NULLs).
+CREATE OR REPLACE FUNCTION public.ora_greatest(VARIADIC numeric[]) RETURNS numeric
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN array_position($1, NULL) IS NULL THEN (SELECT max(v) FROM unnest($1) v) END
+$$;
+CREATE OR REPLACE FUNCTION public.ora_greatest(VARIADIC text[]) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN array_position($1, NULL) IS NULL THEN (SELECT max(v) FROM unnest($1) v) END
+$$;
+CREATE OR REPLACE FUNCTION public.ora_greatest(VARIADIC timestamp[]) RETURNS timestamp(0)
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN array_position($1, NULL) IS NULL THEN (SELECT max(v) FROM unnest($1) v) END
+$$;
+CREATE OR REPLACE FUNCTION public.ora_least(VARIADIC numeric[]) RETURNS numeric
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN array_position($1, NULL) IS NULL THEN (SELECT min(v) FROM unnest($1) v) END
+$$;
+CREATE OR REPLACE FUNCTION public.ora_least(VARIADIC text[]) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN array_position($1, NULL) IS NULL THEN (SELECT min(v) FROM unnest($1) v) END
+$$;
+CREATE OR REPLACE FUNCTION public.ora_least(VARIADIC timestamp[]) RETURNS timestamp(0)
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN array_position($1, NULL) IS NULL THEN (SELECT min(v) FROM unnest($1) v) END
+$$;
 
 -- ---- comparisons of a text with a number ----------------------------------------------------
 

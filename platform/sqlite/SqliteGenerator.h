@@ -15,6 +15,7 @@ public:
     QString packageFunction(const QStringList& parts) const override;
     bool columnsConvertThemselves() const override { return true; }
     bool numbersEachStatement() const override { return false; }
+    bool derivedTablesNeedAlias() const override { return false; }
     oracle::Translation setRole(const QString& role, bool quotedRole,
                                 const std::optional<QString>& password) const override;
 };
