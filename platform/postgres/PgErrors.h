@@ -5,6 +5,9 @@
 #include <libpq-fe.h>
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace postgres {
 
@@ -16,6 +19,18 @@ namespace postgres {
 // when not known): its verb tells an insert from an update. The error code is the SQLSTATE.
 data::DatabaseError statementError(const PGresult* result, const PGconn* conn, const QString& label,
                                    const QByteArray& engineSql);
+
+// A unique key the schema gave no name of its own, whose columns the engine kept out of its
+// message (it does so for tables under row-level security): the error names the columns once
+// they are looked up, after the failed statement is undone.
+struct UnnamedKey {
+    QString schema;
+    QString table;
+    QString constraint;
+};
+std::optional<UnnamedKey> unnamedKeyOf(const PGresult* result);
+// The unique-key error naming the key's columns in place of the engine's name for it.
+QString unnamedKeyText(const UnnamedKey& key, const QStringList& columns);
 
 // The five characters of a SQLSTATE packed into the error's code, and back.
 int sqlStateCode(const char* sqlState);

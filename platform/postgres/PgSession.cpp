@@ -4,6 +4,7 @@
 #include "PgValues.h"
 
 #include <cstring>
+#include <utility>
 
 namespace postgres {
 
@@ -166,10 +167,16 @@ Result Session::exec(const char* sql, const QString& label)
     Result r(PQexec(conn_, sql));
     if (failed(r.get())) {
         const data::DatabaseError error = statementError(r.get(), conn_, label, QByteArray(sql));
-        noticeEnd(r.get());
+        noticeFailure(r.get());
         throw error;
     }
     return r;
+}
+
+void Session::noticeFailure(const PGresult* r)
+{
+    unnamedKey_ = unnamedKeyOf(r);
+    noticeEnd(r);
 }
 
 Result Session::run(const Prepared& p, const std::vector<const char*>& values, const std::vector<int>& lengths,
@@ -179,7 +186,7 @@ Result Session::run(const Prepared& p, const std::vector<const char*>& values, c
                             formats.data(), 0));
     if (failed(r.get())) {
         const data::DatabaseError error = statementError(r.get(), conn_, label, p.sql);
-        noticeEnd(r.get());
+        noticeFailure(r.get());
         throw error;
     }
     noticeEnd(r.get());
@@ -227,7 +234,33 @@ std::optional<data::DatabaseError> Session::undoStatement(bool nested, const QSt
             return std::nullopt;
         }
     }
-    return keepPendingFaults(e);
+    return afterUndo(e);
+}
+
+std::optional<data::DatabaseError> Session::afterUndo(const data::DatabaseError& e)
+{
+    std::optional<data::DatabaseError> named;
+    if (const std::optional<UnnamedKey> key = std::exchange(unnamedKey_, std::nullopt);
+        key && PQtransactionStatus(conn_) != PQTRANS_INERROR) {
+        const QByteArray schema = key->schema.toUtf8();
+        const QByteArray constraint = key->constraint.toUtf8();
+        const char* values[] = {schema.constData(), constraint.constData()};
+        const Result r(PQexecParams(conn_,
+                                    "SELECT a.attname FROM pg_constraint c"
+                                    " JOIN pg_namespace n ON n.oid = c.connamespace"
+                                    " CROSS JOIN LATERAL unnest(c.conkey) WITH ORDINALITY k(attnum, ord)"
+                                    " JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.attnum"
+                                    " WHERE n.nspname = $1 AND c.conname = $2 ORDER BY k.ord",
+                                    2, nullptr, values, nullptr, nullptr, 0));
+        QStringList columns;
+        for (int i = 0; !failed(r.get()) && i < PQntuples(r.get()); ++i)
+            columns << QString::fromUtf8(PQgetvalue(r.get(), i, 0));
+        if (!columns.isEmpty())
+            named = data::DatabaseError(e.message(), unnamedKeyText(*key, columns), e.engineCode());
+    }
+    if (auto worse = keepPendingFaults(named ? *named : e))
+        return worse;
+    return named;
 }
 
 std::optional<data::DatabaseError> Session::keepPendingFaults(const data::DatabaseError& e)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PgErrors.h"
 #include "PgResult.h"
 #include "PostgresTranslator.h"
 
@@ -89,11 +90,11 @@ public:
             exec("RELEASE ora_statement", label);
     }
 
-    // After an error whose text holds "CTB_ONLINE: " lines: hands the whole text to the
-    // server, which keeps the faults for the inconsistency report. Once the failed work is
-    // undone only. When the server cannot take them, the error to raise in place of `e`
-    // (e's text and why the faults were not kept).
-    std::optional<data::DatabaseError> keepPendingFaults(const data::DatabaseError& e);
+    // Once a failed statement's work is undone: the error to raise in place of `e`, if any.
+    // A unique key without a name of its own is named by its columns, looked up now. After an
+    // error whose text holds "CTB_ONLINE: " lines the whole text goes to the server, which
+    // keeps the faults for the inconsistency report; when it cannot take them, the error says so.
+    std::optional<data::DatabaseError> afterUndo(const data::DatabaseError& e);
 
     struct CacheStats {
         int translations = 0;
@@ -110,6 +111,8 @@ public:
     static constexpr int kMaxPrepared = 256;
 
 private:
+    void noticeFailure(const PGresult* r);
+    std::optional<data::DatabaseError> keepPendingFaults(const data::DatabaseError& e);
     std::optional<data::DatabaseError> undoStatement(bool nested, const QString& label, const data::DatabaseError& e);
     void dropQueuedStatements();
 
@@ -134,6 +137,7 @@ private:
     QHash<QString, CachedStatement> statements_;
     std::list<QString> statementOrder_;
     std::vector<QByteArray> toDrop_; // evicted names, deallocated when the connection allows
+    std::optional<UnnamedKey> unnamedKey_; // of the last failure, named once it is undone
     quint64 preparedCount_ = 0;
     quint64 nameCounter_ = 0;
 };

@@ -173,7 +173,7 @@ void PgStatement::runBlock()
             // Beyond repair (the connection broke): the block's own error is the one to tell.
             throw e;
         }
-        if (auto worse = session_->keepPendingFaults(e))
+        if (auto worse = session_->afterUndo(e))
             throw *worse;
         throw;
     }

@@ -140,7 +140,20 @@ Session::Session(const DemoDatabase& database, const QString& user, std::optiona
         start(database.rolePassword(), user, company, enableRole);
         return;
     }
-    // The session's user is the login of its name; the server starts its session state.
+    // The session's user is the login of its name; the server starts its session state. A
+    // user the ERP does not know still has a login here (the demo makes logins for its users).
+    {
+        const QString login = user.trimmed().toLower();
+        server::pg::Connection admin(database.conninfo(QString()));
+        if (admin.query(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1"), {login}).rows() == 0) {
+            try {
+                admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN NOINHERIT IN ROLE korva_user")
+                               .arg(server::pg::quoteIdentifier(login)));
+            } catch (const data::DatabaseError&) {
+                // Another test process made it in the meantime.
+            }
+        }
+    }
     connection_.open(postgres::connect(database.conninfo(user)));
     auto* conn = static_cast<PGconn*>(connection_.driver().nativeHandle());
     const QByteArray name = user.toUtf8();
