@@ -87,30 +87,13 @@ const QString& demoTemplate()
     return path;
 }
 
-// The same on the server: a database built once per run, the template of every test's own.
-const QString& serverTemplate()
-{
-    static const QString name = [] {
-        // Kept for the whole run, dropped at its end.
-        static const auto built = std::make_unique<testbackend::ScratchDatabase>(Backend::Postgres);
-        {
-            server::pg::Connection c(built->conninfo());
-            server::pg::createSchema(c);
-            server::pg::loadDemo(c);
-            server::pg::setRolePassword(c, QStringLiteral("KORVA_USER"), runPassword());
-        }
-        return built->name();
-    }();
-    return name;
-}
-
 } // namespace
 
 DemoDatabase::DemoDatabase(Backend backend)
     : backend_(backend), password_(runPassword())
 {
     if (backend_ == Backend::Postgres) {
-        server_ = std::make_unique<testbackend::ScratchDatabase>(Backend::Postgres, serverTemplate());
+        server_ = std::make_unique<testbackend::ScratchDatabase>(Backend::Postgres, testbackend::demoTemplate(password_));
         return;
     }
     path_ = dir_.filePath(QStringLiteral("demo.db"));
@@ -194,6 +177,13 @@ Session::~Session()
     }
     connection_.release();
     sqlite3_close(db_);
+}
+
+bool Session::engineInTransaction()
+{
+    if (db_)
+        return sqlite3_get_autocommit(db_) == 0;
+    return PQtransactionStatus(static_cast<PGconn*>(connection_.driver().nativeHandle())) != PQTRANS_IDLE;
 }
 
 std::vector<Row> Session::rows(const QString& text, const Bindings& bindings)

@@ -66,6 +66,8 @@ public:
     QStringList fieldNames(const QString& text, const Bindings& bindings = {});
 
     sqlite3* handle() const { return db_; } // SQLite only
+    // Whether the engine itself holds a transaction open, asked past the driver.
+    bool engineInTransaction();
     data::Connection& connection() { return connection_; }
 
 private:

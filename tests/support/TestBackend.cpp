@@ -3,6 +3,8 @@
 #include "data/DatabaseError.h"
 #include "postgres/PgConnection.h"
 #include "postgres/PostgresTranslator.h"
+#include "server/postgres/PgConnection.h"
+#include "server/postgres/PgServer.h"
 #include "sqlite/SqliteConnection.h"
 
 #include <libpq-fe.h>
@@ -12,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <map>
 #include <stdexcept>
 
 namespace testbackend {
@@ -132,6 +135,23 @@ ScratchDatabase::~ScratchDatabase()
     } catch (const std::exception&) {
         // A database left behind goes with the throw-away server.
     }
+}
+
+QString demoTemplate(const QString& rolePassword)
+{
+    static std::map<QString, std::unique_ptr<ScratchDatabase>> built;
+    auto& demo = built[rolePassword];
+    if (!demo) {
+        auto fresh = std::make_unique<ScratchDatabase>(Backend::Postgres);
+        {
+            server::pg::Connection c(fresh->conninfo());
+            server::pg::createSchema(c);
+            server::pg::loadDemo(c);
+            server::pg::setRolePassword(c, QStringLiteral("KORVA_USER"), rolePassword);
+        }
+        demo = std::move(fresh);
+    }
+    return demo->name();
 }
 
 QString ScratchDatabase::conninfo(const QString& user) const

@@ -76,6 +76,11 @@ private:
     QString name_;
 };
 
+// The name of a database on the server holding the ERP's schema and the demo data set, whose
+// role takes `rolePassword`: built once per run (per password), the template of the tests'
+// own databases (ScratchDatabase(Backend::Postgres, demoTemplate(...))), dropped at the end.
+QString demoTemplate(const QString& rolePassword);
+
 // Runs engine text (a schema statement, say) on a driver connection's own handle, past the
 // Oracle-dialect translation. Throws data::DatabaseError.
 void execNative(const data::DriverConnection& connection, Backend backend, const QString& sql);
