@@ -33,6 +33,9 @@ QString PostgresGenerator::identifier(const QString& name, bool quoted) const
     if (quoted && !plainOracleName(name))
         return oracle::detail::quoteIdentifier(name);
     const QString lower = name.toLower();
+    // Unquoted, DEFAULT is the keyword of VALUES and SET, never a column.
+    if (!quoted && lower == QLatin1String("default"))
+        return lower;
     return plainEngineName(lower) ? lower : oracle::detail::quoteIdentifier(lower);
 }
 

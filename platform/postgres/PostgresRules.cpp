@@ -66,15 +66,21 @@ const oracle::BuiltinName kBuiltins[] = {
     {"MOD", "public.ora_mod"},
 };
 
-// Reserved (or not usable as a column name) on the engine, free in Oracle.
+// Reserved on the engine (or not usable there as a column name): a quoted Oracle name may be
+// any of them, an unquoted one those Oracle leaves free (OFFSET, END, LIMIT).
 const char* const kReserved[] = {
-    "analyse", "analyze", "array", "asymmetric", "authorization", "binary", "both", "cast",
-    "collate", "collation", "concurrently", "constraint", "current_catalog", "current_role",
-    "current_schema", "current_time", "current_user", "deferrable", "do", "end", "false", "fetch",
-    "foreign", "freeze", "ilike", "initially", "isnull", "lateral", "leading", "limit", "localtime",
-    "localtimestamp", "notnull", "offset", "only", "overlaps", "placing", "primary", "references",
-    "returning", "session_user", "similar", "symmetric", "tablesample", "trailing", "true",
-    "variadic", "verbose", "window",
+    "all", "analyse", "analyze", "and", "any", "array", "as", "asc", "asymmetric", "authorization",
+    "binary", "both", "case", "cast", "check", "collate", "collation", "column", "concurrently",
+    "constraint", "create", "cross", "current_catalog", "current_date", "current_role",
+    "current_schema", "current_time", "current_timestamp", "current_user", "default", "deferrable",
+    "desc", "distinct", "do", "else", "end", "except", "false", "fetch", "for", "foreign", "freeze",
+    "from", "full", "grant", "group", "having", "ilike", "in", "initially", "inner", "intersect",
+    "into", "is", "isnull", "join", "lateral", "leading", "left", "like", "limit", "localtime",
+    "localtimestamp", "natural", "not", "notnull", "null", "offset", "on", "only", "or", "order",
+    "outer", "overlaps", "placing", "primary", "references", "returning", "right", "select",
+    "session_user", "similar", "some", "symmetric", "table", "tablesample", "then", "to",
+    "trailing", "true", "union", "unique", "user", "using", "variadic", "verbose", "when", "where",
+    "window", "with",
 };
 
 } // namespace

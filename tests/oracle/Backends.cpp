@@ -110,6 +110,8 @@ public:
         return out;
     }
 
+    PgTestDatabase& database() { return db_; }
+
 private:
     static QString cellAnswer(const PgCell& c)
     {
@@ -175,6 +177,11 @@ private:
 };
 
 } // namespace
+
+PgTestDatabase& postgresDatabase()
+{
+    return static_cast<PostgresBackend&>(backend(QStringLiteral("postgres"))).database();
+}
 
 QString numberAnswer(double v)
 {

@@ -31,6 +31,11 @@ QStringList backendNames();
 // std::runtime_error when it cannot be set up (no server to reach).
 Backend& backend(const QString& name);
 
+class PgTestDatabase;
+
+// The postgres backend's database (set up as backend("postgres") sets it up).
+PgTestDatabase& postgresDatabase();
+
 // A number in the answers' form: 15 significant digits, as both engines' values compare.
 QString numberAnswer(double v);
 

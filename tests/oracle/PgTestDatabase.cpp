@@ -63,6 +63,8 @@ PgTestDatabase::PgTestDatabase()
     : admin_(connect(QString())),
       name_(QStringLiteral("lancamento_test_%1").arg(QCoreApplication::applicationPid()))
 {
+    Result quiet(PQexec(admin_.get(), "SET client_min_messages = warning"));
+    check(quiet.get(), admin_.get());
     Result drop(PQexec(admin_.get(), (QStringLiteral("DROP DATABASE IF EXISTS ") + quotedName(name_)).toUtf8().constData()));
     check(drop.get(), admin_.get());
     Result create(PQexec(admin_.get(), (QStringLiteral("CREATE DATABASE ") + quotedName(name_)).toUtf8().constData()));
