@@ -8,6 +8,7 @@
 #include "server/SharedSql.h"
 
 #include "data/DatabaseError.h"
+#include "postgres/PostgresTranslator.h"
 
 #include <QRegularExpression>
 
@@ -48,6 +49,11 @@ void createSchema(Connection& c)
     c.exec(QString::fromUtf8(text::rolesAndSchemas()));
     // Everything else is the owner's, so that the owner's functions see every row.
     c.exec(QStringLiteral("SET LOCAL ROLE korva_owner"));
+    // The Oracle semantics the translated statements call (NVL, TRUNC, TO_CHAR, ...). Its
+    // functions call each other in any order; they are checked when called, as a restore does.
+    c.exec(QStringLiteral("SET LOCAL check_function_bodies = off"));
+    c.exec(postgres::oracleFunctionsSql());
+    c.exec(QStringLiteral("SET LOCAL check_function_bodies = on"));
     c.exec(fromSqliteText(QString::fromUtf8(shared::erpTables())));
     c.exec(QString::fromUtf8(text::serverRecords()));
     c.exec(QString::fromUtf8(text::roleFunctions()));

@@ -4,6 +4,8 @@
 // engine's own client (SQLite's C API, libpq), not through the plug-in's driver: the same
 // statement, written in the PostgreSQL form, reaches SQLite with the SQLite form's names.
 
+#include "TestBackend.h"
+
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -18,18 +20,10 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace enginetest {
 
-enum class Backend { Sqlite, Postgres };
+using testbackend::Backend;
 
-// The backends of LANCAMENTO_TEST_BACKENDS ("sqlite,postgres"); sqlite when it is not set.
-// An unknown name fails the run rather than testing less than was asked.
-std::vector<Backend> selectedBackends();
-std::vector<Backend> selectedBackends(Backend only); // the selection, restricted to one
-std::string name(Backend backend);
-inline void PrintTo(Backend backend, std::ostream* os) { *os << name(backend); }
-
-struct BackendName {
-    std::string operator()(const testing::TestParamInfo<Backend>& i) const { return name(i.param); }
-};
+// The run's backends (testbackend::chosen()) that are `only`.
+std::vector<Backend> chosenOf(Backend only);
 
 // korva_fis.x as KORVA_FIS__X, public.ora_user() as user(), outside quoted strings.
 QString sqliteText(const QString& postgresText);
