@@ -123,10 +123,8 @@ int main(int argc, char** argv)
             }
             return buildWith(entries);
         }
-        if (command == QLatin1String("sql") && onServer) {
-            say(QStringLiteral("korva-db: sql runs through the plug-in's driver, which has no PostgreSQL form in this build"));
-            return 2;
-        }
+        if (command == QLatin1String("sql") && onServer)
+            return server::runSqlCommandOnServer(path, args);
         if (command == QLatin1String("sql"))
             return server::runSqlCommand(path, args);
         usage();
