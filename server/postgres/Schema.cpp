@@ -42,7 +42,7 @@ void createSessionTables(Connection& c)
 
 void createSchema(Connection& c)
 {
-    c.exec(QStringLiteral("BEGIN"));
+    Transaction transaction(c);
     const Result existing = c.query(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'korva_fis'"));
     if (existing.text(0, 0) != QLatin1String("0"))
         throw data::DatabaseError(QStringLiteral("The database holds the ERP's schemas already"));
@@ -66,7 +66,7 @@ void createSchema(Connection& c)
     c.exec(fromSqliteText(QString::fromUtf8(shared::errorMessages())));
     c.exec(QStringLiteral("RESET ROLE"));
     c.exec(QString::fromUtf8(text::access()));
-    c.exec(QStringLiteral("COMMIT"));
+    transaction.commit();
 }
 
 void setSetting(Connection& c, const QString& name, const QString& value)
