@@ -51,6 +51,22 @@ QString normalNumber(const QString& text)
     return t;
 }
 
+std::vector<Row> EngineSession::rows(const QString& postgresText, const Params& params)
+{
+    QString message;
+    std::vector<Row> result = run(postgresText, params, message);
+    if (!message.isNull())
+        throw std::runtime_error(message.toStdString());
+    return result;
+}
+
+QString EngineSession::error(const QString& postgresText, const Params& params)
+{
+    QString message;
+    run(postgresText, params, message);
+    return message;
+}
+
 QString EngineSession::value(const QString& postgresText, const Params& params)
 {
     const std::vector<Row> result = rows(postgresText, params);
@@ -78,26 +94,10 @@ public:
     }
     ~SqliteSession() override { sqlite3_close(db_); }
 
-    std::vector<Row> rows(const QString& postgresText, const Params& params) override
-    {
-        QString message;
-        std::vector<Row> result = run(postgresText, params, message);
-        if (!message.isNull())
-            throw std::runtime_error(message.toStdString());
-        return result;
-    }
-
-    QString error(const QString& postgresText, const Params& params) override
-    {
-        QString message;
-        run(postgresText, params, message);
-        return message.isNull() ? QString() : message;
-    }
-
     void afterRefusal() override {} // the session kept the faults itself
 
 private:
-    std::vector<Row> run(const QString& postgresText, const Params& params, QString& message)
+    std::vector<Row> run(const QString& postgresText, const Params& params, QString& message) override
     {
         const QByteArray text = sqliteText(postgresText).toUtf8();
         sqlite3_stmt* st = nullptr;
@@ -161,24 +161,8 @@ public:
              {user, company ? Param(QString::number(*company)) : Param()});
         if (enableRole) {
             rows(QStringLiteral("SELECT public.korva_set_role('korva_user', $1)"), {database.rolePassword()});
-            rows(QStringLiteral("SET ROLE korva_user"), {});
+            rows(QStringLiteral("SET ROLE korva_user"));
         }
-    }
-
-    std::vector<Row> rows(const QString& postgresText, const Params& params) override
-    {
-        QString message;
-        std::vector<Row> result = run(postgresText, params, message);
-        if (!message.isNull())
-            throw std::runtime_error(message.toStdString());
-        return result;
-    }
-
-    QString error(const QString& postgresText, const Params& params) override
-    {
-        QString message;
-        run(postgresText, params, message);
-        return message.isNull() ? QString() : message;
     }
 
     // The driver's step: the faults from the whole text of the refusal.
@@ -189,7 +173,7 @@ public:
     }
 
 private:
-    std::vector<Row> run(const QString& postgresText, const Params& params, QString& message)
+    std::vector<Row> run(const QString& postgresText, const Params& params, QString& message) override
     {
         std::vector<QByteArray> storage;
         storage.reserve(params.size());

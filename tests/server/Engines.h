@@ -36,15 +36,19 @@ class EngineSession {
 public:
     virtual ~EngineSession() = default;
     // One statement; throws std::runtime_error with the engine's message when it fails.
-    virtual std::vector<Row> rows(const QString& postgresText, const Params& params = {}) = 0;
+    std::vector<Row> rows(const QString& postgresText, const Params& params = {});
     // The engine's message of a statement that must fail; empty when it succeeded.
-    virtual QString error(const QString& postgresText, const Params& params = {}) = 0;
+    QString error(const QString& postgresText, const Params& params = {});
     // What the driver does after a refused posting was rolled back (the PostgreSQL form loses
     // the faults with the transaction and gets them back from the error's text).
     virtual void afterRefusal() = 0;
 
     void exec(const QString& postgresText, const Params& params = {}) { rows(postgresText, params); }
     QString value(const QString& postgresText, const Params& params = {});
+
+protected:
+    // Runs the statement; on failure sets `message` to the engine's (a non-null QString).
+    virtual std::vector<Row> run(const QString& postgresText, const Params& params, QString& message) = 0;
 };
 
 // A fresh demo database of the backend for one test; every session on it is its own connection.
