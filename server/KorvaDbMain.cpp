@@ -73,11 +73,14 @@ int buildOnServer(const QString& command, const QString& conninfo, qint64 entrie
     QElapsedTimer timer;
     timer.start();
     server::pg::Connection c(conninfo);
+    // One transaction: a build that fails leaves the database as it was.
+    server::pg::Transaction transaction(c);
     server::pg::createSchema(c);
     if (command == QLatin1String("demo"))
         server::pg::loadDemo(c);
     else if (command == QLatin1String("volume"))
         server::pg::buildVolume(c, entries, progress);
+    transaction.commit();
     const QString database = QString::fromUtf8(PQdb(c.handle()));
     say(QStringLiteral("%1: database %2 created in %3 s").arg(command, database).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
     return 0;
@@ -123,10 +126,8 @@ int main(int argc, char** argv)
             }
             return buildWith(entries);
         }
-        if (command == QLatin1String("sql") && onServer) {
-            say(QStringLiteral("korva-db: sql runs through the plug-in's driver, which has no PostgreSQL form in this build"));
-            return 2;
-        }
+        if (command == QLatin1String("sql") && onServer)
+            return server::runSqlCommandOnServer(path, args);
         if (command == QLatin1String("sql"))
             return server::runSqlCommand(path, args);
         usage();

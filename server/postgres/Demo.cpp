@@ -56,14 +56,14 @@ void setSequence(Connection& c, const QString& name, std::int64_t lastValue)
 
 void loadDemo(Connection& c)
 {
-    c.exec(QStringLiteral("BEGIN"));
+    Transaction transaction(c);
     loadRegisters(c);
     c.exec(fromSqliteText(QString::fromUtf8(shared::demoEntries())));
     for (const shared::SequencePosition& p : shared::demoSequences)
         setSequence(c, QString::fromLatin1(p.name), p.lastValue);
     c.exec(fromSqliteText(QString::fromUtf8(shared::demoClosedPeriods())));
     createLogins(c);
-    c.exec(QStringLiteral("COMMIT"));
+    transaction.commit();
 }
 
 } // namespace server::pg

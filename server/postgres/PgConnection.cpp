@@ -113,11 +113,26 @@ void Connection::copyIn(const QString& copyStatement, const QByteArray& rows)
         PQclear(extra);
 }
 
-QString quoteIdentifier(const QString& name)
+Transaction::Transaction(Connection& c) : c_(c)
 {
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    if (PQtransactionStatus(c_.handle()) != PQTRANS_IDLE)
+        return;
+    c_.exec(QStringLiteral("BEGIN"));
+    own_ = true;
+}
+
+Transaction::~Transaction()
+{
+    if (own_)
+        PQclear(PQexec(c_.handle(), "ROLLBACK"));
+}
+
+void Transaction::commit()
+{
+    if (!own_)
+        return;
+    c_.exec(QStringLiteral("COMMIT"));
+    own_ = false;
 }
 
 } // namespace server::pg

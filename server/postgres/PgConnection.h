@@ -58,7 +58,19 @@ private:
     PGconn* conn_ = nullptr;
 };
 
-// An identifier as PostgreSQL reads it whatever it holds.
-QString quoteIdentifier(const QString& name);
+// A transaction of the server's work, rolled back unless committed. Inside a transaction the
+// caller opened it joins that one: commit() then leaves the end to the caller.
+class Transaction {
+public:
+    explicit Transaction(Connection& c);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Connection& c_;
+    bool own_ = false;
+};
 
 } // namespace server::pg

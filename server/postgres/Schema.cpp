@@ -8,6 +8,7 @@
 #include "server/SharedSql.h"
 
 #include "data/DatabaseError.h"
+#include "postgres/PostgresTranslator.h"
 
 #include <QRegularExpression>
 
@@ -41,13 +42,18 @@ void createSessionTables(Connection& c)
 
 void createSchema(Connection& c)
 {
-    c.exec(QStringLiteral("BEGIN"));
+    Transaction transaction(c);
     const Result existing = c.query(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'korva_fis'"));
     if (existing.text(0, 0) != QLatin1String("0"))
         throw data::DatabaseError(QStringLiteral("The database holds the ERP's schemas already"));
     c.exec(QString::fromUtf8(text::rolesAndSchemas()));
     // Everything else is the owner's, so that the owner's functions see every row.
     c.exec(QStringLiteral("SET LOCAL ROLE korva_owner"));
+    // The Oracle semantics the translated statements call (NVL, TRUNC, TO_CHAR, ...). Its
+    // functions call each other in any order; they are checked when called, as a restore does.
+    c.exec(QStringLiteral("SET LOCAL check_function_bodies = off"));
+    c.exec(postgres::oracleFunctionsSql());
+    c.exec(QStringLiteral("SET LOCAL check_function_bodies = on"));
     c.exec(fromSqliteText(QString::fromUtf8(shared::erpTables())));
     c.exec(QString::fromUtf8(text::serverRecords()));
     c.exec(QString::fromUtf8(text::roleFunctions()));
@@ -60,7 +66,7 @@ void createSchema(Connection& c)
     c.exec(fromSqliteText(QString::fromUtf8(shared::errorMessages())));
     c.exec(QStringLiteral("RESET ROLE"));
     c.exec(QString::fromUtf8(text::access()));
-    c.exec(QStringLiteral("COMMIT"));
+    transaction.commit();
 }
 
 void setSetting(Connection& c, const QString& name, const QString& value)

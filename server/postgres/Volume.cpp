@@ -46,7 +46,7 @@ void buildVolume(Connection& c, std::int64_t entries, const Progress& progress)
         " codigo_conta_contabil, id_filial, codigo_objeto_custo, valor, origem_analitica, codigo_analitico,"
         " valor_moeda_estrangeira, valor_cambio) FROM STDIN");
 
-    c.exec(QStringLiteral("BEGIN"));
+    Transaction transaction(c);
     loadRegisters(c);
     // The generated entries keep every rule (open periods, leaf accounts, one branch per code,
     // their own running numbers): the rules' triggers are off while they are copied, the keys
@@ -82,7 +82,7 @@ void buildVolume(Connection& c, std::int64_t entries, const Progress& progress)
     setSequence(c, QStringLiteral("korva_fis.sq_lancamento_contabil"), entries);
     setSequence(c, QStringLiteral("korva_fis.sq_item_lancamento_contabil"), lastItem);
     createLogins(c);
-    c.exec(QStringLiteral("COMMIT"));
+    transaction.commit();
 }
 
 } // namespace server::pg

@@ -129,6 +129,6 @@ TEST_P(ServerFunctions, SysdateIsTheServersClockToTheSecond)
     EXPECT_LE(std::abs(now.secsTo(QDateTime::currentDateTime())), 60);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ServerFunctions, testing::ValuesIn(selectedBackends()), BackendName());
+INSTANTIATE_TEST_SUITE_P(Backends, ServerFunctions, testing::ValuesIn(testbackend::chosen()), testbackend::Name());
 
 } // namespace

@@ -171,11 +171,11 @@ std::vector<Refusal> refusals()
 
 std::string refusalName(const testing::TestParamInfo<std::tuple<Backend, Refusal>>& i)
 {
-    return name(std::get<0>(i.param)) + "_" + std::get<1>(i.param).name;
+    return testbackend::nameOf(std::get<0>(i.param)) + "_" + std::get<1>(i.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PostingControl,
-                         testing::Combine(testing::ValuesIn(selectedBackends()), testing::ValuesIn(refusals())),
+                         testing::Combine(testing::ValuesIn(testbackend::chosen()), testing::ValuesIn(refusals())),
                          refusalName);
 
 TEST_P(ServerRules, AnEntryTakesItsItemsWithIt)
@@ -226,6 +226,6 @@ TEST_P(ServerRules, SessionTablesHoldEachSessionsOwnRows)
               QStringLiteral("0"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ServerRules, testing::ValuesIn(selectedBackends()), BackendName());
+INSTANTIATE_TEST_SUITE_P(Backends, ServerRules, testing::ValuesIn(testbackend::chosen()), testbackend::Name());
 
 } // namespace

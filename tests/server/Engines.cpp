@@ -1,10 +1,10 @@
 #include "Engines.h"
 
-#include "PostgresTestDatabase.h"
 #include "ServerTestSupport.h"
 
 #include "server/DatabaseFile.h"
 #include "server/Server.h"
+#include "server/postgres/PgConnection.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -16,34 +16,13 @@
 
 namespace enginetest {
 
-std::vector<Backend> selectedBackends()
-{
-    const QString wanted = qEnvironmentVariable("LANCAMENTO_TEST_BACKENDS", QStringLiteral("sqlite"));
-    std::vector<Backend> backends;
-    for (const QString& part : wanted.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString n = part.trimmed().toLower();
-        if (n == QLatin1String("sqlite"))
-            backends.push_back(Backend::Sqlite);
-        else if (n == QLatin1String("postgres"))
-            backends.push_back(Backend::Postgres);
-        else
-            throw std::runtime_error("LANCAMENTO_TEST_BACKENDS names an unknown backend: " + n.toStdString());
-    }
-    return backends;
-}
-
-std::vector<Backend> selectedBackends(Backend only)
+std::vector<Backend> chosenOf(Backend only)
 {
     std::vector<Backend> backends;
-    for (Backend b : selectedBackends())
+    for (Backend b : testbackend::chosen())
         if (b == only)
             backends.push_back(b);
     return backends;
-}
-
-std::string name(Backend backend)
-{
-    return backend == Backend::Sqlite ? "sqlite" : "postgres";
 }
 
 QString sqliteText(const QString& postgresText)
@@ -70,6 +49,22 @@ QString normalNumber(const QString& text)
     if (t.endsWith(QLatin1Char('.')))
         t.chop(1);
     return t;
+}
+
+std::vector<Row> EngineSession::rows(const QString& postgresText, const Params& params)
+{
+    QString message;
+    std::vector<Row> result = run(postgresText, params, message);
+    if (!message.isNull())
+        throw std::runtime_error(message.toStdString());
+    return result;
+}
+
+QString EngineSession::error(const QString& postgresText, const Params& params)
+{
+    QString message;
+    run(postgresText, params, message);
+    return message;
 }
 
 QString EngineSession::value(const QString& postgresText, const Params& params)
@@ -99,26 +94,10 @@ public:
     }
     ~SqliteSession() override { sqlite3_close(db_); }
 
-    std::vector<Row> rows(const QString& postgresText, const Params& params) override
-    {
-        QString message;
-        std::vector<Row> result = run(postgresText, params, message);
-        if (!message.isNull())
-            throw std::runtime_error(message.toStdString());
-        return result;
-    }
-
-    QString error(const QString& postgresText, const Params& params) override
-    {
-        QString message;
-        run(postgresText, params, message);
-        return message.isNull() ? QString() : message;
-    }
-
     void afterRefusal() override {} // the session kept the faults itself
 
 private:
-    std::vector<Row> run(const QString& postgresText, const Params& params, QString& message)
+    std::vector<Row> run(const QString& postgresText, const Params& params, QString& message) override
     {
         const QByteArray text = sqliteText(postgresText).toUtf8();
         sqlite3_stmt* st = nullptr;
@@ -167,16 +146,6 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-class SqliteDatabase : public EngineDatabase {
-public:
-    std::unique_ptr<EngineSession> session(const QString& user, std::optional<double> company, bool enableRole) override
-    {
-        return std::make_unique<SqliteSession>(file_, user, company, enableRole);
-    }
-
-private:
-    servertest::DemoDatabase file_;
-};
 
 // ---- PostgreSQL: a login per ERP user, the session started, the role by its password.
 
@@ -184,32 +153,16 @@ constexpr Oid numericType = 1700;
 
 class PostgresSession : public EngineSession {
 public:
-    PostgresSession(const PostgresTestDatabase& database, const QString& user, std::optional<double> company,
+    PostgresSession(const servertest::DemoDatabase& database, const QString& user, std::optional<double> company,
                     bool enableRole)
-        : connection_(database.connect(user))
+        : connection_(std::make_unique<server::pg::Connection>(database.conninfo(user)))
     {
         rows(QStringLiteral("SELECT public.korva_session_start($1, $2)"),
              {user, company ? Param(QString::number(*company)) : Param()});
         if (enableRole) {
             rows(QStringLiteral("SELECT public.korva_set_role('korva_user', $1)"), {database.rolePassword()});
-            rows(QStringLiteral("SET ROLE korva_user"), {});
+            rows(QStringLiteral("SET ROLE korva_user"));
         }
-    }
-
-    std::vector<Row> rows(const QString& postgresText, const Params& params) override
-    {
-        QString message;
-        std::vector<Row> result = run(postgresText, params, message);
-        if (!message.isNull())
-            throw std::runtime_error(message.toStdString());
-        return result;
-    }
-
-    QString error(const QString& postgresText, const Params& params) override
-    {
-        QString message;
-        run(postgresText, params, message);
-        return message.isNull() ? QString() : message;
     }
 
     // The driver's step: the faults from the whole text of the refusal.
@@ -220,7 +173,7 @@ public:
     }
 
 private:
-    std::vector<Row> run(const QString& postgresText, const Params& params, QString& message)
+    std::vector<Row> run(const QString& postgresText, const Params& params, QString& message) override
     {
         std::vector<QByteArray> storage;
         storage.reserve(params.size());
@@ -259,24 +212,25 @@ private:
     QString lastError_;
 };
 
-class PostgresDatabase : public EngineDatabase {
+class DemoDatabase : public EngineDatabase {
 public:
+    explicit DemoDatabase(Backend backend) : database_(backend) {}
     std::unique_ptr<EngineSession> session(const QString& user, std::optional<double> company, bool enableRole) override
     {
-        return std::make_unique<PostgresSession>(database_, user, company, enableRole);
+        if (database_.backend() == Backend::Postgres)
+            return std::make_unique<PostgresSession>(database_, user, company, enableRole);
+        return std::make_unique<SqliteSession>(database_, user, company, enableRole);
     }
 
 private:
-    PostgresTestDatabase database_;
+    servertest::DemoDatabase database_;
 };
 
 } // namespace
 
 std::unique_ptr<EngineDatabase> demoDatabase(Backend backend)
 {
-    if (backend == Backend::Sqlite)
-        return std::make_unique<SqliteDatabase>();
-    return std::make_unique<PostgresDatabase>();
+    return std::make_unique<DemoDatabase>(backend);
 }
 
 } // namespace enginetest

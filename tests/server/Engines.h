@@ -4,6 +4,8 @@
 // engine's own client (SQLite's C API, libpq), not through the plug-in's driver: the same
 // statement, written in the PostgreSQL form, reaches SQLite with the SQLite form's names.
 
+#include "TestBackend.h"
+
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -18,18 +20,10 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace enginetest {
 
-enum class Backend { Sqlite, Postgres };
+using testbackend::Backend;
 
-// The backends of LANCAMENTO_TEST_BACKENDS ("sqlite,postgres"); sqlite when it is not set.
-// An unknown name fails the run rather than testing less than was asked.
-std::vector<Backend> selectedBackends();
-std::vector<Backend> selectedBackends(Backend only); // the selection, restricted to one
-std::string name(Backend backend);
-inline void PrintTo(Backend backend, std::ostream* os) { *os << name(backend); }
-
-struct BackendName {
-    std::string operator()(const testing::TestParamInfo<Backend>& i) const { return name(i.param); }
-};
+// The run's backends (testbackend::chosen()) that are `only`.
+std::vector<Backend> chosenOf(Backend only);
 
 // korva_fis.x as KORVA_FIS__X, public.ora_user() as user(), outside quoted strings.
 QString sqliteText(const QString& postgresText);
@@ -42,15 +36,19 @@ class EngineSession {
 public:
     virtual ~EngineSession() = default;
     // One statement; throws std::runtime_error with the engine's message when it fails.
-    virtual std::vector<Row> rows(const QString& postgresText, const Params& params = {}) = 0;
+    std::vector<Row> rows(const QString& postgresText, const Params& params = {});
     // The engine's message of a statement that must fail; empty when it succeeded.
-    virtual QString error(const QString& postgresText, const Params& params = {}) = 0;
+    QString error(const QString& postgresText, const Params& params = {});
     // What the driver does after a refused posting was rolled back (the PostgreSQL form loses
     // the faults with the transaction and gets them back from the error's text).
     virtual void afterRefusal() = 0;
 
     void exec(const QString& postgresText, const Params& params = {}) { rows(postgresText, params); }
     QString value(const QString& postgresText, const Params& params = {});
+
+protected:
+    // Runs the statement; on failure sets `message` to the engine's (a non-null QString).
+    virtual std::vector<Row> run(const QString& postgresText, const Params& params, QString& message) = 0;
 };
 
 // A fresh demo database of the backend for one test; every session on it is its own connection.

@@ -3,7 +3,9 @@
 // row, and the password shows in no error and in no statement the server lists.
 
 #include "Engines.h"
-#include "PostgresTestDatabase.h"
+#include "ServerTestSupport.h"
+
+#include "server/postgres/PgConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +44,18 @@ QString single(server::pg::Connection& c, const QString& text)
 
 class PostgresRole : public testing::TestWithParam<Backend> {
 protected:
-    PostgresTestDatabase database_;
+    // A login's connection; the administrator's (the PG* environment's user) without one.
+    std::unique_ptr<server::pg::Connection> connect(const QString& login = QString()) const
+    {
+        return std::make_unique<server::pg::Connection>(database_.conninfo(login));
+    }
+
+    servertest::DemoDatabase database_{Backend::Postgres};
 };
 
 TEST_P(PostgresRole, ALoginWithoutTheRoleReachesNoTable)
 {
-    auto ana = database_.connect(QStringLiteral("ana"));
+    auto ana = connect(QStringLiteral("ana"));
     run(*ana, QStringLiteral("SELECT public.korva_session_start('ana', 1)"));
     EXPECT_TRUE(run(*ana, QStringLiteral("SELECT count(*) FROM korva_fis.lancamento_contabil"))
                     .contains(QStringLiteral("permission denied")));
@@ -57,7 +65,7 @@ TEST_P(PostgresRole, ALoginWithoutTheRoleReachesNoTable)
 
 TEST_P(PostgresRole, TakingTheRoleWithoutThePasswordShowsAndWritesNothing)
 {
-    auto ana = database_.connect(QStringLiteral("ana"));
+    auto ana = connect(QStringLiteral("ana"));
     ASSERT_EQ(run(*ana, QStringLiteral("SELECT public.korva_session_start('ana', 1)")), QString());
     ASSERT_EQ(run(*ana, QStringLiteral("SET ROLE korva_user")), QString());
     EXPECT_EQ(single(*ana, QStringLiteral("SELECT count(*) FROM korva_fis.lancamento_contabil")), QStringLiteral("0"));
@@ -69,20 +77,20 @@ TEST_P(PostgresRole, TakingTheRoleWithoutThePasswordShowsAndWritesNothing)
                                          " VALUES (9, 900, 'x')"))
                     .contains(QStringLiteral("row-level security")));
     // The role's password given on another connection of the same login enables only that one.
-    auto other = database_.connect(QStringLiteral("ana"));
+    auto other = connect(QStringLiteral("ana"));
     ASSERT_EQ(run(*other, QStringLiteral("SELECT public.korva_set_role('korva_user', $1)"), {database_.rolePassword()}),
               QString());
     EXPECT_EQ(single(*ana, QStringLiteral("SELECT count(*) FROM korva_fis.lancamento_contabil")), QStringLiteral("0"));
     ASSERT_EQ(run(*other, QStringLiteral("SET ROLE korva_user")), QString());
     EXPECT_EQ(single(*other, QStringLiteral("SELECT count(*) FROM korva_fis.lancamento_contabil")), QStringLiteral("13"));
 
-    auto admin = database_.connect();
+    auto admin = connect();
     EXPECT_EQ(single(*admin, QStringLiteral("SELECT count(*) FROM korva_fis.historico")), QStringLiteral("5"));
 }
 
 TEST_P(PostgresRole, AWrongPasswordIsRefusedWithoutShowingIt)
 {
-    auto ana = database_.connect(QStringLiteral("ana"));
+    auto ana = connect(QStringLiteral("ana"));
     const QString wrong = QStringLiteral("WRONGPASSWORD7Q");
     for (const QString& password : {wrong, QString(), database_.rolePassword().toLower()}) {
         const QString error = run(*ana, QStringLiteral("SELECT public.korva_set_role('korva_user', $1)"), {password});
@@ -97,11 +105,11 @@ TEST_P(PostgresRole, AWrongPasswordIsRefusedWithoutShowingIt)
 
 TEST_P(PostgresRole, ThePasswordAppearsInNoStatementTheServerListsNorInItsRecords)
 {
-    auto ana = database_.connect(QStringLiteral("ana"));
+    auto ana = connect(QStringLiteral("ana"));
     ASSERT_EQ(run(*ana, QStringLiteral("SELECT public.korva_set_role('korva_user', $1)"), {database_.rolePassword()}),
               QString());
     const QString pid = QString::number(PQbackendPID(ana->handle()));
-    auto admin = database_.connect();
+    auto admin = connect();
     const QString listed = single(*admin, QStringLiteral("SELECT query FROM pg_stat_activity WHERE pid = %1").arg(pid));
     EXPECT_TRUE(listed.contains(QStringLiteral("korva_set_role"))) << listed.toStdString();
     EXPECT_FALSE(listed.contains(database_.rolePassword())) << listed.toStdString();
@@ -114,12 +122,12 @@ TEST_P(PostgresRole, ThePasswordAppearsInNoStatementTheServerListsNorInItsRecord
 
 TEST_P(PostgresRole, ASessionIsTheLoginsOwn)
 {
-    auto ana = database_.connect(QStringLiteral("ana"));
+    auto ana = connect(QStringLiteral("ana"));
     EXPECT_TRUE(run(*ana, QStringLiteral("SELECT public.korva_session_start('bruno', 1)"))
                     .contains(QStringLiteral("the session user BRUNO is not the login ANA")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, PostgresRole, testing::ValuesIn(selectedBackends(Backend::Postgres)), BackendName());
+INSTANTIATE_TEST_SUITE_P(Backends, PostgresRole, testing::ValuesIn(chosenOf(Backend::Postgres)), testbackend::Name());
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PostgresRole);
 
 } // namespace
