@@ -142,7 +142,8 @@ QString demoTemplate(const QString& rolePassword)
     static std::map<QString, std::unique_ptr<ScratchDatabase>> built;
     auto& demo = built[rolePassword];
     if (!demo) {
-        auto fresh = std::make_unique<ScratchDatabase>(Backend::Postgres);
+        // The schema brings the Oracle functions itself, owned by the ERP's owner role.
+        auto fresh = std::make_unique<ScratchDatabase>(Backend::Postgres, QStringLiteral("template0"));
         {
             server::pg::Connection c(fresh->conninfo());
             server::pg::createSchema(c);

@@ -51,8 +51,8 @@ public:
 };
 
 // A fresh, empty database for one test on the backend, gone with the object: SQLite in
-// memory; on the server a database of its own, created from `templateName` (empty: the
-// server's empty template) and dropped at the end.
+// memory; on the server a database of its own, created from `templateName` (empty: an empty
+// database with the Oracle functions the translated statements call) and dropped at the end.
 class ScratchDatabase {
 public:
     explicit ScratchDatabase(Backend backend, const QString& templateName = {});
