@@ -123,11 +123,17 @@ Session::Session(const DemoDatabase& database, const QString& user, std::optiona
         start(database.rolePassword(), user, company, enableRole);
         return;
     }
+    startOnServer(database.conninfo(QString()), database.rolePassword(), user, company, enableRole);
+}
+
+void Session::startOnServer(const QString& conninfo, const QString& rolePassword, const QString& user,
+                            std::optional<double> company, bool enableRole)
+{
     // The session's user is the login of its name; the server starts its session state. A
     // user the ERP does not know still has a login here (the demo makes logins for its users).
+    const QString login = user.trimmed().toLower();
     {
-        const QString login = user.trimmed().toLower();
-        server::pg::Connection admin(database.conninfo(QString()));
+        server::pg::Connection admin(conninfo);
         if (admin.query(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1"), {login}).rows() == 0) {
             try {
                 admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN NOINHERIT IN ROLE korva_user")
@@ -137,7 +143,7 @@ Session::Session(const DemoDatabase& database, const QString& user, std::optiona
             }
         }
     }
-    connection_.open(postgres::connect(database.conninfo(user)));
+    connection_.open(postgres::connect(conninfo + QStringLiteral(" user=") + login));
     auto* conn = static_cast<PGconn*>(connection_.driver().nativeHandle());
     const QByteArray name = user.toUtf8();
     const QByteArray code = company ? QByteArray::number(*company, 'f', 0) : QByteArray();
@@ -149,14 +155,28 @@ Session::Session(const DemoDatabase& database, const QString& user, std::optiona
     if (!ok)
         throw std::runtime_error("cannot start the session of " + user.toStdString() + ": " + message);
     if (enableRole)
-        exec(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + database.rolePassword());
+        exec(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + rolePassword);
 }
 
 Session::Session(const QString& path, const QString& rolePassword, const QString& user, std::optional<double> company,
                  bool enableRole)
-    : db_(openRaw(path))
 {
+    if (path.startsWith(serverPrefix())) {
+        startOnServer(path.mid(serverPrefix().size()), rolePassword, user, company, enableRole);
+        return;
+    }
+    db_ = openRaw(path);
     start(rolePassword, user, company, enableRole);
+}
+
+QString serverPrefix()
+{
+    return QStringLiteral("postgres:");
+}
+
+QString DemoDatabase::location() const
+{
+    return backend_ == Backend::Postgres ? serverPrefix() + conninfo(QString()) : path_;
 }
 
 void Session::start(const QString& rolePassword, const QString& user, std::optional<double> company, bool enableRole)

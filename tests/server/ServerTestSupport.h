@@ -35,6 +35,8 @@ public:
     Backend backend() const { return backend_; }
     const QString& path() const { return path_; }   // SQLite: the file
     QString conninfo(const QString& user) const;    // PostgreSQL: a connection string for the login
+    // Where another process's Session finds it: the file, or serverPrefix() + a connection string.
+    QString location() const;
     // A server setting (clock_offset_seconds, ...), as the database's administrator sets it.
     void setSetting(class Session& session, const QString& name, const QString& value) const;
     // Chosen at random for the run; the database keeps only its hash.
@@ -52,7 +54,8 @@ class Session {
 public:
     Session(const DemoDatabase& database, const QString& user, std::optional<double> company = 1.0,
             bool enableRole = true);
-    // On a database file of another process's test, with the role password it was given.
+    // On the database of another process's test (DemoDatabase::location()), with the role
+    // password it was given.
     Session(const QString& path, const QString& rolePassword, const QString& user, std::optional<double> company = 1.0,
             bool enableRole = true);
     ~Session();
@@ -72,12 +75,17 @@ public:
 
 private:
     void start(const QString& rolePassword, const QString& user, std::optional<double> company, bool enableRole);
+    void startOnServer(const QString& conninfo, const QString& rolePassword, const QString& user,
+                       std::optional<double> company, bool enableRole);
 
     sqlite3* db_ = nullptr;
     data::Connection connection_;
 };
 
 QString randomRolePassword();
+
+// What a database location on the server begins with ("postgres:dbname=...").
+QString serverPrefix();
 
 // Names the cases of a parameterised test after their `name` member.
 struct CaseName {
