@@ -2,6 +2,7 @@
 
 #include "data/DatabaseError.h"
 #include "data/Query.h"
+#include "data/StatementText.h"
 #include "server/DatabaseFile.h"
 #include "server/Server.h"
 #include "postgres/PgConnection.h"
@@ -137,7 +138,7 @@ void Session::startOnServer(const QString& conninfo, const QString& rolePassword
         if (admin.query(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1"), {login}).rows() == 0) {
             try {
                 admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN NOINHERIT IN ROLE korva_user")
-                               .arg(server::pg::quoteIdentifier(login)));
+                               .arg(data::quoteIdentifier(login)));
             } catch (const data::DatabaseError&) {
                 // Another test process made it in the meantime.
             }
