@@ -40,7 +40,8 @@ class DataFixture : public testbackend::OnEachBackend {
 protected:
     void SetUp() override
     {
-        database = std::make_unique<testbackend::ScratchDatabase>(backend());
+        database = std::make_unique<testbackend::ScratchDatabase>(
+            backend(), onPostgres() ? testbackend::withOracleFunctions() : QString());
         connection.setAliasName(QStringLiteral("Data_Base"));
         connection.open(database->connect());
         for (const char* ddl : {

@@ -30,7 +30,7 @@ class PgDriver : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
-        database = std::make_unique<testbackend::ScratchDatabase>(Backend::Postgres);
+        database = std::make_unique<testbackend::ScratchDatabase>(Backend::Postgres, testbackend::withOracleFunctions());
         connection.setAliasName(QStringLiteral("Data_Base"));
         connection.open(database->connect());
         native("CREATE SCHEMA korva_t;"

@@ -52,8 +52,8 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-// The empty database every test's own starts from: the functions the translated statements
-// call installed once per run, the database dropped at the run's end.
+// An empty database with the functions the translated statements call, installed once per
+// run; dropped at the run's end.
 class BaseDatabase {
 public:
     BaseDatabase() : name_(QStringLiteral("lt_%1_base").arg(QCoreApplication::applicationPid()))
@@ -84,11 +84,6 @@ private:
     QString name_;
 };
 
-const QString& baseDatabase()
-{
-    static const BaseDatabase base;
-    return base.name();
-}
 
 } // namespace
 
@@ -123,7 +118,7 @@ ScratchDatabase::ScratchDatabase(Backend backend, const QString& templateName)
     static std::atomic<int> counter{0};
     name_ = QStringLiteral("lt_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
-                  .arg(quoted(name_), quoted(templateName.isEmpty() ? baseDatabase() : templateName)));
+                  .arg(quoted(name_), quoted(templateName.isEmpty() ? QStringLiteral("template0") : templateName)));
 }
 
 ScratchDatabase::~ScratchDatabase()
@@ -137,13 +132,19 @@ ScratchDatabase::~ScratchDatabase()
     }
 }
 
+QString withOracleFunctions()
+{
+    static const BaseDatabase base;
+    return base.name();
+}
+
 QString demoTemplate(const QString& rolePassword)
 {
     static std::map<QString, std::unique_ptr<ScratchDatabase>> built;
     auto& demo = built[rolePassword];
     if (!demo) {
         // The schema brings the Oracle functions itself, owned by the ERP's owner role.
-        auto fresh = std::make_unique<ScratchDatabase>(Backend::Postgres, QStringLiteral("template0"));
+        auto fresh = std::make_unique<ScratchDatabase>(Backend::Postgres);
         {
             server::pg::Connection c(fresh->conninfo());
             server::pg::createSchema(c);

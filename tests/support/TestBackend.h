@@ -51,8 +51,8 @@ public:
 };
 
 // A fresh, empty database for one test on the backend, gone with the object: SQLite in
-// memory; on the server a database of its own, created from `templateName` (empty: an empty
-// database with the Oracle functions the translated statements call) and dropped at the end.
+// memory; on the server a database of its own, created from `templateName` (empty: the
+// server's empty template0) and dropped at the end.
 class ScratchDatabase {
 public:
     explicit ScratchDatabase(Backend backend, const QString& templateName = {});
@@ -75,6 +75,11 @@ private:
     Backend backend_;
     QString name_;
 };
+
+// The name of a database on the server holding only the Oracle functions the translated
+// statements call (postgres::oracleFunctionsSql()): the template of a test that brings its own
+// tables. Built once per run, dropped at its end.
+QString withOracleFunctions();
 
 // The name of a database on the server holding the ERP's schema and the demo data set, whose
 // role takes `rolePassword`: built once per run (per password), the template of the tests'
