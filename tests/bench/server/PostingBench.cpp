@@ -50,6 +50,9 @@ Outcome post(const DemoDatabase& db, int clients)
     timer.start();
     for (auto& p : processes)
         p->write("go\n");
+    for (auto& p : processes)
+        if (!p->waitForBytesWritten(5000))
+            throw std::runtime_error("a client could not be started");
     Outcome o;
     for (auto& p : processes) {
         if (!p->waitForFinished(kMilliseconds + 60000)) {
