@@ -76,6 +76,12 @@ TEST_P(PostgresRole, TakingTheRoleWithoutThePasswordShowsAndWritesNothing)
     EXPECT_TRUE(run(*ana, QStringLiteral("INSERT INTO korva_fis.historico (id_historico, codigo_historico, descricao)"
                                          " VALUES (9, 900, 'x')"))
                     .contains(QStringLiteral("row-level security")));
+    // The posting rules tell nothing of the rows either (entry 12 lies in the closed January).
+    const QString refused = run(*ana, QStringLiteral(
+        "INSERT INTO korva_fis.item_lancamento_contabil (id_item_lancamento, id_lancamento_contabil, tipo,"
+        " codigo_conta_contabil, valor, origem_analitica) VALUES (900, 12, 'D', 102, 1, '.')"));
+    EXPECT_TRUE(refused.contains(QStringLiteral("row-level security"))) << refused.toStdString();
+    EXPECT_FALSE(refused.contains(QStringLiteral("CTB_ONLINE"))) << refused.toStdString();
     // The role's password given on another connection of the same login enables only that one.
     auto other = connect(QStringLiteral("ana"));
     ASSERT_EQ(run(*other, QStringLiteral("SELECT public.korva_set_role('korva_user', $1)"), {database_.rolePassword()}),
