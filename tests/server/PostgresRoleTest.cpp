@@ -119,6 +119,9 @@ TEST_P(PostgresRole, ThePasswordAppearsInNoStatementTheServerListsNorInItsRecord
     const QString listed = single(*admin, QStringLiteral("SELECT query FROM pg_stat_activity WHERE pid = %1").arg(pid));
     EXPECT_TRUE(listed.contains(QStringLiteral("korva_set_role"))) << listed.toStdString();
     EXPECT_FALSE(listed.contains(database_.rolePassword())) << listed.toStdString();
+    // Nor in the server's log, should it log statements: their values are never written.
+    EXPECT_EQ(single(*ana, QStringLiteral("SHOW log_parameter_max_length")), QStringLiteral("0"));
+    EXPECT_EQ(single(*ana, QStringLiteral("SHOW log_parameter_max_length_on_error")), QStringLiteral("0"));
     EXPECT_EQ(single(*admin, QStringLiteral("SELECT count(*) FROM korva_server.role_password"
                                             " WHERE position(convert_to('%1', 'UTF8') IN salt || hash) > 0"
                                             "    OR name LIKE '%%1%'")
