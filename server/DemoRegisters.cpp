@@ -135,13 +135,9 @@ const RoleRecordText demoRole{"KORVA_USER", "8ae8cf2e12b11a6c6ce9f29bd23f78b3", 
 void loadRegisters(sqlite3* db)
 {
     sql::exec(db, QString::fromUtf8(shared::registers()));
-    sql::Statement role(db, QStringLiteral(
-        "INSERT OR REPLACE INTO server_role (name, salt, iterations, hash) VALUES (?1, ?2, ?3, ?4)"));
-    role.bind(1, QString::fromLatin1(shared::demoRole.name))
-        .bind(2, QString::fromLatin1(shared::demoRole.salt))
-        .bind(3, shared::demoRole.iterations)
-        .bind(4, QString::fromLatin1(shared::demoRole.hash));
-    role.run();
+    const shared::RoleRecordText& role = shared::demoRole;
+    storeRoleRecord(db, QString::fromLatin1(role.name), QString::fromLatin1(role.salt), role.iterations,
+                    QString::fromLatin1(role.hash));
 }
 
 void requireSession(sqlite3* db)

@@ -1,6 +1,7 @@
 #include "Server.h"
 
 #include "Authorizer.h"
+#include "DemoRegisters.h"
 #include "Functions.h"
 #include "RolePassword.h"
 #include "Session.h"
@@ -41,19 +42,22 @@ void setSetting(sqlite3* db, const QString& name, const QString& value)
     st.run();
 }
 
+void storeRoleRecord(sqlite3* db, const QString& roleName, const QString& saltHex, int iterations, const QString& hashHex)
+{
+    InternalScope internal(db);
+    sql::Statement st(db, QStringLiteral(
+        "INSERT OR REPLACE INTO server_role (name, salt, iterations, hash) VALUES (?1, ?2, ?3, ?4)"));
+    st.bind(1, roleName.trimmed().toUpper()).bind(2, saltHex).bind(3, iterations).bind(4, hashHex);
+    st.run();
+}
+
 void setRolePassword(sqlite3* db, const QString& roleName, const QString& password)
 {
     if (password.isEmpty())
         throw data::DatabaseError(QStringLiteral("A role password must not be empty"));
     const role::Record record = role::makeRecord(password);
-    InternalScope internal(db);
-    sql::Statement st(db, QStringLiteral(
-        "INSERT OR REPLACE INTO server_role (name, salt, iterations, hash) VALUES (?1, ?2, ?3, ?4)"));
-    st.bind(1, roleName.trimmed().toUpper())
-        .bind(2, QString::fromLatin1(record.salt.toHex()))
-        .bind(3, record.iterations)
-        .bind(4, QString::fromLatin1(record.hash.toHex()));
-    st.run();
+    storeRoleRecord(db, roleName, QString::fromLatin1(record.salt.toHex()), record.iterations,
+                    QString::fromLatin1(record.hash.toHex()));
 }
 
 } // namespace server

@@ -8,24 +8,12 @@
 
 namespace server::pg {
 
-namespace {
-
-void loadRole(Connection& c, const shared::RoleRecordText& role)
-{
-    c.query(QStringLiteral("INSERT INTO korva_server.role_password (name, salt, iterations, hash)"
-                           " VALUES ($1, decode($2, 'hex'), $3::integer, decode($4, 'hex'))"
-                           " ON CONFLICT (name) DO UPDATE SET salt = EXCLUDED.salt, iterations = EXCLUDED.iterations,"
-                           " hash = EXCLUDED.hash"),
-            {QString::fromLatin1(role.name), QString::fromLatin1(role.salt), QString::number(role.iterations),
-             QString::fromLatin1(role.hash)});
-}
-
-} // namespace
-
 void loadRegisters(Connection& c)
 {
     c.exec(fromSqliteText(QString::fromUtf8(shared::registers())));
-    loadRole(c, shared::demoRole);
+    const shared::RoleRecordText& role = shared::demoRole;
+    storeRoleRecord(c, QString::fromLatin1(role.name), QString::fromLatin1(role.salt), role.iterations,
+                    QString::fromLatin1(role.hash));
 }
 
 // Every ERP user logs in as the role of its name; the role holds no right of its own and
@@ -42,6 +30,10 @@ BEGIN
       EXECUTE format('CREATE ROLE %I LOGIN NOINHERIT', u.login);
     END IF;
     EXECUTE format('GRANT korva_user TO %I', u.login);
+    -- A server that logs statements writes their bound values too, the role's password among
+    -- them: never for these logins.
+    EXECUTE format('ALTER ROLE %I SET log_parameter_max_length = 0', u.login);
+    EXECUTE format('ALTER ROLE %I SET log_parameter_max_length_on_error = 0', u.login);
   END LOOP;
 END $$;
 )sql"));

@@ -60,11 +60,23 @@ $$;
 const char* triggers()
 {
     return R"sql(
+-- The rules' triggers run as the owner, before the row's policy is checked: a session that took
+-- the role without its password is refused here, so that no rule's message tells it anything.
+CREATE FUNCTION korva_server.require_enabled(table_name text) RETURNS void
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF NOT public.korva_role_enabled()
+     AND NOT (SELECT r.rolsuper OR r.rolbypassrls FROM pg_roles r WHERE r.rolname = session_user) THEN
+    RAISE EXCEPTION 'new row violates row-level security policy for table "%"', table_name USING ERRCODE = '42501';
+  END IF;
+END $$;
+
 -- Entry header: closed periods are immutable; the day's running number and the creating user
 -- are the server's; the items go with their entry.
 CREATE FUNCTION korva_server.lancamento_contabil_rules() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
+  PERFORM korva_server.require_enabled(TG_TABLE_NAME);
   IF TG_OP IN ('UPDATE', 'DELETE') THEN
     PERFORM korva_server.refuse_posting(OLD.id_lancamento_contabil, OLD.codigo_empresa, OLD.data, NULL);
   END IF;
@@ -113,6 +125,7 @@ CREATE TRIGGER lancamento_contabil_rules BEFORE INSERT OR UPDATE OR DELETE ON ko
 CREATE FUNCTION korva_server.item_lancamento_contabil_rules() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
+  PERFORM korva_server.require_enabled(TG_TABLE_NAME);
   IF TG_OP IN ('UPDATE', 'DELETE') THEN
     PERFORM korva_server.refuse_posting(OLD.id_lancamento_contabil, NULL, NULL, NULL);
   END IF;
@@ -132,6 +145,7 @@ CREATE TRIGGER item_lancamento_contabil_rules BEFORE INSERT OR UPDATE OR DELETE 
 CREATE FUNCTION korva_server.item_lancamento_contabil_branch() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
+  PERFORM korva_server.require_enabled(TG_TABLE_NAME);
   IF NEW.id_filial IS NOT NULL AND (
        SELECT count(*) FROM korva_fis.filial b, korva_fis.filial f, korva_fis.lancamento_contabil l
         WHERE b.id_filial = NEW.id_filial AND l.id_lancamento_contabil = NEW.id_lancamento_contabil

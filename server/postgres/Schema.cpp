@@ -1,3 +1,4 @@
+#include "DataSets.h"
 #include "PgServer.h"
 
 #include "PgConnection.h"
@@ -76,17 +77,23 @@ void setSetting(Connection& c, const QString& name, const QString& value)
             {name, value});
 }
 
+void storeRoleRecord(Connection& c, const QString& roleName, const QString& saltHex, int iterations,
+                     const QString& hashHex)
+{
+    c.query(QStringLiteral("INSERT INTO korva_server.role_password (name, salt, iterations, hash)"
+                           " VALUES ($1, decode($2, 'hex'), $3::integer, decode($4, 'hex'))"
+                           " ON CONFLICT (name) DO UPDATE SET salt = EXCLUDED.salt, iterations = EXCLUDED.iterations,"
+                           " hash = EXCLUDED.hash"),
+            {roleName.trimmed().toUpper(), saltHex, QString::number(iterations), hashHex});
+}
+
 void setRolePassword(Connection& c, const QString& roleName, const QString& password)
 {
     if (password.isEmpty())
         throw data::DatabaseError(QStringLiteral("A role password must not be empty"));
     const role::Record record = role::makeRecord(password);
-    c.query(QStringLiteral("INSERT INTO korva_server.role_password (name, salt, iterations, hash)"
-                           " VALUES ($1, decode($2, 'hex'), $3::integer, decode($4, 'hex'))"
-                           " ON CONFLICT (name) DO UPDATE SET salt = EXCLUDED.salt, iterations = EXCLUDED.iterations,"
-                           " hash = EXCLUDED.hash"),
-            {roleName.trimmed().toUpper(), QString::fromLatin1(record.salt.toHex()), QString::number(record.iterations),
-             QString::fromLatin1(record.hash.toHex())});
+    storeRoleRecord(c, roleName, QString::fromLatin1(record.salt.toHex()), record.iterations,
+                    QString::fromLatin1(record.hash.toHex()));
 }
 
 } // namespace server::pg

@@ -76,6 +76,12 @@ TEST_P(PostgresRole, TakingTheRoleWithoutThePasswordShowsAndWritesNothing)
     EXPECT_TRUE(run(*ana, QStringLiteral("INSERT INTO korva_fis.historico (id_historico, codigo_historico, descricao)"
                                          " VALUES (9, 900, 'x')"))
                     .contains(QStringLiteral("row-level security")));
+    // The posting rules tell nothing of the rows either (entry 12 lies in the closed January).
+    const QString refused = run(*ana, QStringLiteral(
+        "INSERT INTO korva_fis.item_lancamento_contabil (id_item_lancamento, id_lancamento_contabil, tipo,"
+        " codigo_conta_contabil, valor, origem_analitica) VALUES (900, 12, 'D', 102, 1, '.')"));
+    EXPECT_TRUE(refused.contains(QStringLiteral("row-level security"))) << refused.toStdString();
+    EXPECT_FALSE(refused.contains(QStringLiteral("CTB_ONLINE"))) << refused.toStdString();
     // The role's password given on another connection of the same login enables only that one.
     auto other = connect(QStringLiteral("ana"));
     ASSERT_EQ(run(*other, QStringLiteral("SELECT public.korva_set_role('korva_user', $1)"), {database_.rolePassword()}),
@@ -113,6 +119,9 @@ TEST_P(PostgresRole, ThePasswordAppearsInNoStatementTheServerListsNorInItsRecord
     const QString listed = single(*admin, QStringLiteral("SELECT query FROM pg_stat_activity WHERE pid = %1").arg(pid));
     EXPECT_TRUE(listed.contains(QStringLiteral("korva_set_role"))) << listed.toStdString();
     EXPECT_FALSE(listed.contains(database_.rolePassword())) << listed.toStdString();
+    // Nor in the server's log, should it log statements: their values are never written.
+    EXPECT_EQ(single(*ana, QStringLiteral("SHOW log_parameter_max_length")), QStringLiteral("0"));
+    EXPECT_EQ(single(*ana, QStringLiteral("SHOW log_parameter_max_length_on_error")), QStringLiteral("0"));
     EXPECT_EQ(single(*admin, QStringLiteral("SELECT count(*) FROM korva_server.role_password"
                                             " WHERE position(convert_to('%1', 'UTF8') IN salt || hash) > 0"
                                             "    OR name LIKE '%%1%'")
