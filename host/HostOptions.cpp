@@ -54,11 +54,17 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
                        "F_LancamentoDetalhePartidaDobrada (its double-entry dialog) or "
                        "F_ProcessarContabilizacaoInconsistencia (a pair booked into the closed January)."),
         QStringLiteral("name"));
+    const QCommandLineOption postgres(
+        QStringLiteral("postgres"),
+        QStringLiteral("Runs on a PostgreSQL server instead of a file: a libpq connection string (\"\" takes the "
+                       "PG* environment variables). The session's user is the connection's login role."),
+        QStringLiteral("conninfo"));
     const QCommandLineOption createDemo(QStringLiteral("create-demo"),
                                         QStringLiteral("Only creates a demo database at the file, with a fresh role "
                                                        "password in the settings file beside it, and ends."),
                                         QStringLiteral("file"));
-    parser.addOptions({help, db, user, language, company, plugin, modeless, screenshot, screenshotWindow, createDemo});
+    parser.addOptions({help, db, user, language, company, plugin, modeless, screenshot, screenshotWindow, createDemo,
+                       postgres});
 
     QStringList withProgram = arguments;
     withProgram.prepend(QStringLiteral("erp-host"));
@@ -79,6 +85,11 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
     o.demoDatabase = !parser.isSet(db);
     o.database = o.demoDatabase ? defaultDemoDatabase() : parser.value(db);
     o.user = parser.value(user).trimmed();
+    o.userGiven = parser.isSet(user);
+    o.postgres = parser.isSet(postgres);
+    o.conninfo = parser.value(postgres);
+    if (o.postgres && (parser.isSet(db) || parser.isSet(createDemo)))
+        throw HostError(QStringLiteral("--postgres runs on a server: --db and --create-demo name files"), 2);
     if (o.user.isEmpty())
         throw HostError(QStringLiteral("--user needs a name"), 2);
     bool ok = false;

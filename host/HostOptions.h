@@ -9,6 +9,9 @@ struct HostOptions {
     QString database;              // the database file
     bool demoDatabase = false;     // no --db given: the demo database, created when missing
     QString user;                  // the session's database user
+    bool userGiven = false;        // --user was on the command line
+    bool postgres = false;         // --postgres: a PostgreSQL server instead of a file
+    QString conninfo;              // its libpq connection string (empty: the PG* environment)
     int language = 1;              // 1 Portuguese, 2 Spanish, 3 English
     qint64 company = 1;            // the default company handed over to the plug-in
     QString plugin;                // path of liblancamento.so

@@ -31,6 +31,7 @@ Plugin::Plugin(const QString& path)
         DBSync = entryPoint<DBSyncFunction>(handle_, "DBSync", path);
         Ex_F_Lancamento = entryPoint<ExFLancamentoFunction>(handle_, "Ex_F_Lancamento", path);
         LibExit = entryPoint<LibExitFunction>(handle_, "LibExit", path);
+        DBSyncPostgres = reinterpret_cast<DBSyncFunction>(dlsym(handle_, "DBSyncPostgres"));
     } catch (...) {
         dlclose(handle_);
         throw;

@@ -15,6 +15,8 @@ public:
     Plugin& operator=(const Plugin&) = delete;
 
     DBSyncFunction DBSync = nullptr;
+    // The same for a PGconn*; null for a plug-in that predates the PostgreSQL form.
+    DBSyncFunction DBSyncPostgres = nullptr;
     ExFLancamentoFunction Ex_F_Lancamento = nullptr;
     LibExitFunction LibExit = nullptr;
 

@@ -7,6 +7,7 @@
 #include "HostDatabase.h"
 #include "HostError.h"
 #include "HostOptions.h"
+#include "PgHostDatabase.h"
 #include "Plugin.h"
 #include "WindowCapture.h"
 
@@ -74,20 +75,81 @@ int createDemo(const HostOptions& o)
 
 // The default company must be one of the database: the plug-in and the server take the code
 // handed over as it is.
-void requireCompany(const HostDatabase& db, const HostOptions& o)
+void requireCompany(const QList<qint64>& codes, const QString& database, const HostOptions& o)
 {
-    const QList<qint64> codes = companyCodes(db.handle());
     if (codes.contains(o.company))
         return;
     QStringList listed;
     for (const qint64 code : codes)
         listed << QString::number(code);
     throw HostError(QStringLiteral("unknown company %1 (companies of %2: %3)")
-                        .arg(QString::number(o.company), o.database, listed.join(QStringLiteral(", "))));
+                        .arg(QString::number(o.company), database, listed.join(QStringLiteral(", "))));
+}
+
+QList<QPair<QString, QString>> handOver(const HostOptions& o, const QString& server, const QString& user)
+{
+    return {
+        {QStringLiteral("SERVER NAME"), server},
+        {QStringLiteral("USER NAME"), user},
+        {QStringLiteral("LANGUAGE"), QString::number(o.language)},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(o.company)},
+    };
+}
+
+// Loads the plug-in, hands it the connection through `sync` and opens the browser; the
+// picture, when asked for, is taken on the way. Returns the run's status.
+int runPlugin(QApplication& app, const HostOptions& o, void* handle, bool postgres)
+{
+    int status = 0;
+    Plugin plugin(o.plugin);
+    if (postgres && !plugin.DBSyncPostgres)
+        throw HostError(QStringLiteral("the plug-in %1 cannot run on PostgreSQL (it has no DBSyncPostgres)").arg(o.plugin));
+    std::unique_ptr<WindowCapture> capture;
+    if (!o.screenshot.isEmpty())
+        capture = std::make_unique<WindowCapture>(o.screenshot, o.screenshotWindow);
+
+    if ((postgres ? plugin.DBSyncPostgres : plugin.DBSync)(0, handle, 0) != 0) {
+        plugin.LibExit();
+        throw HostError(QStringLiteral("the plug-in could not attach to the database (its reason is above)"));
+    }
+    plugin.Ex_F_Lancamento(0, !o.modeless);
+    if (o.modeless)
+        runUntilWindowsClose(app);
+    if (capture) {
+        if (capture->saved()) {
+            say(QStringLiteral("saved a picture of %1 to %2").arg(capture->windowName(), o.screenshot));
+        } else {
+            say(QStringLiteral("no window was captured"));
+            status = 1;
+        }
+    }
+    plugin.LibExit();
+    return status;
+}
+
+// On a PostgreSQL server the session's user is the login role; the role is enabled before the
+// ERP's tables can be read at all.
+int runPostgres(QApplication& app, const HostOptions& o)
+{
+    PgHostDatabase db(o.conninfo);
+    if (o.userGiven && o.user.toUpper() != db.user())
+        throw HostError(QStringLiteral("with --postgres the session's user is the connection's login role (%1), not %2")
+                            .arg(db.user(), o.user.toUpper()));
+    const QString password = qEnvironmentVariableIsSet(library::settings::rolePasswordVariable().toLatin1().constData())
+        ? library::settings::rolePassword()
+        : library::settings::rolePassword(QFileInfo(o.plugin).absolutePath());
+    db.logOn(static_cast<double>(o.company), password);
+    if (!db.hasUser(db.user()))
+        throw HostError(QStringLiteral("the login role %1 is no user of the ERP on %2").arg(db.user(), db.description()));
+    requireCompany(db.companyCodes(), db.description(), o);
+    db.writeHandOver(handOver(o, db.description(), db.user()));
+    return runPlugin(app, o, db.handle(), true);
 }
 
 int run(QApplication& app, const HostOptions& o)
 {
+    if (o.postgres)
+        return runPostgres(app, o);
     if (o.demoDatabase && !QFileInfo::exists(o.database)) {
         HostDatabase::createDemo(o.database);
         say(QStringLiteral("created the demo database %1").arg(o.database));
@@ -96,39 +158,11 @@ int run(QApplication& app, const HostOptions& o)
     if (!db.hasUser(o.user))
         throw HostError(QStringLiteral("unknown user %1 (users of %2: %3)")
                             .arg(o.user.toUpper(), o.database, db.users().join(QStringLiteral(", "))));
-    requireCompany(db, o);
+    requireCompany(companyCodes(db.handle()), o.database, o);
     db.logOn(o.user, static_cast<double>(o.company), rolePassword(o));
-    db.writeHandOver({
-        {QStringLiteral("SERVER NAME"), QFileInfo(o.database).absoluteFilePath()},
-        {QStringLiteral("USER NAME"), o.user.toUpper()},
-        {QStringLiteral("LANGUAGE"), QString::number(o.language)},
-        {QStringLiteral("DEFAULT COMPANY"), QString::number(o.company)},
-    });
+    db.writeHandOver(handOver(o, QFileInfo(o.database).absoluteFilePath(), o.user.toUpper()));
 
-    int status = 0;
-    {
-        Plugin plugin(o.plugin);
-        std::unique_ptr<WindowCapture> capture;
-        if (!o.screenshot.isEmpty())
-            capture = std::make_unique<WindowCapture>(o.screenshot, o.screenshotWindow);
-
-        if (plugin.DBSync(0, db.handle(), 0) != 0) {
-            plugin.LibExit();
-            throw HostError(QStringLiteral("the plug-in could not attach to the database (its reason is above)"));
-        }
-        plugin.Ex_F_Lancamento(0, !o.modeless);
-        if (o.modeless)
-            runUntilWindowsClose(app);
-        if (capture) {
-            if (capture->saved()) {
-                say(QStringLiteral("saved a picture of %1 to %2").arg(capture->windowName(), o.screenshot));
-            } else {
-                say(QStringLiteral("no window was captured"));
-                status = 1;
-            }
-        }
-        plugin.LibExit();
-    }
+    int status = runPlugin(app, o, db.handle(), false);
     if (!db.close()) {
         say(QStringLiteral("the plug-in left statements open on the host's connection"));
         status = 1;

@@ -1,4 +1,4 @@
-// The three functions the host calls. No exception may leave them: the host is C.
+// The functions the host calls. No exception may leave them: the host is C.
 
 #include "LancamentoPlugin.h"
 #include "LibraryEntry.h"
@@ -36,6 +36,19 @@ LANCAMENTO_EXPORT int DBSync(int32_t, void* connection, int32_t) noexcept
     return 1;
 }
 
+LANCAMENTO_EXPORT int DBSyncPostgres(int32_t, void* connection, int32_t) noexcept
+{
+    try {
+        library::dbSync(connection, library::Engine::Postgres);
+        return 0;
+    } catch (const std::exception& e) {
+        reportFailure("DBSyncPostgres", e.what());
+    } catch (...) {
+        reportFailure("DBSyncPostgres", "unknown error");
+    }
+    return 1;
+}
+
 LANCAMENTO_EXPORT void Ex_F_Lancamento(int32_t, bool modal) noexcept
 {
     // Without the host's application object there is neither a browser nor an error window to
@@ -65,5 +78,6 @@ LANCAMENTO_EXPORT void LibExit(void) noexcept
 
 // The exported functions have the types host programs call them through.
 [[maybe_unused]] constexpr DBSyncFunction kDBSyncType = &DBSync;
+[[maybe_unused]] constexpr DBSyncFunction kDBSyncPostgresType = &DBSyncPostgres;
 [[maybe_unused]] constexpr ExFLancamentoFunction kExFLancamentoType = &Ex_F_Lancamento;
 [[maybe_unused]] constexpr LibExitFunction kLibExitType = &LibExit;

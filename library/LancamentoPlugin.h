@@ -20,6 +20,11 @@ extern "C" {
  * The first and third arguments are not used. */
 typedef int (*DBSyncFunction)(int32_t unused1, void* connection, int32_t unused2);
 
+/* DBSyncPostgres has the same form and meaning for a host on a PostgreSQL server: `connection`
+ * is its open PGconn*, on which it ran the session start (public.korva_session_start), enabled
+ * the role and wrote the hand-over rows. A host on the embedded file calls DBSync; a plug-in
+ * without this export predates the PostgreSQL form (look it up with dlsym). */
+
 /* Opens a new journal browser, modal (returns when it closes) or modeless. The first
  * argument is not used. Errors are shown by the library's error window; a call made before
  * the host created its application object opens nothing and writes the reason to the

@@ -107,7 +107,7 @@ void loadHook()
         startUp();
 }
 
-void dbSync(void* connectionHandle)
+void dbSync(void* connectionHandle, Engine engine)
 {
     // A host that loaded the library before creating its application object, or loaded it
     // again after LibExit, gets its start-up here.
@@ -126,11 +126,11 @@ void dbSync(void* connectionHandle)
     dm.disconnect();
     if (!connectionHandle)
         throw data::DatabaseError(QStringLiteral("DBSync: no database connection handle"));
-    dm.adoptHandle(connectionHandle);
+    dm.adoptHandle(connectionHandle, engine);
     const QStringList params = LeParametrosSessao();
     dm.disconnect();
     dm.Database1->setParams(params);
-    dm.adoptHandle(connectionHandle);
+    dm.adoptHandle(connectionHandle, engine);
 
     bool ok = false;
     const int language = dm.Database1->paramValue(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);

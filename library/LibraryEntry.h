@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine.h"
+
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
@@ -28,9 +30,10 @@ bool isStartedUp();
 // host has not created its application object yet.
 void loadHook();
 
-// Adopts the host's connection, takes over the hand-over parameters and the language.
-// Throws on failure; the steps after the failing one do not run.
-void dbSync(void* connectionHandle);
+// Adopts the host's connection (a sqlite3* or a PGconn*, as `engine` says), takes over the
+// hand-over parameters and the language. Throws on failure; the steps after the failing one
+// do not run.
+void dbSync(void* connectionHandle, Engine engine = Engine::Sqlite);
 
 // Creates a new journal browser and shows it.
 void exFLancamento(bool modal);

@@ -6,6 +6,7 @@
 #include <data/DatabaseError.h>
 #include <data/Query.h>
 #include <lang/Localizer.h>
+#include <postgres/PgConnection.h>
 #include <sqlite/SqliteConnection.h>
 
 #include <sqlite3.h>
@@ -90,10 +91,13 @@ void TDataModule_Library::logOn(std::unique_ptr<data::DriverConnection> driver)
     Database1AfterConnect();
 }
 
-void TDataModule_Library::adoptHandle(void* handle)
+void TDataModule_Library::adoptHandle(void* handle, library::Engine engine)
 {
     disconnect();
-    Database1->adopt(handle, [](void* native) { return sqlite::adopt(static_cast<sqlite3*>(native)); });
+    if (engine == library::Engine::Postgres)
+        Database1->adopt(handle, [](void* native) { return postgres::adopt(static_cast<PGconn*>(native)); });
+    else
+        Database1->adopt(handle, [](void* native) { return sqlite::adopt(static_cast<sqlite3*>(native)); });
     adopted_ = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <data/Connection.h>
 #include <lang/Dispatcher.h>
+#include <library/Engine.h>
 
 #include <QObject>
 #include <QPointer>
@@ -36,8 +37,9 @@ public:
     // Opens Database1 on a connection the library logs on by itself, then runs the
     // after-connect step. The host's connection never comes this way: it is adopted.
     void logOn(std::unique_ptr<data::DriverConnection> driver);
-    // Adopts the host's native handle without logging on; the after-connect step does not run.
-    void adoptHandle(void* handle);
+    // Adopts the host's native handle (a sqlite3* or a PGconn*, as `engine` says) without
+    // logging on; the after-connect step does not run.
+    void adoptHandle(void* handle, library::Engine engine = library::Engine::Sqlite);
     // Lets go of the connection: an adopted handle is released and stays open for the host,
     // a connection of the library's own is closed.
     void disconnect();

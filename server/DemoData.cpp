@@ -2,15 +2,18 @@
 
 #include "DemoRegisters.h"
 #include "Session.h"
+#include "SharedSql.h"
 #include "Sql.h"
 
 namespace server {
 
-namespace {
+namespace shared {
 
 // Entries of March 2024 (and one of the closed January) showing every rule of the journal
 // screens; server/README.md tells who is who.
-const char* const demoEntries = R"sql(
+const char* demoEntries()
+{
+    return R"sql(
 INSERT INTO KORVA_FIS__LANCAMENTO_CONTABIL
   (ID_LANCAMENTO_CONTABIL, ID_HISTORICO, CODIGO_EMPRESA, DATA, DOCUMENTO, COMPLEMENTO, VALOR, ORIGEM, DATA_CRIACAO) VALUES
   (1, 1, 1, '2024-03-04 00:00:00', 'NF 1001', 'Compra de material de escritório', 1500, 0, '2024-03-04 09:10:00'),
@@ -60,16 +63,19 @@ UPDATE KORVA_FIS__LANCAMENTO_CONTABIL SET USUARIO_CRIACAO = 'BRUNO' WHERE ID_LAN
 UPDATE KORVA_FIS__LANCAMENTO_CONTABIL SET USUARIO_CRIACAO = 'INTEGRACAO' WHERE ORIGEM IN (5, 99);
 UPDATE KORVA_FIS__LANCAMENTO_CONTABIL SET USUARIO_ALTERACAO = 'ANA', DATA_ALTERACAO = '2024-03-05 10:30:00'
  WHERE ID_LANCAMENTO_CONTABIL = 2;
+)sql";
+}
 
-UPDATE oracle_sequence SET last_value = 13 WHERE name = 'korva_fis.sq_lancamento_contabil';
-UPDATE oracle_sequence SET last_value = 23 WHERE name = 'korva_fis.sq_item_lancamento_contabil';
-
--- Closed last: a closed period refuses every posting, the demo's own ones too.
+// Closed last: a closed period refuses every posting, the demo's own ones too.
+const char* demoClosedPeriods()
+{
+    return R"sql(
 INSERT INTO KORVA_FIS__PERIODO_CONTABIL_FECHADO (CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL) VALUES
   (1, '2024-01-01 00:00:00', '2024-01-31 00:00:00');
 )sql";
+}
 
-} // namespace
+} // namespace shared
 
 void loadDemo(sqlite3* db)
 {
@@ -77,7 +83,14 @@ void loadDemo(sqlite3* db)
     InternalScope internal(db);
     sql::Transaction transaction(db);
     loadRegisters(db);
-    sql::exec(db, QString::fromUtf8(demoEntries));
+    sql::exec(db, QString::fromUtf8(shared::demoEntries()));
+    sql::Statement sequence(db, QStringLiteral("UPDATE oracle_sequence SET last_value = ?2 WHERE name = ?1"));
+    for (const shared::SequencePosition& p : shared::demoSequences) {
+        sequence.reset();
+        sequence.bind(1, QString::fromLatin1(p.name)).bind(2, p.lastValue);
+        sequence.run();
+    }
+    sql::exec(db, QString::fromUtf8(shared::demoClosedPeriods()));
     transaction.commit();
 }
 

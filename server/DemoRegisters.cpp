@@ -1,15 +1,18 @@
 #include "DemoRegisters.h"
 
 #include "Session.h"
+#include "SharedSql.h"
 #include "Sql.h"
 
 #include "data/DatabaseError.h"
 
 namespace server {
 
-namespace {
+namespace shared {
 
-const char* const registers = R"sql(
+const char* registers()
+{
+    return R"sql(
 INSERT INTO KORVA_FIS__EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO) VALUES
   (1, 'Alfa Distribuidora Ltda', X'89504e470d0a1a0a0000000d49484452000000180000000c0802000000f752ea220000001c4944415478da63e052c92288ae2c10278818460d1a3568d4207c080028c733c00209a9d50000000049454e44ae426082'),
   (2, 'Beta Indústria S.A.', NULL),
@@ -120,17 +123,21 @@ INSERT INTO KORVA_FIN__COTACAO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES
 INSERT INTO KORVA__CONFIG_KORVA (ID_CONFIG, PLANO_CONTAS_UNIFICADO, TELA_ITEM_LANCAMENTO_CONTABIL, MOEDA_ESTRANGEIRA1) VALUES
   (1, 1, 'S', 2);
 
--- The demo's role password is documented in server/README.md; only its salted hash is kept.
-INSERT OR REPLACE INTO server_role (name, salt, iterations, hash) VALUES
-  ('KORVA_USER', '8ae8cf2e12b11a6c6ce9f29bd23f78b3', 20000,
-   '199301132feca40a7fdf35fed1f4684352efb4dc4d2805499965a886efb1c257');
 )sql";
+}
 
-} // namespace
+// The demo's role password is documented in server/README.md; only its salted hash is kept.
+const RoleRecordText demoRole{"KORVA_USER", "8ae8cf2e12b11a6c6ce9f29bd23f78b3", 20000,
+                              "199301132feca40a7fdf35fed1f4684352efb4dc4d2805499965a886efb1c257"};
+
+} // namespace shared
 
 void loadRegisters(sqlite3* db)
 {
-    sql::exec(db, QString::fromUtf8(registers));
+    sql::exec(db, QString::fromUtf8(shared::registers()));
+    const shared::RoleRecordText& role = shared::demoRole;
+    storeRoleRecord(db, QString::fromLatin1(role.name), QString::fromLatin1(role.salt), role.iterations,
+                    QString::fromLatin1(role.hash));
 }
 
 void requireSession(sqlite3* db)

@@ -1,36 +1,16 @@
 #include "Server.h"
 
 #include "Authorizer.h"
+#include "DemoRegisters.h"
 #include "Functions.h"
 #include "RolePassword.h"
 #include "Session.h"
+#include "SharedSql.h"
 #include "Sql.h"
 
 #include "data/DatabaseError.h"
 
 namespace server {
-
-namespace {
-
-// Per session, as the ERP keeps them: the host's hand-over rows and the inconsistencies of
-// a refused posting are seen and emptied by their own session only.
-const char* const sessionTables = R"sql(
-CREATE TEMP TABLE IF NOT EXISTS KORVA__KORVA_SESSION (
-  NAME VARCHAR2(100) NOT NULL,
-  C_VALUE VARCHAR2(2000),
-  N_VALUE NUMBER
-);
-CREATE TEMP TABLE IF NOT EXISTS KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO (
-  CODIGO_EMPRESA NUMBER(6),
-  DATA DATE,
-  CHAVE NUMBER(12),
-  ESPECIE VARCHAR2(40),
-  DOCUMENTO VARCHAR2(40),
-  DESCRICAO_ERRO VARCHAR2(4000)
-);
-)sql";
-
-} // namespace
 
 void install(sqlite3* db, const SessionOptions& options)
 {
@@ -48,7 +28,7 @@ void install(sqlite3* db, const SessionOptions& options)
     fn::registerErrorFunctions(db, session);
     {
         InternalScope internal(db);
-        sql::exec(db, QString::fromUtf8(sessionTables));
+        sql::exec(db, QString::fromUtf8(shared::sessionTables()));
     }
     // The functions keep the session alive as long as the connection; the check only reads it.
     installAuthorizer(db, session.get());
@@ -62,19 +42,22 @@ void setSetting(sqlite3* db, const QString& name, const QString& value)
     st.run();
 }
 
+void storeRoleRecord(sqlite3* db, const QString& roleName, const QString& saltHex, int iterations, const QString& hashHex)
+{
+    InternalScope internal(db);
+    sql::Statement st(db, QStringLiteral(
+        "INSERT OR REPLACE INTO server_role (name, salt, iterations, hash) VALUES (?1, ?2, ?3, ?4)"));
+    st.bind(1, roleName.trimmed().toUpper()).bind(2, saltHex).bind(3, iterations).bind(4, hashHex);
+    st.run();
+}
+
 void setRolePassword(sqlite3* db, const QString& roleName, const QString& password)
 {
     if (password.isEmpty())
         throw data::DatabaseError(QStringLiteral("A role password must not be empty"));
     const role::Record record = role::makeRecord(password);
-    InternalScope internal(db);
-    sql::Statement st(db, QStringLiteral(
-        "INSERT OR REPLACE INTO server_role (name, salt, iterations, hash) VALUES (?1, ?2, ?3, ?4)"));
-    st.bind(1, roleName.trimmed().toUpper())
-        .bind(2, QString::fromLatin1(record.salt.toHex()))
-        .bind(3, record.iterations)
-        .bind(4, QString::fromLatin1(record.hash.toHex()));
-    st.run();
+    storeRoleRecord(db, roleName, QString::fromLatin1(record.salt.toHex()), record.iterations,
+                    QString::fromLatin1(record.hash.toHex()));
 }
 
 } // namespace server

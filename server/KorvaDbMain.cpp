@@ -3,6 +3,8 @@
 #include "NewDatabase.h"
 #include "Server.h"
 #include "SqlCommand.h"
+#include "postgres/PgConnection.h"
+#include "postgres/PgServer.h"
 
 #include "data/DatabaseError.h"
 
@@ -25,6 +27,9 @@ void usage()
                "  korva-db volume FILE --entries N    create the schema and N generated entries\n"
                "  korva-db sql FILE STATEMENT [name=value ...] [--user USER] [--company N]\n"
                "                                      run one statement as the plug-in does\n"
+               "In place of FILE, --postgres CONNINFO builds on a PostgreSQL server: a libpq connection\n"
+               "string (\"dbname=erp\"; \"\" takes everything from the PG* environment) to an empty\n"
+               "database, as a superuser.\n"
                "The sql command enables the role with the password in KORVA_ROLE_PASSWORD.\n",
                stderr);
 }
@@ -32,6 +37,14 @@ void usage()
 void say(const QString& line)
 {
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+void progress(std::int64_t done, std::int64_t total)
+{
+    std::fprintf(stderr, "\rvolume: %lld of %lld entries", static_cast<long long>(done), static_cast<long long>(total));
+    if (done == total)
+        std::fputc('\n', stderr);
+    std::fflush(stderr);
 }
 
 int build(const QString& command, const QString& path, qint64 entries)
@@ -46,17 +59,30 @@ int build(const QString& command, const QString& path, qint64 entries)
         if (command == QLatin1String("demo")) {
             server::loadDemo(db);
         } else {
-            server::buildVolume(db, entries, [](std::int64_t done, std::int64_t total) {
-                std::fprintf(stderr, "\rvolume: %lld of %lld entries", static_cast<long long>(done),
-                             static_cast<long long>(total));
-                if (done == total)
-                    std::fputc('\n', stderr);
-                std::fflush(stderr);
-            });
+            server::buildVolume(db, entries, progress);
         }
     }
     file.publish();
     say(QStringLiteral("%1: %2 created in %3 s").arg(command, path).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+    return 0;
+}
+
+// The same data sets on a PostgreSQL server; the database must exist and be empty of the ERP.
+int buildOnServer(const QString& command, const QString& conninfo, qint64 entries)
+{
+    QElapsedTimer timer;
+    timer.start();
+    server::pg::Connection c(conninfo);
+    // One transaction: a build that fails leaves the database as it was.
+    server::pg::Transaction transaction(c);
+    server::pg::createSchema(c);
+    if (command == QLatin1String("demo"))
+        server::pg::loadDemo(c);
+    else if (command == QLatin1String("volume"))
+        server::pg::buildVolume(c, entries, progress);
+    transaction.commit();
+    const QString database = QString::fromUtf8(PQdb(c.handle()));
+    say(QStringLiteral("%1: database %2 created in %3 s").arg(command, database).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
     return 0;
 }
 
@@ -71,14 +97,24 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString command = args.takeFirst();
+    const bool onServer = args.first() == QLatin1String("--postgres");
+    if (onServer)
+        args.removeFirst();
+    if (args.isEmpty()) {
+        usage();
+        return 2;
+    }
     const QString path = args.takeFirst();
+    const auto buildWith = [&](qint64 entries) {
+        return onServer ? buildOnServer(command, path, entries) : build(command, path, entries);
+    };
     try {
         if (command == QLatin1String("init") || command == QLatin1String("demo")) {
             if (!args.isEmpty()) {
                 usage();
                 return 2;
             }
-            return build(command, path, 0);
+            return buildWith(0);
         }
         if (command == QLatin1String("volume")) {
             bool ok = false;
@@ -88,8 +124,10 @@ int main(int argc, char** argv)
                 say(QStringLiteral("korva-db: volume needs --entries N with 0 < N <= %1").arg(server::maxVolumeEntries));
                 return 2;
             }
-            return build(command, path, entries);
+            return buildWith(entries);
         }
+        if (command == QLatin1String("sql") && onServer)
+            return server::runSqlCommandOnServer(path, args);
         if (command == QLatin1String("sql"))
             return server::runSqlCommand(path, args);
         usage();

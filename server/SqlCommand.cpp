@@ -11,12 +11,17 @@
 #include "data/DatabaseError.h"
 #include "data/Query.h"
 #include "data/StatementText.h"
+#include "platform/postgres/PgConnection.h"
+#include "server/postgres/PgConnection.h"
 #include "sqlite/SqliteConnection.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <libpq-fe.h>
+
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace server {
@@ -135,18 +140,27 @@ struct Handle {
     ~Handle() { sqlite3_close_v2(db); }
 };
 
-// Enables the role with the password of the environment, checked for its shape first and
-// bound as a value, so that it appears in no statement text.
-void enableRole(sqlite3* db)
+// The role password of the environment, checked for its shape; empty when it is not set (the
+// ERP tables then stay closed).
+QString rolePassword()
 {
     const QString password = qEnvironmentVariable(rolePasswordVariable);
     if (password.isEmpty()) {
         std::fprintf(stderr, "korva-db: %s is not set: the ERP tables stay closed\n", rolePasswordVariable);
-        return;
+        return password;
     }
     if (!library::settings::isValidRolePassword(password))
         throw data::DatabaseError(QStringLiteral("%1 is not a role password: it must be 29 capital letters and digits")
                                       .arg(QLatin1String(rolePasswordVariable)));
+    return password;
+}
+
+// Enables the role with the password bound as a value, so that it appears in no statement text.
+void enableRole(sqlite3* db)
+{
+    const QString password = rolePassword();
+    if (password.isEmpty())
+        return;
     sql::Statement role(db, QStringLiteral("SELECT set_role('KORVA_USER', ?1)"));
     role.bind(1, password);
     role.run();
@@ -169,6 +183,32 @@ void printResult(data::Query& q, const QString& statement)
     }
 }
 
+// Runs the statement on a connection the data layer adopted; `refusal` tells why the engine
+// refused it, where it knows.
+void runStatement(data::Connection& connection, const Options& o, const std::function<QString()>& refusal)
+{
+    data::Query q;
+    q.setConnection(&connection);
+    q.setSql(o.statement);
+    for (const auto& [name, value] : o.bindings)
+        q.paramByName(name).setValue(typedValue(value));
+    refusal(); // whatever the connection's setup was refused is not this statement's
+    try {
+        printResult(q, o.statement);
+    } catch (const data::DatabaseError& e) {
+        // The engine only says "not authorized"; the server knows what was refused.
+        const QString why = refusal();
+        if (why.isEmpty())
+            throw;
+        throw data::DatabaseError(e.message(), e.engineText() + QStringLiteral("\nrefused: ") + why, e.engineCode());
+    }
+}
+
+struct Release {
+    data::Connection& c;
+    ~Release() { c.release(); }
+};
+
 int run(const QString& path, const Options& o)
 {
     Handle handle;
@@ -178,30 +218,42 @@ int run(const QString& path, const Options& o)
 
     data::Connection connection;
     connection.adopt(handle.db, [](void* h) { return sqlite::adopt(static_cast<sqlite3*>(h)); });
-    struct Release {
-        data::Connection& c;
-        ~Release() { c.release(); }
-    } release{connection};
+    Release release{connection};
+    runStatement(connection, o, [&] { return takeRefusal(handle.db); });
+    return 0;
+}
 
-    data::Query q;
-    q.setConnection(&connection);
-    q.setSql(o.statement);
-    for (const auto& [name, value] : o.bindings)
-        q.paramByName(name).setValue(typedValue(value));
-    takeRefusal(handle.db); // whatever the connection's setup was refused is not this statement's
-    try {
-        printResult(q, o.statement);
-    } catch (const data::DatabaseError& e) {
-        // The engine only says "not authorized"; the server knows what was refused.
-        const QString refusal = takeRefusal(handle.db);
-        if (refusal.isEmpty())
-            throw;
-        throw data::DatabaseError(e.message(), e.engineText() + QStringLiteral("\nrefused: ") + refusal, e.engineCode());
+// On a PostgreSQL server the session's user is the login: --user names the login to connect as.
+int runOnServer(const QString& conninfo, const Options& o, bool userGiven)
+{
+    QStringList keys;
+    QStringList values;
+    if (userGiven) {
+        keys << QStringLiteral("user");
+        values << o.user.trimmed().toLower();
     }
+    pg::Connection server(conninfo, keys, values);
+    const QString user = QString::fromUtf8(PQuser(server.handle()));
+    server.query(QStringLiteral("SELECT public.korva_session_start($1, $2)"), {user, QString::number(o.company)});
+    const QString password = rolePassword();
+    if (!password.isEmpty()) {
+        server.query(QStringLiteral("SELECT public.korva_set_role('korva_user', $1)"), {password});
+        server.exec(QStringLiteral("SET ROLE korva_user"));
+    }
+
+    data::Connection connection;
+    connection.adopt(server.handle(), [](void* h) { return postgres::adopt(static_cast<PGconn*>(h)); });
+    Release release{connection};
+    runStatement(connection, o, [] { return QString(); });
     return 0;
 }
 
 } // namespace
+
+int runSqlCommandOnServer(const QString& conninfo, const QStringList& args)
+{
+    return runOnServer(conninfo, parse(args), args.contains(QStringLiteral("--user")));
+}
 
 int runSqlCommand(const QString& path, const QStringList& args)
 {

@@ -11,4 +11,8 @@ namespace server {
 // "dd/mm/yyyy hh:mm:ss"). Returns the process exit code.
 int runSqlCommand(const QString& path, const QStringList& args);
 
+// The same on a PostgreSQL server (a libpq connection string): the session's user is the
+// login, --user the login to connect as; the role is enabled with the same password.
+int runSqlCommandOnServer(const QString& conninfo, const QStringList& args);
+
 } // namespace server

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "oracle/OracleErrors.h"
+
 #include "data/DatabaseError.h"
 
 #include <QString>
@@ -10,43 +12,9 @@ struct sqlite3_stmt;
 
 namespace sqlite {
 
-// The errors the driver raises where the server would raise its own: they carry the server's
-// number and wording, so that the error window's message lookup (which matches the server's
-// texts) finds them, and a developer reads what the production server would have said.
-enum class Ora {
-    UniqueViolated,          // (SCHEMA.NAME)
-    InconsistentTypes,       // expected type, got type
-    CannotInsertNull,        // ("SCHEMA"."TABLE"."COLUMN")
-    CannotUpdateToNull,      // ("SCHEMA"."TABLE"."COLUMN")
-    NumericOverflow,
-    SingleRowSubquery,
-    DivisorIsZero,
-    InvalidNumber,
-    DateFormatNotRecognized,
-    FormatEndsBeforeInput,
-    DateNotValidForMonth,
-    YearOutOfRange,
-    NotAValidMonth,
-    DayOutOfRange,
-    HourOutOf12,
-    HourOutOf24,
-    MinuteOutOfRange,
-    SecondOutOfRange,
-    AmPmRequired,
-    NonNumericCharacter,
-    LiteralDoesNotMatch,
-    SequenceDoesNotExist,
-    CheckViolated,           // (SCHEMA.NAME)
-    ParentKeyNotFound,       // (SCHEMA.NAME)
-    ChildRecordFound,        // (SCHEMA.NAME)
-};
-
-// "ORA-01476: divisor is equal to zero"; `args` fill the wording's places in order.
-QString oracleError(Ora error, const QStringList& args = {});
-
-// Throws std::invalid_argument with oracleError()'s text: the driver's functions turn it into
-// the engine error of the statement that called them.
-[[noreturn]] void raiseOracle(Ora error, const QStringList& args = {});
+using oracle::Ora;
+using oracle::oracleError;
+using oracle::raiseOracle;
 
 // "Statement failed: <label>", or, when another user kept the write lock for longer than the
 // busy timeout (nothing of the statement was done, and the same work can be tried again in a

@@ -3,7 +3,6 @@
 #include "data/Transaction.h"
 #include "data/UpdateSql.h"
 
-#include <sqlite3.h>
 
 #include <functional>
 #include <string>
@@ -65,13 +64,21 @@ protected:
     // APPLIED, in the order the statements ran.
     void recordApplyOrder()
     {
-        auto* db = static_cast<sqlite3*>(connection.driver().nativeHandle());
-        const char* triggers =
+        if (onPostgres()) {
+            execNative(QStringLiteral(
+                "CREATE TABLE APPLIED (SEQ serial PRIMARY KEY, WHAT text);"
+                "CREATE FUNCTION item_applied() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "INSERT INTO applied (what) VALUES (left(TG_OP, 1) || CASE TG_OP WHEN 'DELETE' THEN OLD.id "
+                "ELSE NEW.id END); RETURN NULL; END $$;"
+                "CREATE TRIGGER item_applied AFTER INSERT OR UPDATE OR DELETE ON item "
+                "FOR EACH ROW EXECUTE FUNCTION item_applied();"));
+            return;
+        }
+        execNative(QStringLiteral(
             "CREATE TABLE APPLIED (SEQ INTEGER PRIMARY KEY, WHAT TEXT);"
             "CREATE TRIGGER ITEM_I AFTER INSERT ON ITEM BEGIN INSERT INTO APPLIED (WHAT) VALUES ('I' || NEW.ID); END;"
             "CREATE TRIGGER ITEM_U AFTER UPDATE ON ITEM BEGIN INSERT INTO APPLIED (WHAT) VALUES ('U' || NEW.ID); END;"
-            "CREATE TRIGGER ITEM_D AFTER DELETE ON ITEM BEGIN INSERT INTO APPLIED (WHAT) VALUES ('D' || OLD.ID); END;";
-        ASSERT_EQ(sqlite3_exec(db, triggers, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            "CREATE TRIGGER ITEM_D AFTER DELETE ON ITEM BEGIN INSERT INTO APPLIED (WHAT) VALUES ('D' || OLD.ID); END;"));
     }
     std::string applied()
     {
@@ -87,7 +94,9 @@ protected:
     std::unique_ptr<Query> q;
 };
 
-TEST_F(CachedUpdates, ChangesApplyInTheOrderTheRowsWereFirstChanged)
+INSTANTIATE_ON_EACH_BACKEND(CachedUpdates);
+
+TEST_P(CachedUpdates, ChangesApplyInTheOrderTheRowsWereFirstChanged)
 {
     recordApplyOrder();
     change(3, QStringLiteral("tres"));
@@ -109,7 +118,7 @@ TEST_F(CachedUpdates, ChangesApplyInTheOrderTheRowsWereFirstChanged)
     EXPECT_EQ(table(), QStringLiteral("1:UM:10,5 3:TRES: 5:Cinco: 6:seis:"));
 }
 
-TEST_F(CachedUpdates, PostsStayInMemoryUntilAppliedThenReachTheDatabase)
+TEST_P(CachedUpdates, PostsStayInMemoryUntilAppliedThenReachTheDatabase)
 {
     const QString before = table();
     change(1, QStringLiteral("xyz"));
@@ -128,7 +137,7 @@ TEST_F(CachedUpdates, PostsStayInMemoryUntilAppliedThenReachTheDatabase)
               Value(std::int64_t{1}));
 }
 
-TEST_F(CachedUpdates, AModifiedKeyIsFoundByItsValueAsRead)
+TEST_P(CachedUpdates, AModifiedKeyIsFoundByItsValueAsRead)
 {
     q->first();
     q->edit();
@@ -138,7 +147,7 @@ TEST_F(CachedUpdates, AModifiedKeyIsFoundByItsValueAsRead)
     EXPECT_EQ(table(), QStringLiteral("2:def:20 3:: 10:abc:10,5"));
 }
 
-TEST_F(CachedUpdates, AStatementThatTouchesNotExactlyOneRowFailsWithUpdateFailed)
+TEST_P(CachedUpdates, AStatementThatTouchesNotExactlyOneRowFailsWithUpdateFailed)
 {
     struct Case {
         const char* name;
@@ -165,7 +174,7 @@ TEST_F(CachedUpdates, AStatementThatTouchesNotExactlyOneRowFailsWithUpdateFailed
     EXPECT_EQ(table(), QStringLiteral("1:abc:10,5 2:def:20 3::"));
 }
 
-TEST_F(CachedUpdates, AFailedApplyRolledBackCanBeRetriedWithTheUsersValues)
+TEST_P(CachedUpdates, AFailedApplyRolledBackCanBeRetriedWithTheUsersValues)
 {
     insertRow(4, QStringLiteral("qua"));
     change(1, QStringLiteral("um"));
@@ -190,7 +199,7 @@ TEST_F(CachedUpdates, AFailedApplyRolledBackCanBeRetriedWithTheUsersValues)
     EXPECT_FALSE(q->updatesPending());
 }
 
-TEST_F(CachedUpdates, ARollbackAfterASuccessfulApplyMakesTheChangesPendingAgain)
+TEST_P(CachedUpdates, ARollbackAfterASuccessfulApplyMakesTheChangesPendingAgain)
 {
     change(2, QStringLiteral("dois"));
     connection.startTransaction();
@@ -207,25 +216,28 @@ TEST_F(CachedUpdates, ARollbackAfterASuccessfulApplyMakesTheChangesPendingAgain)
 
 // The transaction of a save is rolled back without the program asking: every change applied in
 // it must be pending again with the user's values, and the save must not pass for done.
-TEST_F(CachedUpdates, ARollbackTheProgramDidNotAskForMakesTheAppliedChangesPendingAgain)
+TEST_P(CachedUpdates, ARollbackTheProgramDidNotAskForMakesTheAppliedChangesPendingAgain)
 {
     struct Case {
         const char* name;
         const char* beforeSave;   // run before the save's transaction
         const char* afterApply;   // run inside it, after the apply
     };
-    const Case cases[] = {
-        // No free page is left, so the wide row fails with a full database and the engine
-        // rolls the whole transaction back, the modify applied before it included.
-        {"the engine's own rollback on a full database", "PRAGMA max_page_count = 1", nullptr},
+    std::vector<Case> cases = {
         {"a ROLLBACK in a server block", nullptr, "BEGIN ROLLBACK; END;"},
     };
+    // No free page is left, so the wide row fails with a full database and the embedded engine
+    // rolls the whole transaction back, the modify applied before it included. The server
+    // engine never ends a transaction by itself short of losing the connection.
+    if (!onPostgres())
+        cases.push_back({"the engine's own rollback on a full database", "PRAGMA max_page_count = 1", nullptr});
     const QString wide(20000, QLatin1Char('w'));
     for (const Case& c : cases) {
-        connection.execute(QStringLiteral("DROP TABLE IF EXISTS NOTA"));
-        connection.execute(QStringLiteral("CREATE TABLE NOTA (ID NUMBER PRIMARY KEY, TEXTO VARCHAR2(30000))"));
+        execNative(QStringLiteral("DROP TABLE IF EXISTS NOTA"));
+        execNative(QStringLiteral("CREATE TABLE NOTA (ID NUMBER PRIMARY KEY, TEXTO VARCHAR2(30000))"));
         connection.execute(QStringLiteral("INSERT INTO NOTA VALUES (1, 'um')"));
-        connection.execute(QStringLiteral("VACUUM"));
+        if (!onPostgres())
+            execNative(QStringLiteral("VACUUM"));
         data::UpdateSql notes;
         notes.setInsertSql({QStringLiteral("INSERT INTO NOTA (ID, TEXTO) VALUES (:ID, :TEXTO)")});
         notes.setModifySql({QStringLiteral("UPDATE NOTA SET TEXTO = :TEXTO WHERE ID = :OLD_ID")});
@@ -246,7 +258,7 @@ TEST_F(CachedUpdates, ARollbackTheProgramDidNotAskForMakesTheAppliedChangesPendi
         };
 
         if (c.beforeSave)
-            connection.execute(QString::fromUtf8(c.beforeSave));
+            execNative(QString::fromUtf8(c.beforeSave));
         try {
             data::Transaction save(connection);
             n->applyUpdates();
@@ -261,7 +273,8 @@ TEST_F(CachedUpdates, ARollbackTheProgramDidNotAskForMakesTheAppliedChangesPendi
         EXPECT_EQ(notesInDatabase(), QStringLiteral("1:um:2")) << c.name;
         EXPECT_TRUE(n->updatesPending()) << c.name;
 
-        connection.execute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+        if (!onPostgres())
+            execNative(QStringLiteral("PRAGMA max_page_count = 1073741823"));
         data::Transaction retry(connection);
         n->applyUpdates();
         retry.commit();
@@ -273,7 +286,7 @@ TEST_F(CachedUpdates, ARollbackTheProgramDidNotAskForMakesTheAppliedChangesPendi
 
 // A record is changed again after its apply but before that apply's transaction ends, and the
 // transaction is then rolled back: the retry must start from what the database holds again.
-TEST_F(CachedUpdates, AChangeMadeAgainBeforeTheApplyRolledBackIsRetriedFromTheDatabasesValues)
+TEST_P(CachedUpdates, AChangeMadeAgainBeforeTheApplyRolledBackIsRetriedFromTheDatabasesValues)
 {
     struct Case {
         const char* name;
@@ -327,7 +340,7 @@ TEST_F(CachedUpdates, AChangeMadeAgainBeforeTheApplyRolledBackIsRetriedFromTheDa
     }
 }
 
-TEST_F(CachedUpdates, CancelRestoresEveryPendingChange)
+TEST_P(CachedUpdates, CancelRestoresEveryPendingChange)
 {
     change(1, QStringLiteral("mod"));
     q->setRecNo(2);
@@ -346,7 +359,7 @@ TEST_F(CachedUpdates, CancelRestoresEveryPendingChange)
     EXPECT_EQ(rows.join(QLatin1Char(' ')), QStringLiteral("1:abc:10,5 2:def:20 3::"));
 }
 
-TEST_F(CachedUpdates, CommitKeepsChangesNotYetApplied)
+TEST_P(CachedUpdates, CommitKeepsChangesNotYetApplied)
 {
     change(1, QStringLiteral("um"));
     q->applyUpdates();
@@ -359,7 +372,7 @@ TEST_F(CachedUpdates, CommitKeepsChangesNotYetApplied)
     EXPECT_EQ(table(), QStringLiteral("1:um:10,5 3::"));
 }
 
-TEST_F(CachedUpdates, InsertedThenDeletedNeverReachesTheDatabase)
+TEST_P(CachedUpdates, InsertedThenDeletedNeverReachesTheDatabase)
 {
     insertRow(6, QStringLiteral("seis"));
     q->deleteRecord();
@@ -368,7 +381,7 @@ TEST_F(CachedUpdates, InsertedThenDeletedNeverReachesTheDatabase)
     EXPECT_EQ(table(), QStringLiteral("1:abc:10,5 2:def:20 3::"));
 }
 
-TEST_F(CachedUpdates, WithoutCachedUpdatesPostAndDeleteWriteAtOnce)
+TEST_P(CachedUpdates, WithoutCachedUpdatesPostAndDeleteWriteAtOnce)
 {
     q->close();
     q->setCachedUpdates(false);

@@ -1,6 +1,7 @@
 #include "DataFixture.h"
 
 #include "data/Transaction.h"
+#include "sqlite/SqliteConnection.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,9 +16,10 @@ using data::Value;
 namespace datatest {
 namespace {
 
-using ConnectionTest = DataFixture;
+class ConnectionTest : public DataFixture {};
+INSTANTIATE_ON_EACH_BACKEND(ConnectionTest);
 
-TEST_F(ConnectionTest, AliasesAreFoundWithoutRegardToCase)
+TEST_P(ConnectionTest, AliasesAreFoundWithoutRegardToCase)
 {
     EXPECT_EQ(Connection::findByAlias(QStringLiteral("DATA_BASE")), &connection);
     EXPECT_EQ(Connection::findByAlias(QStringLiteral("Outro")), nullptr);
@@ -29,7 +31,7 @@ TEST_F(ConnectionTest, AliasesAreFoundWithoutRegardToCase)
     EXPECT_EQ(Connection::findByAlias(QStringLiteral("outro")), nullptr);
 }
 
-TEST_F(ConnectionTest, ParameterListIsKeyEqualsValue)
+TEST_P(ConnectionTest, ParameterListIsKeyEqualsValue)
 {
     connection.setParams({QStringLiteral("SERVER NAME=orcl"), QStringLiteral("LANGUAGE=2"), QStringLiteral("PASSWORD=a=b")});
     EXPECT_EQ(connection.paramValue(QStringLiteral("language")), QStringLiteral("2"));
@@ -39,7 +41,7 @@ TEST_F(ConnectionTest, ParameterListIsKeyEqualsValue)
     EXPECT_EQ(connection.paramValue(QStringLiteral("DEFAULT COMPANY")), QString());
 }
 
-TEST_F(ConnectionTest, TransactionStateIsTheEnginesOwn)
+TEST_P(ConnectionTest, TransactionStateIsTheEnginesOwn)
 {
     EXPECT_FALSE(connection.inTransaction());
     connection.startTransaction();
@@ -62,7 +64,7 @@ TEST_F(ConnectionTest, TransactionStateIsTheEnginesOwn)
     connection.rollback();
 }
 
-TEST_F(ConnectionTest, TransactionGuardRollsBackUnlessCommitted)
+TEST_P(ConnectionTest, TransactionGuardRollsBackUnlessCommitted)
 {
     {
         data::Transaction tx(connection);
@@ -83,7 +85,8 @@ TEST_F(ConnectionTest, TransactionGuardRollsBackUnlessCommitted)
     EXPECT_FALSE(connection.inTransaction());
 }
 
-TEST_F(ConnectionTest, WritingTransactionTakesTheWriteLockAtOnce)
+// The embedded engine's own locking and handles.
+TEST(ConnectionOnSqlite, WritingTransactionTakesTheWriteLockAtOnce)
 {
     const QString file = QDir::tempPath() + QStringLiteral("/data_tests_lock_%1.db").arg(QCoreApplication::applicationPid());
     QFile::remove(file);
@@ -115,7 +118,7 @@ TEST_F(ConnectionTest, WritingTransactionTakesTheWriteLockAtOnce)
     QFile::remove(file);
 }
 
-TEST_F(ConnectionTest, ReleaseHandsBackAnAdoptedHandleStillOpen)
+TEST(ConnectionOnSqlite, ReleaseHandsBackAnAdoptedHandleStillOpen)
 {
     sqlite3* handle = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &handle), SQLITE_OK);
@@ -141,7 +144,7 @@ TEST_F(ConnectionTest, ReleaseHandsBackAnAdoptedHandleStillOpen)
     sqlite3_close(handle);
 }
 
-TEST_F(ConnectionTest, CloseDatasetsClosesEveryOpenQuery)
+TEST_P(ConnectionTest, CloseDatasetsClosesEveryOpenQuery)
 {
     auto a = items();
     auto b = query(QStringLiteral("SELECT * FROM GRUPO"));

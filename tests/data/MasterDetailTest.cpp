@@ -39,7 +39,9 @@ protected:
     int detailOpens = 0;
 };
 
-TEST_F(MasterDetail, DetailFollowsTheMastersCurrentRecord)
+INSTANTIATE_ON_EACH_BACKEND(MasterDetail);
+
+TEST_P(MasterDetail, DetailFollowsTheMastersCurrentRecord)
 {
     master->open();
     detail->open();
@@ -64,7 +66,7 @@ TEST_F(MasterDetail, DetailFollowsTheMastersCurrentRecord)
     EXPECT_FALSE(detail->isActive());
 }
 
-TEST_F(MasterDetail, AClosedDetailStaysClosedWhenTheMasterMoves)
+TEST_P(MasterDetail, AClosedDetailStaysClosedWhenTheMasterMoves)
 {
     master->open();
     master->next();
@@ -73,7 +75,7 @@ TEST_F(MasterDetail, AClosedDetailStaysClosedWhenTheMasterMoves)
     EXPECT_EQ(detailIds(), QStringList{QStringLiteral("3")});
 }
 
-TEST_F(MasterDetail, DataSourceTellsStateScrollAndFieldChanges)
+TEST_P(MasterDetail, DataSourceTellsStateScrollAndFieldChanges)
 {
     int state = 0;
     int scroll = 0;
@@ -121,7 +123,7 @@ protected:
     }
 };
 
-TEST_F(MasterDetail, PostCollectsTextStillBeingTyped)
+TEST_P(MasterDetail, PostCollectsTextStillBeingTyped)
 {
     TypingControl control;
     control.setDataSource(&source);

@@ -15,9 +15,10 @@ using data::Value;
 namespace datatest {
 namespace {
 
-using QueryTest = DataFixture;
+class QueryTest : public DataFixture {};
+INSTANTIATE_ON_EACH_BACKEND(QueryTest);
 
-TEST_F(QueryTest, FieldsComeInStatementOrderAndAreFoundWithoutRegardToCase)
+TEST_P(QueryTest, FieldsComeInStatementOrderAndAreFoundWithoutRegardToCase)
 {
     auto q = items();
     q->open();
@@ -34,7 +35,7 @@ TEST_F(QueryTest, FieldsComeInStatementOrderAndAreFoundWithoutRegardToCase)
     }
 }
 
-TEST_F(QueryTest, FieldTypesComeFromTheDeclaredColumnsAlsoForAnEmptyResult)
+TEST_P(QueryTest, FieldTypesComeFromTheDeclaredColumnsAlsoForAnEmptyResult)
 {
     auto q = query(QStringLiteral("SELECT ID, HIST, VALOR, DATA, VALOR * 2 AS DOBRO FROM ITEM WHERE ID < 0"));
     q->open();
@@ -55,7 +56,7 @@ TEST_F(QueryTest, FieldTypesComeFromTheDeclaredColumnsAlsoForAnEmptyResult)
     EXPECT_EQ(withRows->field(1).type(), FieldType::Number);
 }
 
-TEST_F(QueryTest, ConversionsAndDisplayFormats)
+TEST_P(QueryTest, ConversionsAndDisplayFormats)
 {
     auto q = items();
     q->open();
@@ -85,7 +86,7 @@ TEST_F(QueryTest, ConversionsAndDisplayFormats)
     EXPECT_EQ(q->field(1).asText(), QString());
 }
 
-TEST_F(QueryTest, AssignedValuesTakeTheFieldsTypeAndWidth)
+TEST_P(QueryTest, AssignedValuesTakeTheFieldsTypeAndWidth)
 {
     auto q = items();
     q->open();
@@ -111,7 +112,7 @@ TEST_F(QueryTest, AssignedValuesTakeTheFieldsTypeAndWidth)
     EXPECT_THROW(dataField.setText(QStringLiteral("32/13/2024")), DatabaseError);
 }
 
-TEST_F(QueryTest, APaddedLiteralColumnKeepsItsWidthInMemory)
+TEST_P(QueryTest, APaddedLiteralColumnKeepsItsWidthInMemory)
 {
     // An in-memory table: the layout from a statement without rows, changes cached and never applied.
     auto q = query(QStringLiteral("SELECT '   ' conector, '          ' campo FROM DUAL WHERE 1 = 0"));
@@ -129,7 +130,7 @@ TEST_F(QueryTest, APaddedLiteralColumnKeepsItsWidthInMemory)
     EXPECT_TRUE(q->isEmpty());
 }
 
-TEST_F(QueryTest, AssigningInBrowseStateFailsAndDoesNotStartEditing)
+TEST_P(QueryTest, AssigningInBrowseStateFailsAndDoesNotStartEditing)
 {
     auto q = items();
     q->open();
@@ -141,7 +142,7 @@ TEST_F(QueryTest, AssigningInBrowseStateFailsAndDoesNotStartEditing)
     EXPECT_THROW(q->fieldByName(QStringLiteral("VALOR")), DatabaseError); // no fields while closed
 }
 
-TEST_F(QueryTest, NavigationAndLocate)
+TEST_P(QueryTest, NavigationAndLocate)
 {
     auto q = items();
     q->open();
@@ -221,7 +222,7 @@ struct EventLog {
 
 using Strings = std::vector<std::string>;
 
-TEST_F(QueryTest, EventsFireInTheOriginalOrder)
+TEST_P(QueryTest, EventsFireInTheOriginalOrder)
 {
     auto q = items();
     EventLog log(*q);
@@ -251,7 +252,7 @@ TEST_F(QueryTest, EventsFireInTheOriginalOrder)
     }
 }
 
-TEST_F(QueryTest, AThrowingBeforeEventStopsTheOperation)
+TEST_P(QueryTest, AThrowingBeforeEventStopsTheOperation)
 {
     auto q = items();
     q->open();
@@ -282,7 +283,7 @@ TEST_F(QueryTest, AThrowingBeforeEventStopsTheOperation)
     EXPECT_FALSE(q->isActive());
 }
 
-TEST_F(QueryTest, MovingTheCursorPostsAnEditAndDropsAnUntouchedInsert)
+TEST_P(QueryTest, MovingTheCursorPostsAnEditAndDropsAnUntouchedInsert)
 {
     auto q = items();
     q->open();
@@ -305,7 +306,7 @@ TEST_F(QueryTest, MovingTheCursorPostsAnEditAndDropsAnUntouchedInsert)
     EXPECT_EQ(q->field(0).asInteger(), 4);
 }
 
-TEST_F(QueryTest, OldValueIsTheValueAsReadAndAssignmentsAreTracked)
+TEST_P(QueryTest, OldValueIsTheValueAsReadAndAssignmentsAreTracked)
 {
     auto q = items();
     q->setCachedUpdates(true);
@@ -328,7 +329,7 @@ TEST_F(QueryTest, OldValueIsTheValueAsReadAndAssignmentsAreTracked)
     EXPECT_TRUE(q->field(2).oldValue().isNull());
 }
 
-TEST_F(QueryTest, ChangingTheStatementClosesTheQueryAndKeepsRemainingParameterValues)
+TEST_P(QueryTest, ChangingTheStatementClosesTheQueryAndKeepsRemainingParameterValues)
 {
     auto q = query(QStringLiteral("SELECT ID FROM ITEM WHERE GRUPO = :grupo AND ID >= :minimo"));
     q->paramByName(QStringLiteral("GRUPO")).setInteger(1);
@@ -347,7 +348,7 @@ TEST_F(QueryTest, ChangingTheStatementClosesTheQueryAndKeepsRemainingParameterVa
     EXPECT_EQ(q->sql().size(), 3);
 }
 
-TEST_F(QueryTest, ExecSqlReturnsRowsAffected)
+TEST_P(QueryTest, ExecSqlReturnsRowsAffected)
 {
     auto q = query(QStringLiteral("UPDATE ITEM SET VALOR = :v WHERE GRUPO = :g"));
     q->paramByName(QStringLiteral("v")).setNumber(1.25);
@@ -356,7 +357,7 @@ TEST_F(QueryTest, ExecSqlReturnsRowsAffected)
     EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(VALOR) FROM ITEM")), Value(2.5));
 }
 
-TEST_F(QueryTest, FailuresNameTheQueryAndTheStatementsFirstLine)
+TEST_P(QueryTest, FailuresNameTheQueryAndTheStatementsFirstLine)
 {
     auto q = query(QStringLiteral("SELECT NADA\nFROM ITEM"));
     try {
@@ -364,7 +365,9 @@ TEST_F(QueryTest, FailuresNameTheQueryAndTheStatementsFirstLine)
         FAIL() << "a bad statement opened";
     } catch (const DatabaseError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Error opening Q: SELECT NADA"));
-        EXPECT_TRUE(e.engineText().contains(QStringLiteral("no such column"))) << e.text().toStdString();
+        const QString engineWords = onPostgres() ? QStringLiteral("column \"nada\" does not exist")
+                                                 : QStringLiteral("no such column");
+        EXPECT_TRUE(e.engineText().contains(engineWords)) << e.text().toStdString();
     }
     EXPECT_FALSE(q->isActive());
 

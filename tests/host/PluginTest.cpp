@@ -4,6 +4,8 @@
 
 #include "LibraryTestSupport.h"
 
+#include "TestBackend.h"
+
 #include <library/LancamentoPlugin.h>
 #include <server/Server.h>
 
@@ -19,6 +21,7 @@
 #include <QToolButton>
 
 #include <dlfcn.h>
+#include <libpq-fe.h>
 
 #include <stdexcept>
 
@@ -165,10 +168,11 @@ TEST(PluginLoad, StartUpCreatesTheSharedInstancesWithoutTouchingTheDatabase)
     EXPECT_EQ(applicationWindow(), nullptr);
 }
 
-TEST(PluginLoad, ExportsOnlyItsThreeFunctions)
+TEST(PluginLoad, ExportsOnlyItsEntryPoints)
 {
     const PluginApi& api = plugin();
     EXPECT_NE(api.DBSync, nullptr);
+    EXPECT_NE(dlsym(api.handle, "DBSyncPostgres"), nullptr);
     EXPECT_NE(api.Ex_F_Lancamento, nullptr);
     EXPECT_NE(api.LibExit, nullptr);
     // The library's and the platform's own functions stay inside.
@@ -308,6 +312,75 @@ TEST_F(PluginTest, AFailureInsideEx_F_LancamentoGoesToTheErrorWindow)
     EXPECT_EQ(opened.window, u("F_Erro"));
     EXPECT_TRUE(opened.text.contains(u("clock_offset_seconds"))) << opened.text.toStdString();
     EXPECT_TRUE(browsers().isEmpty());
+}
+
+// A host on a PostgreSQL server: the login's connection with its session started and the role
+// enabled as erp-host does it, the hand-over rows written on it, handed over by DBSyncPostgres.
+class PluginOnServer : public testbackend::OnEachBackend {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_THROW(plugin());
+        conn = PQconnectdb(database.conninfo(u("ana")).toUtf8().constData());
+        ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+        const QByteArray password = libtest::rolePassword().toUtf8();
+        run("SELECT public.korva_session_start($1, $2)", {"ANA", "1"});
+        run("SELECT public.korva_set_role('korva_user', $1)", {password.constData()});
+        run("SET ROLE korva_user", {});
+    }
+    void TearDown() override
+    {
+        plugin().LibExit();
+        PQfinish(conn);
+    }
+    // Runs a statement with its values bound; the first column of its first row, if any.
+    QString run(const char* sql, const std::vector<const char*>& values)
+    {
+        PGresult* r = PQexecParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(r);
+        EXPECT_TRUE(status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) << sql << ": " << PQresultErrorMessage(r);
+        const QString first = PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+        PQclear(r);
+        return first;
+    }
+
+    testbackend::ScratchDatabase database{testbackend::Backend::Postgres,
+                                          testbackend::demoTemplate(libtest::rolePassword())};
+    PGconn* conn = nullptr;
+};
+
+std::vector<testbackend::Backend> postgresIfChosen()
+{
+    std::vector<testbackend::Backend> out;
+    for (testbackend::Backend b : testbackend::chosen())
+        if (b == testbackend::Backend::Postgres)
+            out.push_back(b);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, PluginOnServer, ::testing::ValuesIn(postgresIfChosen()), testbackend::Name());
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PluginOnServer);
+
+TEST_P(PluginOnServer, DBSyncPostgresTakesOverTheConnectionAndConsumesTheHandOverRows)
+{
+    const auto dbSyncPostgres = reinterpret_cast<DBSyncFunction>(dlsym(plugin().handle, "DBSyncPostgres"));
+    ASSERT_NE(dbSyncPostgres, nullptr);
+    const char* insert = "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ($1, $2, $3)";
+    run(insert, {"*BDE*SERVER NAME", "erp", "2"});
+    run(insert, {"*BDE*LANGUAGE", "3", "1"});
+    run(insert, {"HOST STATE", "kept", "0"});
+    ASSERT_EQ(dbSyncPostgres(0, conn, 0), 0);
+
+    EXPECT_EQ(dataModule("connectionParams").toStringList(), (QStringList{u("LANGUAGE=3"), u("SERVER NAME=erp")}));
+    EXPECT_EQ(dataModule("activeLanguage").toInt(), 3);
+    EXPECT_TRUE(dataModule("adopted").toBool());
+    plugin().LibExit();
+    // The host's connection is open, its own row kept, and the plug-in's statements gone with it.
+    EXPECT_EQ(PQstatus(conn), CONNECTION_OK);
+    EXPECT_EQ(run("SELECT string_agg(name, ',') FROM korva.korva_session", {}), u("HOST STATE"));
+    EXPECT_EQ(run("SELECT count(*) FROM pg_prepared_statements", {}), u("0"));
+    // No handle is refused.
+    EXPECT_NE(dbSyncPostgres(0, nullptr, 0), 0);
 }
 
 } // namespace

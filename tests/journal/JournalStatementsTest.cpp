@@ -62,16 +62,16 @@ struct EntryListCase {
     std::vector<qint64> entries; // in day-number order
 };
 
-class EntryList : public testing::TestWithParam<EntryListCase> {};
+class EntryList : public testbackend::CasesOnEachBackend<EntryListCase> {};
 
 TEST_P(EntryList, ListsTheEntriesOfBranchAndFilterWithTheirDifference)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
-    Bindings b = period(1, day(2024, 3, 1), day(2024, 3, 31), GetParam().branch);
-    b.emplace_back(QStringLiteral("FILTRO"), GetParam().filter);
+    Bindings b = period(1, day(2024, 3, 1), day(2024, 3, 31), param().branch);
+    b.emplace_back(QStringLiteral("FILTRO"), param().filter);
     const auto rows = s.rows(entries, b);
-    EXPECT_EQ(column(rows, 1), GetParam().entries);
+    EXPECT_EQ(column(rows, 1), param().entries);
 
     const QStringList names = s.fieldNames(entries, b);
     ASSERT_EQ(names.size(), 17);
@@ -86,9 +86,7 @@ TEST_P(EntryList, ListsTheEntriesOfBranchAndFilterWithTheirDifference)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Selector, EntryList,
-    testing::Values(EntryListCase{"allBranches", 0, 0, {1, 4, 7, 2, 5, 8, 3, 6, 13}},
+INSTANTIATE_CASES_ON_EACH_BACKEND(Selector, EntryList, testing::Values(EntryListCase{"allBranches", 0, 0, {1, 4, 7, 2, 5, 8, 3, 6, 13}},
                     // Entry 6 has no items: listed whatever branch is chosen.
                     EntryListCase{"headOffice", 1, 0, {1, 2, 5, 8, 3, 6, 13}},
                     EntryListCase{"firstBranch", 2, 0, {1, 7, 6}},
@@ -96,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EntryListCase{"branchWithoutItemsOfTheCompany", 4, 0, {6}},
                     EntryListCase{"typedHereOnly", 0, 1, {1, 7, 2, 8, 3, 6, 13}},
                     EntryListCase{"unbalancedOnly", 0, 2, {7, 3}},
-                    EntryListCase{"unbalancedOfHeadOffice", 1, 2, {3}}),
-    servertest::CaseName());
+                    EntryListCase{"unbalancedOfHeadOffice", 1, 2, {3}}));
 
 struct TotalsCase {
     const char* name;
@@ -107,13 +104,13 @@ struct TotalsCase {
     std::optional<double> credit, debit, difference;
 };
 
-class TotalsOfSelection : public testing::TestWithParam<TotalsCase> {};
+class TotalsOfSelection : public testbackend::CasesOnEachBackend<TotalsCase> {};
 
 TEST_P(TotalsOfSelection, AreTheSumsOfTheSelectedItemsOrNullWhenNoneQualifies)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
-    const auto& c = GetParam();
+    const auto& c = param();
     const auto rows = s.rows(totals, period(c.company, c.from, c.to, c.branch));
     ASSERT_EQ(rows.size(), 1u);
     const std::optional<double> expected[] = {c.credit, c.debit, c.difference};
@@ -125,18 +122,18 @@ TEST_P(TotalsOfSelection, AreTheSumsOfTheSelectedItemsOrNullWhenNoneQualifies)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Selector, TotalsOfSelection,
-    testing::Values(TotalsCase{"headOfficeItemsOnly", 1, day(2024, 3, 1), day(2024, 3, 31), 1, 3267.92, 1967.92, -1300},
+INSTANTIATE_CASES_ON_EACH_BACKEND(Selector, TotalsOfSelection, testing::Values(TotalsCase{"headOfficeItemsOnly", 1, day(2024, 3, 1), day(2024, 3, 31), 1, 3267.92, 1967.92, -1300},
                     TotalsCase{"firstBranch", 1, day(2024, 3, 1), day(2024, 3, 31), 2, 90, 1600, 1510},
                     TotalsCase{"affiliatedCompanysOwnBranch", 3, day(2024, 3, 1), day(2024, 3, 31), 4, 75.3, 75.3, 0},
                     TotalsCase{"periodWithoutItems", 1, day(2024, 2, 1), day(2024, 2, 29), 0, {}, {}, {}},
-                    TotalsCase{"branchWithoutItems", 2, day(2024, 3, 1), day(2024, 3, 31), 2, {}, {}, {}}),
-    servertest::CaseName());
+                    TotalsCase{"branchWithoutItems", 2, day(2024, 3, 1), day(2024, 3, 31), 2, {}, {}, {}}));
 
-TEST(EntryDifference, CreditsLessDebitsAndNullWithoutItems)
+class EntryDifference : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(EntryDifference);
+
+TEST_P(EntryDifference, CreditsLessDebitsAndNullWithoutItems)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     const auto of = [&](double entry) {
         return s.value(entryDifference, {{QStringLiteral("id_lancamento_contabil"), entry}});
@@ -146,9 +143,12 @@ TEST(EntryDifference, CreditsLessDebitsAndNullWithoutItems)
     EXPECT_DOUBLE_EQ(of(13).toNumber(), 0.0);
 }
 
-TEST(ItemList, NamesTheBranchByItsCompanyRecordAndKeepsItemsWithoutBranchOrCostObject)
+class ItemList : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(ItemList);
+
+TEST_P(ItemList, NamesTheBranchByItsCompanyRecordAndKeepsItemsWithoutBranchOrCostObject)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     const QStringList names = s.fieldNames(items, {{QStringLiteral("ID_LANCAMENTO_CONTABIL"), 1.0}});
     EXPECT_EQ(names.join(QLatin1Char('|')),
@@ -185,21 +185,19 @@ struct BranchListCase {
     QStringList rows; // ID_FILIAL:RAZAO_SOCIAL in list order
 };
 
-class BranchList : public testing::TestWithParam<BranchListCase> {};
+class BranchList : public testbackend::CasesOnEachBackend<BranchListCase> {};
 
 TEST_P(BranchList, OffersThePermittedBranchesAffiliatedFirstThenThePseudoBranches)
 {
-    DemoDatabase db;
-    Session s(db, QString::fromLatin1(GetParam().user));
+    DemoDatabase db(backend());
+    Session s(db, QString::fromLatin1(param().user));
     QStringList shown;
-    for (const Row& r : s.rows(branches, {{QStringLiteral("CODIGO_EMPRESA"), GetParam().company}}))
+    for (const Row& r : s.rows(branches, {{QStringLiteral("CODIGO_EMPRESA"), param().company}}))
         shown << QStringLiteral("%1:%2").arg(r.at(0).toInteger()).arg(r.at(4).toText());
-    EXPECT_EQ(shown, GetParam().rows);
+    EXPECT_EQ(shown, param().rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Companies, BranchList,
-    testing::Values(
+INSTANTIATE_CASES_ON_EACH_BACKEND(Companies, BranchList, testing::Values(
         BranchListCase{"ownerWithBranches", "ANA", 1,
                        {QStringLiteral("2:( 01) Alfa Distribuidora - Filial Campinas"),
                         QStringLiteral("3:( 02) Alfa Distribuidora - Filial Santos"), QStringLiteral("1:<Matriz>"),
@@ -214,12 +212,14 @@ INSTANTIATE_TEST_SUITE_P(
         BranchListCase{"anyCompany", "ANA", 0,
                        {QStringLiteral("2:( 01) Alfa Distribuidora - Filial Campinas"),
                         QStringLiteral("3:( 02) Alfa Distribuidora - Filial Santos"), QStringLiteral("1:<Matriz>"),
-                        QStringLiteral("0:<Todas>")}}),
-    servertest::CaseName());
+                        QStringLiteral("0:<Todas>")}}));
 
-TEST(CompanyList, LeavesOutTheRecordsOfOrdinaryBranches)
+class CompanyList : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(CompanyList);
+
+TEST_P(CompanyList, LeavesOutTheRecordsOfOrdinaryBranches)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     EXPECT_EQ(s.fieldNames(companies),
               (QStringList{QStringLiteral("Codigo Empresa"), QStringLiteral("EMPRESA"), QStringLiteral("Razão Social")}));
@@ -259,13 +259,13 @@ struct ItemPostCase {
     std::optional<qint64> accountKey, branchKey;
 };
 
-class ItemInsert : public testing::TestWithParam<ItemPostCase> {};
+class ItemInsert : public testbackend::CasesOnEachBackend<ItemPostCase> {};
 
 TEST_P(ItemInsert, TranslatesAccountAndBranchInTheEntrysCompanyGroup)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
-    const auto& c = GetParam();
+    const auto& c = param();
     ASSERT_EQ(s.exec(insertItem, item(900, c.entry, c.company, c.account, c.branch)), c.insertedRows);
     if (c.insertedRows == 0)
         return;
@@ -278,21 +278,21 @@ TEST_P(ItemInsert, TranslatesAccountAndBranchInTheEntrysCompanyGroup)
         EXPECT_TRUE(r.at(1).isNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, ItemInsert,
-    testing::Values(ItemPostCase{"ownChartAndBranch", 1, 1, 1101, 2.0, 1, 103, 2},
+INSTANTIATE_CASES_ON_EACH_BACKEND(Rules, ItemInsert, testing::Values(ItemPostCase{"ownChartAndBranch", 1, 1, 1101, 2.0, 1, 103, 2},
                     ItemPostCase{"headOffice", 1, 1, 1101, data::Value(), 1, 103, std::nullopt},
                     ItemPostCase{"unknownBranchIsHeadOffice", 1, 1, 1101, 9.0, 1, 103, std::nullopt},
                     ItemPostCase{"ownersAffiliatedBranch", 1, 1, 1101, 5.0, 1, 103, 3},
                     ItemPostCase{"affiliatedCompanyPostsInTheOwnersChart", 11, 3, 3103, 5.0, 1, 117, 3},
                     ItemPostCase{"otherCompanysChart", 9, 2, 1101, data::Value(), 1, 202, std::nullopt},
                     ItemPostCase{"accountOnlyInAnotherChart", 1, 1, 9901, data::Value(), 0, {}, {}},
-                    ItemPostCase{"companyMissing", 1, data::Value(), 1101, data::Value(), 0, {}, {}}),
-    servertest::CaseName());
+                    ItemPostCase{"companyMissing", 1, data::Value(), 1101, data::Value(), 0, {}, {}}));
 
-TEST(ItemModify, ChangesAccountAndBranchByCodeAndDeleteTakesTheRow)
+class ItemModify : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(ItemModify);
+
+TEST_P(ItemModify, ChangesAccountAndBranchByCodeAndDeleteTakesTheRow)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     const auto modified = [](double account) {
         Bindings b = item(2, 1, 1.0, account, 1.0);
@@ -313,9 +313,12 @@ TEST(ItemModify, ChangesAccountAndBranchByCodeAndDeleteTakesTheRow)
 
 // Gama, booked as branch 5 of Alfa, opens a branch of its own numbered 5: for Gama's entries the
 // code 5 now names two branches, and the database refuses to guess.
-TEST(ItemBranch, ACodeMatchingBothHalvesOfTheRuleIsRefused)
+class ItemBranch : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(ItemBranch);
+
+TEST_P(ItemBranch, ACodeMatchingBothHalvesOfTheRuleIsRefused)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     s.exec(QStringLiteral("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (13, 'Gama Serviços - Filial Recife')"));
     s.exec(QStringLiteral("INSERT INTO KORVA_FIS.FILIAL (ID_FILIAL, CODIGO_EMPRESA, CODIGO_EMPRESA_FILIAL, CODIGO_FILIAL, COLIGADA) "
@@ -354,9 +357,12 @@ void expectUpdateFailed(Session& s, data::Query& q, const QString& count)
 }
 
 // The browser's item dataset saving a new item through its cached updates, as the windows do.
-TEST(ItemApply, AnAccountOnlyInAnotherCompanysChartFailsTheApplyWithUpdateFailed)
+class ItemApply : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(ItemApply);
+
+TEST_P(ItemApply, AnAccountOnlyInAnotherCompanysChartFailsTheApplyWithUpdateFailed)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     data::Query q;
     q.setConnection(&s.connection());
@@ -400,9 +406,12 @@ Bindings entry(double key, double history, const QDateTime& date)
             {QStringLiteral("Valor"), 42.0}};
 }
 
-TEST(EntryUpdate, TheHistoryCodeBecomesItsKeyAndAnUnknownCodeWritesNothing)
+class EntryUpdate : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(EntryUpdate);
+
+TEST_P(EntryUpdate, TheHistoryCodeBecomesItsKeyAndAnUnknownCodeWritesNothing)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     const QString insert = text(lancamento::sql::insertEntry());
     const QString modify = text(lancamento::sql::modifyEntry());
@@ -442,9 +451,12 @@ TEST(EntryUpdate, TheHistoryCodeBecomesItsKeyAndAnUnknownCodeWritesNothing)
               0);
 }
 
-TEST(EntryApply, AnUnknownHistoryCodeFailsTheApplyWithUpdateFailed)
+class EntryApply : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(EntryApply);
+
+TEST_P(EntryApply, AnUnknownHistoryCodeFailsTheApplyWithUpdateFailed)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     data::Query q;
     q.setConnection(&s.connection());
@@ -480,26 +492,24 @@ struct LookupCase {
     std::optional<double> first; // the first column of the first row; none: no row
 };
 
-class Lookup : public testing::TestWithParam<LookupCase> {};
+class Lookup : public testbackend::CasesOnEachBackend<LookupCase> {};
 
 TEST_P(Lookup, AnswersWithTheFirstRowOrNone)
 {
-    DemoDatabase db;
-    Session s(db, QString::fromLatin1(GetParam().user));
-    const auto rows = s.rows(text(GetParam().statement()), GetParam().bindings);
-    if (!GetParam().first) {
+    DemoDatabase db(backend());
+    Session s(db, QString::fromLatin1(param().user));
+    const auto rows = s.rows(text(param().statement()), param().bindings);
+    if (!param().first) {
         EXPECT_TRUE(rows.empty());
         return;
     }
     ASSERT_FALSE(rows.empty());
-    EXPECT_DOUBLE_EQ(rows[0].at(0).toNumber(), *GetParam().first);
+    EXPECT_DOUBLE_EQ(rows[0].at(0).toNumber(), *param().first);
 }
 
 const QString codigoEmpresa = QStringLiteral("CODIGO_EMPRESA");
 
-INSTANTIATE_TEST_SUITE_P(
-    Browser, Lookup,
-    testing::Values(
+INSTANTIATE_CASES_ON_EACH_BACKEND(Browser, Lookup, testing::Values(
         LookupCase{"branchRecordSelectsItsOwner", "ANA", lancamento::sql::owningCompany, {{codigoEmpresa, 11.0}}, 1},
         LookupCase{"affiliatedCompanyIsItsOwn", "ANA", lancamento::sql::owningCompany, {{codigoEmpresa, 3.0}}, 3},
         LookupCase{"ordinaryCompanyIsItsOwn", "ANA", lancamento::sql::owningCompany, {{codigoEmpresa, 2.0}}, 2},
@@ -532,12 +542,14 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"companyOfASavedEntry", "ANA", lancamento::sql::entryCompany,
                    {{QStringLiteral("id_lancamento_contabil"), 11.0}}, 3},
         LookupCase{"entryNotSaved", "ANA", lancamento::sql::entryCompany,
-                   {{QStringLiteral("id_lancamento_contabil"), 900.0}}, {}}),
-    servertest::CaseName());
+                   {{QStringLiteral("id_lancamento_contabil"), 900.0}}, {}}));
 
-TEST(ItemChangeFlag, TheServerBlockClearsThePackageVariableAndCommits)
+class ItemChangeFlag : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(ItemChangeFlag);
+
+TEST_P(ItemChangeFlag, TheServerBlockClearsThePackageVariableAndCommits)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     const QString flag = QStringLiteral("SELECT korva_fis.pkg_lancamento_contabil.v_alteracao_item_lancamento V FROM DUAL");
     s.connection().startTransaction();
@@ -546,7 +558,7 @@ TEST(ItemChangeFlag, TheServerBlockClearsThePackageVariableAndCommits)
     s.exec(text(lancamento::sql::resetItemChangeFlag()));
     EXPECT_EQ(s.value(flag).toInteger(), 0);
     EXPECT_FALSE(s.connection().inTransaction()) << "the block's commit ends the transaction";
-    EXPECT_EQ(sqlite3_get_autocommit(s.handle()), 1);
+    EXPECT_FALSE(s.engineInTransaction());
 }
 
 } // namespace

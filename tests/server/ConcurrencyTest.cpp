@@ -28,15 +28,18 @@ qint64 count(Session& s, const QString& query)
     return s.value(query).toInteger();
 }
 
-TEST(SharedDatabase, TwoProcessesSavingEntriesAtOnceLoseNoStatementAndShareNoKey)
+class SharedDatabaseOnEachBackend : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(SharedDatabaseOnEachBackend);
+
+TEST_P(SharedDatabaseOnEachBackend, TwoProcessesSavingEntriesAtOnceLoseNoStatementAndShareNoKey)
 {
     constexpr int writers = 2; // as many as the machine has cores
-    DemoDatabase db;
+    DemoDatabase db(backend());
     std::unique_ptr<QProcess> processes[writers];
     for (auto& p : processes) {
         p = std::make_unique<QProcess>();
         p->start(QStringLiteral(CONCURRENT_WRITER_PATH),
-                 {db.path(), db.rolePassword(), QStringLiteral("1500")});
+                 {db.location(), db.rolePassword(), QStringLiteral("1500")});
     }
     for (auto& p : processes) {
         ASSERT_TRUE(p->waitForReadyRead(20000)) << p->readAllStandardError().toStdString();

@@ -2,7 +2,7 @@
 // the windows save them: the keys drawn from the server's sequences, then the entry and its
 // two items written in one transaction through the data layer and the driver.
 //
-//   server_concurrent_writer FILE ROLE_PASSWORD MILLISECONDS
+//   server_concurrent_writer FILE|postgres:CONNINFO ROLE_PASSWORD MILLISECONDS
 //
 // Prints "ready" once its session is open and waits for a line on standard input, so that
 // the writers start together; then saves entries for the given time, prints

@@ -23,18 +23,16 @@ struct MessageCase {
     const char* expected; // the exact message
 };
 
-class ErrorMessage : public testing::TestWithParam<MessageCase> {};
+class ErrorMessage : public testbackend::CasesOnEachBackend<MessageCase> {};
 
 TEST_P(ErrorMessage, TurnsTheErrorTextIntoTheUsersMessage)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
-    EXPECT_EQ(messageFor(s, QString::fromUtf8(GetParam().error)), QString::fromUtf8(GetParam().expected));
+    EXPECT_EQ(messageFor(s, QString::fromUtf8(param().error)), QString::fromUtf8(param().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, ErrorMessage,
-    testing::Values(
+INSTANTIATE_CASES_ON_EACH_BACKEND(Patterns, ErrorMessage, testing::Values(
         MessageCase{"updateFailed", "Update failed",
                     "O registro foi alterado ou excluído por outro usuário. Atualize a consulta e tente novamente."},
         MessageCase{"uniqueKeyOnASecondLine",
@@ -58,8 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"missingSequence", "Sequence KORVA_FIS.SQ_X não existe!", "Sequence KORVA_FIS.SQ_X não existe!"},
         MessageCase{"unknown", "something odd happened\nsecond line",
                     "Erro no banco de dados:\nsomething odd happened\nsecond line"},
-        MessageCase{"empty", "", "Erro não identificado no banco de dados."}),
-    servertest::CaseName());
+        MessageCase{"empty", "", "Erro não identificado no banco de dados."}));
 
 // Errors as the driver raises them on the demo database, in the server's words, each finds its
 // message, which names the field or key where the error names one.
@@ -70,25 +67,23 @@ struct DriverCase {
     const char* expected;  // the message the window shows
 };
 
-class DriverErrorMessage : public testing::TestWithParam<DriverCase> {};
+class DriverErrorMessage : public testbackend::CasesOnEachBackend<DriverCase> {};
 
 TEST_P(DriverErrorMessage, FindsTheUsersMessage)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     QString errorText;
     try {
-        s.exec(QString::fromUtf8(GetParam().statement));
+        s.exec(QString::fromUtf8(param().statement));
     } catch (const data::DatabaseError& e) {
         errorText = e.text();
     }
-    EXPECT_TRUE(errorText.endsWith(QLatin1Char('\n') + QString::fromUtf8(GetParam().technical))) << errorText.toStdString();
-    EXPECT_EQ(messageFor(s, errorText), QString::fromUtf8(GetParam().expected));
+    EXPECT_TRUE(errorText.endsWith(QLatin1Char('\n') + QString::fromUtf8(param().technical))) << errorText.toStdString();
+    EXPECT_EQ(messageFor(s, errorText), QString::fromUtf8(param().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Constraints, DriverErrorMessage,
-    testing::Values(
+INSTANTIATE_CASES_ON_EACH_BACKEND(Constraints, DriverErrorMessage, testing::Values(
         DriverCase{"missingValue",
                    "INSERT INTO KORVA_FIS.LANCAMENTO_CONTABIL (ID_LANCAMENTO_CONTABIL, CODIGO_EMPRESA, DATA) VALUES (900, 1, SYSDATE)",
                    "ORA-01400: cannot insert NULL into (\"KORVA_FIS\".\"LANCAMENTO_CONTABIL\".\"ID_HISTORICO\")",
@@ -113,7 +108,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "ORA-02292: integrity constraint (KORVA_FIS.HISTORICO) violated - child record found",
                    "O registro não pode ser excluído porque outros registros fazem referência a ele."},
         DriverCase{"invalidValue", "UPDATE KORVA_FIS.ITEM_LANCAMENTO_CONTABIL SET TIPO = 'X' WHERE ID_ITEM_LANCAMENTO = 1",
-                   "ORA-02290: check constraint (KORVA_FIS.ITEM_LANCAMENTO_CONTABIL) violated", "Valor inválido para o campo."}),
-    servertest::CaseName());
+                   "ORA-02290: check constraint (KORVA_FIS.ITEM_LANCAMENTO_CONTABIL) violated", "Valor inválido para o campo."}));
 
 } // namespace

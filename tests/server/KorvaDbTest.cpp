@@ -4,6 +4,8 @@
 #include "ServerTestSupport.h"
 
 #include "server/Server.h"
+#include "server/postgres/PgConnection.h"
+#include "server/postgres/PgServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -315,5 +317,93 @@ INSTANTIATE_TEST_SUITE_P(Signals, CutOff, testing::Values(SIGTERM, SIGINT, SIGKI
                          [](const testing::TestParamInfo<int>& i) {
                              return i.param == SIGKILL ? "killed" : i.param == SIGINT ? "interrupted" : "terminated";
                          });
+
+// korva-db on a PostgreSQL server: the same data sets into an empty database, refused on one
+// that holds them already, and `sql` as the login's session.
+std::vector<testbackend::Backend> onServer()
+{
+    std::vector<testbackend::Backend> chosen;
+    for (testbackend::Backend b : testbackend::chosen())
+        if (b == testbackend::Backend::Postgres)
+            chosen.push_back(b);
+    return chosen;
+}
+
+class OnServer : public testbackend::OnEachBackend {};
+
+QString sqlOutput(const QStringList& target, const QString& statement, const QString& password, const QString& user)
+{
+    const ToolRun r = korvaDb(QStringList{QStringLiteral("sql")} + target
+                                  + QStringList{statement, QStringLiteral("--user"), user},
+                              password);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return r.out;
+}
+
+TEST_P(OnServer, DemoBuildsOnceAndAnswersAsTheFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("demo.db"));
+    ASSERT_EQ(korvaDb({QStringLiteral("demo"), file}).exitCode, 0);
+    const testbackend::ScratchDatabase database(testbackend::Backend::Postgres);
+    const QStringList server{QStringLiteral("--postgres"), database.conninfo()};
+    const ToolRun built = korvaDb(QStringList{QStringLiteral("demo")} + server);
+    ASSERT_EQ(built.exitCode, 0) << built.err.toStdString();
+
+    const ToolRun again = korvaDb(QStringList{QStringLiteral("init")} + server);
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("holds the ERP's schemas already"))) << again.err.toStdString();
+
+    const QString password = takeOverRole(file);
+    {
+        server::pg::Connection admin(database.conninfo());
+        server::pg::setRolePassword(admin, QStringLiteral("KORVA_USER"), password);
+    }
+    const QString entries = QStringLiteral(
+        "SELECT L.ID_LANCAMENTO_CONTABIL, L.SEQUENCIAL_DIA, L.DATA, L.VALOR, L.USUARIO_CRIACAO, COUNT(I.ID_ITEM_LANCAMENTO) N,"
+        " USER U FROM KORVA_FIS.LANCAMENTO_CONTABIL L, KORVA_FIS.ITEM_LANCAMENTO_CONTABIL I"
+        " WHERE I.ID_LANCAMENTO_CONTABIL (+) = L.ID_LANCAMENTO_CONTABIL"
+        " GROUP BY L.ID_LANCAMENTO_CONTABIL, L.SEQUENCIAL_DIA, L.DATA, L.VALOR, L.USUARIO_CRIACAO ORDER BY 1");
+    const QString fromFile = sqlOutput({file}, entries, password, QStringLiteral("BRUNO"));
+    EXPECT_EQ(fromFile.count(QLatin1Char('\n')), 14) << fromFile.toStdString();
+    EXPECT_EQ(sqlOutput(server, entries, password, QStringLiteral("bruno")), fromFile);
+
+    // Without the password the login's session reaches no ERP table.
+    const ToolRun closed = korvaDb(QStringList{QStringLiteral("sql")} + server
+                                   + QStringList{QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.HISTORICO"),
+                                                 QStringLiteral("--user"), QStringLiteral("ana")});
+    EXPECT_EQ(closed.exitCode, 1);
+    EXPECT_FALSE(closed.out.contains(QLatin1Char('5')));
+}
+
+TEST_P(OnServer, VolumeHoldsTheFilesEntries)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("volume.db"));
+    ASSERT_EQ(korvaDb({QStringLiteral("volume"), file, QStringLiteral("--entries"), QStringLiteral("300")}).exitCode, 0);
+    const testbackend::ScratchDatabase database(testbackend::Backend::Postgres);
+    const QStringList server{QStringLiteral("--postgres"), database.conninfo()};
+    const ToolRun built = korvaDb(QStringList{QStringLiteral("volume")} + server
+                                  + QStringList{QStringLiteral("--entries"), QStringLiteral("300")});
+    ASSERT_EQ(built.exitCode, 0) << built.err.toStdString();
+
+    const QString password = takeOverRole(file);
+    {
+        server::pg::Connection admin(database.conninfo());
+        server::pg::setRolePassword(admin, QStringLiteral("KORVA_USER"), password);
+    }
+    for (const char* statement : {
+             "SELECT COUNT(*) N, SUM(VALOR) V, SUM(SEQUENCIAL_DIA * ID_LANCAMENTO_CONTABIL) S, MAX(DATA) D,"
+             " MIN(USUARIO_CRIACAO) U FROM KORVA_FIS.LANCAMENTO_CONTABIL",
+             "SELECT COUNT(*) N, SUM(VALOR) V, SUM(NVL(ID_FILIAL, 0) * ID_ITEM_LANCAMENTO) F,"
+             " SUM(NVL(CODIGO_ANALITICO, 0)) A, SUM(CODIGO_CONTA_CONTABIL) C FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL",
+             "SELECT KORVA_FIS.SQ_LANCAMENTO_CONTABIL.NEXTVAL E, KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL.NEXTVAL I FROM DUAL"}) {
+        const QString fromFile = sqlOutput({file}, QString::fromUtf8(statement), password, QStringLiteral("KORVA"));
+        EXPECT_EQ(sqlOutput(server, QString::fromUtf8(statement), password, QStringLiteral("korva")), fromFile) << statement;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OnServer, testing::ValuesIn(onServer()), testbackend::Name());
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(OnServer);
 
 } // namespace

@@ -44,13 +44,13 @@ struct DayNumberCase {
     qint64 expected;
 };
 
-class DayNumber : public testing::TestWithParam<DayNumberCase> {};
+class DayNumber : public testbackend::CasesOnEachBackend<DayNumberCase> {};
 
 TEST_P(DayNumber, ANewEntryTakesTheNextNumberOfItsCompanyAndDayAndTheSessionUser)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("bruno"));
-    const auto& c = GetParam();
+    const auto& c = param();
     ASSERT_EQ(s.exec(insertEntry, newEntry(100, c.company, day(2024, c.month, c.dayOfMonth))), 1);
     const Row row = s.rows(QStringLiteral(
         "SELECT SEQUENCIAL_DIA, USUARIO_CRIACAO FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 100")).at(0);
@@ -58,15 +58,16 @@ TEST_P(DayNumber, ANewEntryTakesTheNextNumberOfItsCompanyAndDayAndTheSessionUser
     EXPECT_EQ(row.at(1).toText(), QStringLiteral("BRUNO"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Days, DayNumber,
-                         testing::Values(DayNumberCase{"afterThreeOfTheDay", 1, 3, 4, 4},
+INSTANTIATE_CASES_ON_EACH_BACKEND(Days, DayNumber, testing::Values(DayNumberCase{"afterThreeOfTheDay", 1, 3, 4, 4},
                                          DayNumberCase{"otherCompanySameDay", 2, 3, 4, 2},
-                                         DayNumberCase{"emptyDay", 1, 3, 20, 1}),
-                         servertest::CaseName());
+                                         DayNumberCase{"emptyDay", 1, 3, 20, 1}));
 
-TEST(EntryUpdate, StampsTheAlteringUserAndRenumbersOnAnotherDay)
+class EntryUpdate : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(EntryUpdate);
+
+TEST_P(EntryUpdate, StampsTheAlteringUserAndRenumbersOnAnotherDay)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     Bindings moved = newEntry(3, 1, day(2024, 3, 6));
     moved.erase(moved.begin() + 4, moved.end()); // the update names none of the rest
@@ -79,9 +80,12 @@ TEST(EntryUpdate, StampsTheAlteringUserAndRenumbersOnAnotherDay)
     EXPECT_TRUE(row.at(2).toDateTime().isValid());
 }
 
-TEST(EntryDelete, TakesItsItemsInTheSameTransaction)
+class EntryDelete : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(EntryDelete);
+
+TEST_P(EntryDelete, TakesItsItemsInTheSameTransaction)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     const QString itemsOfEntry1 = QStringLiteral("ID_LANCAMENTO_CONTABIL = 1");
     ASSERT_EQ(count(s, QStringLiteral("KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"), itemsOfEntry1), 2);
@@ -106,28 +110,26 @@ struct RefusalCase {
     const char* fault;
 };
 
-class PostingControl : public testing::TestWithParam<RefusalCase> {};
+class PostingControl : public testbackend::CasesOnEachBackend<RefusalCase> {};
 
 TEST_P(PostingControl, RefusesWithCtbOnlineAndChangesNothing)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     const qint64 items = count(s, QStringLiteral("KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"), QStringLiteral("1 = 1"));
     const qint64 entries = count(s, QStringLiteral("KORVA_FIS.LANCAMENTO_CONTABIL"), QStringLiteral("1 = 1"));
     try {
-        GetParam().post(s);
+        param().post(s);
         FAIL() << "the posting was accepted";
     } catch (const data::DatabaseError& e) {
         EXPECT_TRUE(e.text().contains(QStringLiteral("CTB_ONLINE"))) << e.text().toStdString();
-        EXPECT_TRUE(e.text().contains(QString::fromUtf8(GetParam().fault))) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QString::fromUtf8(param().fault))) << e.text().toStdString();
     }
     EXPECT_EQ(count(s, QStringLiteral("KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"), QStringLiteral("1 = 1")), items);
     EXPECT_EQ(count(s, QStringLiteral("KORVA_FIS.LANCAMENTO_CONTABIL"), QStringLiteral("1 = 1")), entries);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, PostingControl,
-    testing::Values(
+INSTANTIATE_CASES_ON_EACH_BACKEND(Faults, PostingControl, testing::Values(
         RefusalCase{"itemIntoClosedPeriod", [](Session& s) { s.exec(insertItem, newItem(900, 12, 1, 1101)); },
                     "período contábil fechado de 01/01/2024 a 31/01/2024"},
         RefusalCase{"itemToParentAccount", [](Session& s) { s.exec(insertItem, newItem(900, 1, 1, 11)); },
@@ -149,21 +151,26 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "lançamento 6, data 31/01/2024"},
         RefusalCase{"newEntryInClosedPeriod", [](Session& s) { s.exec(insertEntry, newEntry(100, 1, day(2024, 1, 2))); },
-                    "período contábil fechado"}),
-    servertest::CaseName());
+                    "período contábil fechado"}));
 
-TEST(PostingControl, OtherCompaniesAndOpenDaysPostFreely)
+class PostingFreely : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(PostingFreely);
+
+TEST_P(PostingFreely, OtherCompaniesAndOpenDaysPostFreely)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     EXPECT_EQ(s.exec(insertEntry, newEntry(100, 2, day(2024, 1, 15))), 1); // January is closed for company 1 only
     EXPECT_EQ(s.exec(insertItem, newItem(900, 100, 2, 1101)), 1);
     EXPECT_EQ(s.exec(insertItem, newItem(901, 1, 1, 1101)), 1);
 }
 
-TEST(Inconsistencies, RecordedForTheRefusedPostingListedThenCleared)
+class Inconsistencies : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(Inconsistencies);
+
+TEST_P(Inconsistencies, RecordedForTheRefusedPostingListedThenCleared)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     Session other(db, QStringLiteral("BRUNO"));
     EXPECT_THROW(s.exec(insertItem, newItem(900, 12, 1, 11)), data::DatabaseError);
@@ -199,9 +206,12 @@ TEST(Inconsistencies, RecordedForTheRefusedPostingListedThenCleared)
     EXPECT_TRUE(s.rows(inconsistencies).empty());
 }
 
-TEST(PeriodTotals, SumTheCompanysItemsOfThePeriodExactly)
+class PeriodTotals : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(PeriodTotals);
+
+TEST_P(PeriodTotals, SumTheCompanysItemsOfThePeriodExactly)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     const QString totals = lancamento::sql::periodTotals().join(QLatin1Char('\n'));
     const Bindings march = {{QStringLiteral("DATA_INICIAL"), day(2024, 3, 1)},

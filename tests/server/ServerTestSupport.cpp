@@ -2,9 +2,15 @@
 
 #include "data/DatabaseError.h"
 #include "data/Query.h"
+#include "data/StatementText.h"
 #include "server/DatabaseFile.h"
 #include "server/Server.h"
+#include "postgres/PgConnection.h"
+#include "server/postgres/PgConnection.h"
+#include "server/postgres/PgServer.h"
 #include "sqlite/SqliteConnection.h"
+
+#include <libpq-fe.h>
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -84,21 +90,97 @@ const QString& demoTemplate()
 
 } // namespace
 
-DemoDatabase::DemoDatabase()
-    : path_(dir_.filePath(QStringLiteral("demo.db"))), password_(runPassword())
+DemoDatabase::DemoDatabase(Backend backend)
+    : backend_(backend), password_(runPassword())
 {
+    if (backend_ == Backend::Postgres) {
+        server_ = std::make_unique<testbackend::ScratchDatabase>(Backend::Postgres, testbackend::demoTemplate(password_));
+        return;
+    }
+    path_ = dir_.filePath(QStringLiteral("demo.db"));
     if (!QFile::copy(demoTemplate(), path_))
         throw std::runtime_error("cannot copy the demo database to " + path_.toStdString());
 }
 
-Session::Session(const DemoDatabase& database, const QString& user, std::optional<double> company, bool enableRole)
-    : Session(database.path(), database.rolePassword(), user, company, enableRole)
+void DemoDatabase::setSetting(Session& session, const QString& name, const QString& value) const
 {
+    if (backend_ == Backend::Postgres) {
+        server::pg::Connection admin(server_->conninfo());
+        server::pg::setSetting(admin, name, value);
+        return;
+    }
+    server::setSetting(session.handle(), name, value);
+}
+
+QString DemoDatabase::conninfo(const QString& user) const
+{
+    return server_->conninfo(user.trimmed().toLower());
+}
+
+Session::Session(const DemoDatabase& database, const QString& user, std::optional<double> company, bool enableRole)
+{
+    if (database.backend() != Backend::Postgres) {
+        db_ = openRaw(database.path());
+        start(database.rolePassword(), user, company, enableRole);
+        return;
+    }
+    startOnServer(database.conninfo(QString()), database.rolePassword(), user, company, enableRole);
+}
+
+void Session::startOnServer(const QString& conninfo, const QString& rolePassword, const QString& user,
+                            std::optional<double> company, bool enableRole)
+{
+    // The session's user is the login of its name; the server starts its session state. A
+    // user the ERP does not know still has a login here (the demo makes logins for its users).
+    const QString login = user.trimmed().toLower();
+    {
+        server::pg::Connection admin(conninfo);
+        if (admin.query(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1"), {login}).rows() == 0) {
+            try {
+                admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN NOINHERIT IN ROLE korva_user")
+                               .arg(data::quoteIdentifier(login)));
+            } catch (const data::DatabaseError&) {
+                // Another test process made it in the meantime.
+            }
+        }
+    }
+    connection_.open(postgres::connect(conninfo + QStringLiteral(" user=") + login));
+    auto* conn = static_cast<PGconn*>(connection_.driver().nativeHandle());
+    const QByteArray name = user.toUtf8();
+    const QByteArray code = company ? QByteArray::number(*company, 'f', 0) : QByteArray();
+    const char* values[] = {name.constData(), company ? code.constData() : nullptr};
+    PGresult* r = PQexecParams(conn, "SELECT public.korva_session_start($1, $2)", 2, nullptr, values, nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    const std::string message = PQresultErrorMessage(r);
+    PQclear(r);
+    if (!ok)
+        throw std::runtime_error("cannot start the session of " + user.toStdString() + ": " + message);
+    if (enableRole)
+        exec(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + rolePassword);
 }
 
 Session::Session(const QString& path, const QString& rolePassword, const QString& user, std::optional<double> company,
                  bool enableRole)
-    : db_(openRaw(path))
+{
+    if (path.startsWith(serverPrefix())) {
+        startOnServer(path.mid(serverPrefix().size()), rolePassword, user, company, enableRole);
+        return;
+    }
+    db_ = openRaw(path);
+    start(rolePassword, user, company, enableRole);
+}
+
+QString serverPrefix()
+{
+    return QStringLiteral("postgres:");
+}
+
+QString DemoDatabase::location() const
+{
+    return backend_ == Backend::Postgres ? serverPrefix() + conninfo(QString()) : path_;
+}
+
+void Session::start(const QString& rolePassword, const QString& user, std::optional<double> company, bool enableRole)
 {
     // A test's file need not survive a power cut.
     sqlite3_exec(db_, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
@@ -110,8 +192,19 @@ Session::Session(const QString& path, const QString& rolePassword, const QString
 
 Session::~Session()
 {
+    if (!db_) {
+        connection_.close();
+        return;
+    }
     connection_.release();
     sqlite3_close(db_);
+}
+
+bool Session::engineInTransaction()
+{
+    if (db_)
+        return sqlite3_get_autocommit(db_) == 0;
+    return PQtransactionStatus(static_cast<PGconn*>(connection_.driver().nativeHandle())) != PQTRANS_IDLE;
 }
 
 std::vector<Row> Session::rows(const QString& text, const Bindings& bindings)

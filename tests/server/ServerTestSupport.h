@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestBackend.h"
+
 #include "data/Connection.h"
 #include "data/Value.h"
 
@@ -10,37 +12,50 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-// A fresh demo database per test, and sessions on it opened the way the host opens them:
-// a raw connection with the server installed, adopted by the plug-in's data layer through the
-// SQLite driver, role enabled with the database's password.
+// A fresh demo database per test on the test's backend, and sessions on it opened the way the
+// host opens them: on SQLite a raw connection with the server installed, adopted by the
+// plug-in's data layer; on PostgreSQL a connection of the user's login with the session
+// started; the role enabled with the database's password.
 namespace servertest {
+
+using testbackend::Backend;
 
 using Row = std::vector<data::Value>;
 using Bindings = std::vector<std::pair<QString, data::Value>>;
 
 class DemoDatabase {
 public:
-    DemoDatabase();
-    const QString& path() const { return path_; }
+    explicit DemoDatabase(Backend backend = Backend::Sqlite);
+    Backend backend() const { return backend_; }
+    const QString& path() const { return path_; }   // SQLite: the file
+    QString conninfo(const QString& user) const;    // PostgreSQL: a connection string for the login
+    // Where another process's Session finds it: the file, or serverPrefix() + a connection string.
+    QString location() const;
+    // A server setting (clock_offset_seconds, ...), as the database's administrator sets it.
+    void setSetting(class Session& session, const QString& name, const QString& value) const;
     // Chosen at random for the run; the database keeps only its hash.
     const QString& rolePassword() const { return password_; }
 
 private:
+    Backend backend_;
     QTemporaryDir dir_;
     QString path_;
     QString password_;
+    std::unique_ptr<testbackend::ScratchDatabase> server_;
 };
 
 class Session {
 public:
     Session(const DemoDatabase& database, const QString& user, std::optional<double> company = 1.0,
             bool enableRole = true);
-    // On a database file of another process's test, with the role password it was given.
+    // On the database of another process's test (DemoDatabase::location()), with the role
+    // password it was given.
     Session(const QString& path, const QString& rolePassword, const QString& user, std::optional<double> company = 1.0,
             bool enableRole = true);
     ~Session();
@@ -53,15 +68,24 @@ public:
     std::int64_t exec(const QString& text, const Bindings& bindings = {});
     QStringList fieldNames(const QString& text, const Bindings& bindings = {});
 
-    sqlite3* handle() const { return db_; }
+    sqlite3* handle() const { return db_; } // SQLite only
+    // Whether the engine itself holds a transaction open, asked past the driver.
+    bool engineInTransaction();
     data::Connection& connection() { return connection_; }
 
 private:
+    void start(const QString& rolePassword, const QString& user, std::optional<double> company, bool enableRole);
+    void startOnServer(const QString& conninfo, const QString& rolePassword, const QString& user,
+                       std::optional<double> company, bool enableRole);
+
     sqlite3* db_ = nullptr;
     data::Connection connection_;
 };
 
 QString randomRolePassword();
+
+// What a database location on the server begins with ("postgres:dbname=...").
+QString serverPrefix();
 
 // Names the cases of a parameterised test after their `name` member.
 struct CaseName {

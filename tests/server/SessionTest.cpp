@@ -37,9 +37,12 @@ std::vector<qint64> column(const std::vector<Row>& rows)
 
 } // namespace
 
-TEST(SessionState, TwoConnectionsKeepTheirOwnCompanyUserCompaniesAndHandOverRows)
+class SessionState : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(SessionState);
+
+TEST_P(SessionState, TwoConnectionsKeepTheirOwnCompanyUserCompaniesAndHandOverRows)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session ana(db, QStringLiteral("ana"), 1.0);
     Session bruno(db, QStringLiteral("BRUNO"), 3.0);
 
@@ -61,18 +64,18 @@ TEST(SessionState, TwoConnectionsKeepTheirOwnCompanyUserCompaniesAndHandOverRows
     EXPECT_EQ(ana.rows(QStringLiteral("select * from korva.korva_session")).size(), 1u);
 }
 
-TEST(SessionState, CompanyIsNullUntilSetWhenTheOpenerGaveNone)
+TEST_P(SessionState, CompanyIsNullUntilSetWhenTheOpenerGaveNone)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"), std::nullopt);
     EXPECT_TRUE(s.value(getCompany).isNull());
     s.exec(setCompany, {{QStringLiteral("empresa"), 3.0}});
     EXPECT_EQ(s.value(getCompany).toInteger(), 3);
 }
 
-TEST(SessionState, ChangedItemsFlagIsPerSessionResetByTheHeaderBlockAndRaisedByItemChanges)
+TEST_P(SessionState, ChangedItemsFlagIsPerSessionResetByTheHeaderBlockAndRaisedByItemChanges)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session ana(db, QStringLiteral("ANA"));
     Session bruno(db, QStringLiteral("BRUNO"));
 
@@ -86,17 +89,17 @@ TEST(SessionState, ChangedItemsFlagIsPerSessionResetByTheHeaderBlockAndRaisedByI
     EXPECT_FALSE(ana.connection().inTransaction());
 }
 
-TEST(SessionState, AssigningAnUndeclaredPackageVariableFails)
+TEST_P(SessionState, AssigningAnUndeclaredPackageVariableFails)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     EXPECT_THROW(s.exec(QStringLiteral("begin korva_fis.pkg_lancamento_contabil.v_nao_existe ::= 1; end;")),
                  data::DatabaseError);
 }
 
-TEST(SessionState, NlsBlockRunsInTheSession)
+TEST_P(SessionState, NlsBlockRunsInTheSession)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     EXPECT_NO_THROW(s.exec(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;")));
 }
@@ -106,26 +109,27 @@ struct RightsCase {
     qint64 noInsert, noUpdate, noDelete;
 };
 
-class Rights : public testing::TestWithParam<RightsCase> {};
+class Rights : public testbackend::CasesOnEachBackend<RightsCase> {};
 
 TEST_P(Rights, DeniedRightsComeFromTheUsersRow)
 {
-    DemoDatabase db;
-    Session s(db, QString::fromLatin1(GetParam().name));
+    DemoDatabase db(backend());
+    Session s(db, QString::fromLatin1(param().name));
     const Row row = s.rows(rights).at(0);
-    EXPECT_EQ(row.at(0).toInteger(), GetParam().noInsert);
-    EXPECT_EQ(row.at(1).toInteger(), GetParam().noUpdate);
-    EXPECT_EQ(row.at(2).toInteger(), GetParam().noDelete);
+    EXPECT_EQ(row.at(0).toInteger(), param().noInsert);
+    EXPECT_EQ(row.at(1).toInteger(), param().noUpdate);
+    EXPECT_EQ(row.at(2).toInteger(), param().noDelete);
 }
 
-INSTANTIATE_TEST_SUITE_P(Users, Rights,
-                         testing::Values(RightsCase{"ANA", 0, 0, 0}, RightsCase{"CARLA", 1, 1, 1},
-                                         RightsCase{"NOBODY", 0, 0, 0}),
-                         servertest::CaseName());
+INSTANTIATE_CASES_ON_EACH_BACKEND(Users, Rights, testing::Values(RightsCase{"ANA", 0, 0, 0}, RightsCase{"CARLA", 1, 1, 1},
+                                         RightsCase{"NOBODY", 0, 0, 0}));
 
-TEST(Role, WithoutTheRoleTheErpTablesAreClosed)
+class Role : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(Role);
+
+TEST_P(Role, WithoutTheRoleTheErpTablesAreClosed)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"), 1.0, false);
     EXPECT_THROW(s.rows(QStringLiteral("select RAZAO_SOCIAL from KORVA_FIS.EMPRESA")), data::DatabaseError);
     EXPECT_THROW(s.exec(QStringLiteral("delete from KORVA_FIS.HISTORICO")), data::DatabaseError);
@@ -135,9 +139,9 @@ TEST(Role, WithoutTheRoleTheErpTablesAreClosed)
     EXPECT_EQ(s.rows(QStringLiteral("select RAZAO_SOCIAL from KORVA_FIS.EMPRESA")).size(), 5u);
 }
 
-TEST(Role, AWrongPasswordFailsWithoutShowingItAndGrantsNothing)
+TEST_P(Role, AWrongPasswordFailsWithoutShowingItAndGrantsNothing)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"), 1.0, false);
     const QString wrong = randomRolePassword();
     try {
@@ -153,14 +157,19 @@ TEST(Role, AWrongPasswordFailsWithoutShowingItAndGrantsNothing)
 }
 
 // However the statement wraps it, a password never reaches an error text.
-class PasswordInStatement : public testing::TestWithParam<const char*> {};
+struct Wrapping {
+    const char* name;
+    const char* statement;
+};
+
+class PasswordInStatement : public testbackend::CasesOnEachBackend<Wrapping> {};
 
 TEST_P(PasswordInStatement, NeverShowsInTheError)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"), 1.0, false);
     const QString wrong = QStringLiteral("W7K2M9X4Q8B3N6P1R5T0Y2U4I6O8A");
-    const QString statement = QString::fromUtf8(GetParam()).arg(wrong);
+    const QString statement = QString::fromUtf8(param().statement).arg(wrong);
     try {
         s.exec(statement);
         FAIL() << "the wrong password was accepted";
@@ -170,28 +179,36 @@ TEST_P(PasswordInStatement, NeverShowsInTheError)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Wrappings, PasswordInStatement,
-                         testing::Values("SET ROLE KORVA_USER IDENTIFIED BY %1",
-                                         "/* c */ SET ROLE KORVA_USER IDENTIFIED BY %1",
-                                         "-- c\nSET ROLE KORVA_USER IDENTIFIED BY %1",
-                                         "set role korva_user identified by %1",
-                                         "SET ROLE KORVA_USER IDENTIFIED\n  /* x */ BY\n%1",
-                                         "SET ROLE KORVA_USER IDENTIFIED BY \"%1\"",
-                                         "BEGIN SET ROLE KORVA_USER IDENTIFIED BY %1; END;",
-                                         "begin\n  set role korva_user identified by %1;\nend;"));
+INSTANTIATE_CASES_ON_EACH_BACKEND(Wrappings, PasswordInStatement,
+                                  testing::Values(Wrapping{"plain", "SET ROLE KORVA_USER IDENTIFIED BY %1"},
+                                                  Wrapping{"afterComment", "/* c */ SET ROLE KORVA_USER IDENTIFIED BY %1"},
+                                                  Wrapping{"afterLineComment", "-- c\nSET ROLE KORVA_USER IDENTIFIED BY %1"},
+                                                  Wrapping{"lowerCase", "set role korva_user identified by %1"},
+                                                  Wrapping{"commentInside", "SET ROLE KORVA_USER IDENTIFIED\n  /* x */ BY\n%1"},
+                                                  Wrapping{"quoted", "SET ROLE KORVA_USER IDENTIFIED BY \"%1\""},
+                                                  Wrapping{"inBlock", "BEGIN SET ROLE KORVA_USER IDENTIFIED BY %1; END;"},
+                                                  Wrapping{"inLowerBlock", "begin\n  set role korva_user identified by %1;\nend;"}));
 
-TEST(Role, TheServersOwnRecordsStayClosedWithTheRole)
+TEST_P(Role, TheServersOwnRecordsStayClosedWithTheRole)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
-    EXPECT_THROW(s.rows(QStringLiteral("select hash from server_role")), data::DatabaseError);
-    EXPECT_THROW(s.exec(QStringLiteral("update server_setting set value = '0'")), data::DatabaseError);
+    const bool server = backend() == Backend::Postgres;
+    EXPECT_THROW(s.rows(server ? QStringLiteral("select hash from korva_server.role_password")
+                               : QStringLiteral("select hash from server_role")),
+                 data::DatabaseError);
+    EXPECT_THROW(s.exec(server ? QStringLiteral("update korva_server.setting set value = '0'")
+                               : QStringLiteral("update server_setting set value = '0'")),
+                 data::DatabaseError);
     EXPECT_THROW(s.exec(QStringLiteral("drop table KORVA_FIS.HISTORICO")), data::DatabaseError);
 }
 
-TEST(ServerClock, SysdateFollowsTheMachineClockShiftedByTheDatabasesSetting)
+class ServerClock : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(ServerClock);
+
+TEST_P(ServerClock, SysdateFollowsTheMachineClockShiftedByTheDatabasesSetting)
 {
-    DemoDatabase db;
+    DemoDatabase db(backend());
     Session s(db, QStringLiteral("ANA"));
     const QString now = QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL");
     const auto secondsAway = [&] {
@@ -202,6 +219,6 @@ TEST(ServerClock, SysdateFollowsTheMachineClockShiftedByTheDatabasesSetting)
     };
     EXPECT_LE(std::abs(secondsAway()), 2);
 
-    server::setSetting(s.handle(), QStringLiteral("clock_offset_seconds"), QStringLiteral("-10800"));
+    db.setSetting(s, QStringLiteral("clock_offset_seconds"), QStringLiteral("-10800"));
     EXPECT_NEAR(static_cast<double>(secondsAway()), -10800.0, 2.0);
 }

@@ -1,31 +1,9 @@
 #include "SqliteFixture.h"
-
-#include <QFile>
-#include <QRegularExpression>
+#include "StatementCorpus.h"
 
 using namespace sqlitetest;
 
 namespace {
-
-QStringList corpus()
-{
-    QFile f(QStringLiteral(SQLITE_CORPUS_FILE));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList entries;
-    QString current;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-        if (line.trimmed() == QLatin1String("/")) {
-            entries.append(current);
-            current.clear();
-        } else if (!line.startsWith(QLatin1String("-- ")) || !current.isEmpty()) {
-            current += line + QLatin1Char('\n');
-        }
-    }
-    if (!current.trimmed().isEmpty())
-        entries.append(current);
-    return entries;
-}
 
 class Corpus : public SqliteTest {};
 
@@ -33,7 +11,7 @@ class Corpus : public SqliteTest {};
 // parameters) so that a function the translation calls cannot fail only at run time.
 TEST_F(Corpus, EveryProgramStatementTranslatesAndPrepares)
 {
-    const QStringList entries = corpus();
+    const QStringList entries = statementCorpus();
     ASSERT_GE(entries.size(), 60) << "corpus file missing or cut short";
     for (const QString& text : entries) {
         try {

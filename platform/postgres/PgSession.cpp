@@ -1,0 +1,288 @@
+#include "PgSession.h"
+
+#include "PgErrors.h"
+#include "PgValues.h"
+
+#include <cstring>
+#include <utility>
+
+namespace postgres {
+
+namespace {
+
+bool failed(const PGresult* r)
+{
+    const ExecStatusType s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    return s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK && s != PGRES_EMPTY_QUERY;
+}
+
+} // namespace
+
+Renumbered renumberParameters(const QByteArray& sql)
+{
+    Renumbered out;
+    out.sql.reserve(sql.size());
+    const char* p = sql.constData();
+    const char* end = p + sql.size();
+    auto copyQuoted = [&](char quote) {
+        out.sql += *p++;
+        while (p != end) {
+            const char c = *p++;
+            out.sql += c;
+            if (c == quote) {
+                if (p != end && *p == quote) {
+                    out.sql += *p++;
+                    continue;
+                }
+                return;
+            }
+        }
+    };
+    while (p != end) {
+        const char c = *p;
+        if (c == '\'' || c == '"') {
+            copyQuoted(c);
+        } else if (c == '-' && p + 1 != end && p[1] == '-') {
+            while (p != end && *p != '\n')
+                out.sql += *p++;
+        } else if (c == '/' && p + 1 != end && p[1] == '*') {
+            const char* close = std::strstr(p + 2, "*/");
+            const char* stop = close && close < end ? close + 2 : end;
+            out.sql.append(p, stop - p);
+            p = stop;
+        } else if (c == '$' && p + 1 != end && p[1] >= '0' && p[1] <= '9') {
+            int number = 0;
+            ++p;
+            while (p != end && *p >= '0' && *p <= '9')
+                number = number * 10 + (*p++ - '0');
+            int dense = 0;
+            while (dense < static_cast<int>(out.parameters.size()) && out.parameters[static_cast<size_t>(dense)] != number)
+                ++dense;
+            if (dense == static_cast<int>(out.parameters.size()))
+                out.parameters.push_back(number);
+            out.sql += '$';
+            out.sql += QByteArray::number(dense + 1);
+        } else {
+            out.sql += *p++;
+        }
+    }
+    return out;
+}
+
+Session::Session(PGconn* conn, bool owned) : conn_(conn), owned_(owned) {}
+
+Session::~Session()
+{
+    if (!owned_) {
+        // The owner keeps using the connection: the statements prepared for this driver go.
+        if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_INERROR) {
+            for (const auto& cached : std::as_const(statements_))
+                toDrop_.push_back(cached.prepared->name);
+            dropQueuedStatements();
+        }
+        return;
+    }
+    PQfinish(conn_);
+}
+
+std::shared_ptr<const Translation> Session::translation(const QString& oracleText)
+{
+    auto it = translations_.find(oracleText);
+    if (it != translations_.end()) {
+        translationOrder_.splice(translationOrder_.end(), translationOrder_, it->order);
+        return it->translation;
+    }
+    auto t = std::make_shared<const Translation>(translate(oracleText));
+    ++translated_;
+    const qsizetype chars = oracleText.size() + t->sql.size();
+    translationOrder_.push_back(oracleText);
+    translations_.insert(oracleText, {t, std::prev(translationOrder_.end()), chars});
+    translationChars_ += chars;
+    while (translations_.size() > kMaxTranslations
+           || (translationChars_ > kMaxTranslationChars && translations_.size() > 1)) {
+        const auto oldest = translations_.find(translationOrder_.front());
+        translationChars_ -= oldest->chars;
+        translations_.erase(oldest);
+        translationOrder_.pop_front();
+    }
+    return t;
+}
+
+std::shared_ptr<const Session::Prepared> Session::prepared(const QString& sql, const QString& label)
+{
+    auto it = statements_.find(sql);
+    if (it != statements_.end()) {
+        statementOrder_.splice(statementOrder_.end(), statementOrder_, it->order);
+        return it->prepared;
+    }
+    dropQueuedStatements();
+    auto p = std::make_shared<Prepared>();
+    Renumbered r = renumberParameters(sql.toUtf8());
+    p->sql = std::move(r.sql);
+    p->parameters = std::move(r.parameters);
+    p->name = "ora_" + QByteArray::number(++nameCounter_);
+    Result made(PQprepare(conn_, p->name.constData(), p->sql.constData(), static_cast<int>(p->parameters.size()),
+                          nullptr));
+    if (failed(made.get()))
+        throw statementError(made.get(), conn_, label, p->sql);
+    Result described(PQdescribePrepared(conn_, p->name.constData()));
+    if (failed(described.get()))
+        throw statementError(described.get(), conn_, label, p->sql);
+    const int fields = PQnfields(described.get());
+    for (int i = 0; i < fields; ++i) {
+        p->columnTypes.push_back(PQftype(described.get(), i));
+        data::ColumnInfo info;
+        // The engine names an unquoted column in lower case, Oracle in capitals; an alias
+        // written quoted in mixed case keeps its case.
+        info.name = QString::fromUtf8(PQfname(described.get(), i));
+        if (info.name == info.name.toLower())
+            info.name = info.name.toUpper();
+        info.size = textWidthOf(PQftype(described.get(), i), PQfmod(described.get(), i));
+        p->columns.push_back(info);
+    }
+    ++preparedCount_;
+    statementOrder_.push_back(sql);
+    statements_.insert(sql, {p, std::prev(statementOrder_.end())});
+    while (statements_.size() > kMaxPrepared) {
+        const auto oldest = statements_.find(statementOrder_.front());
+        toDrop_.push_back(oldest->prepared->name);
+        statements_.erase(oldest);
+        statementOrder_.pop_front();
+    }
+    return p;
+}
+
+void Session::dropQueuedStatements()
+{
+    // A failed transaction refuses every command but its end; the names wait for a later turn.
+    if (toDrop_.empty() || PQtransactionStatus(conn_) == PQTRANS_INERROR)
+        return;
+    for (const QByteArray& name : toDrop_)
+        Result(PQexec(conn_, ("DEALLOCATE " + name).constData()));
+    toDrop_.clear();
+}
+
+Result Session::exec(const char* sql, const QString& label)
+{
+    Result r(PQexec(conn_, sql));
+    if (failed(r.get())) {
+        const data::DatabaseError error = statementError(r.get(), conn_, label, QByteArray(sql));
+        noticeFailure(r.get());
+        throw error;
+    }
+    return r;
+}
+
+void Session::noticeFailure(const PGresult* r)
+{
+    unnamedKey_ = unnamedKeyOf(r);
+    noticeEnd(r);
+}
+
+Result Session::run(const Prepared& p, const std::vector<const char*>& values, const std::vector<int>& lengths,
+                    const std::vector<int>& formats, const QString& label)
+{
+    Result r(PQexecPrepared(conn_, p.name.constData(), static_cast<int>(values.size()), values.data(), lengths.data(),
+                            formats.data(), 0));
+    if (failed(r.get())) {
+        const data::DatabaseError error = statementError(r.get(), conn_, label, p.sql);
+        noticeFailure(r.get());
+        throw error;
+    }
+    noticeEnd(r.get());
+    return r;
+}
+
+bool Session::inTransaction() const
+{
+    switch (PQtransactionStatus(conn_)) {
+    case PQTRANS_INTRANS:
+    case PQTRANS_INERROR:
+    case PQTRANS_ACTIVE: return true;
+    default: return false;
+    }
+}
+
+void Session::noticeEnd(const PGresult* last)
+{
+    if (end_ != data::TransactionEnd::Open || inTransaction())
+        return;
+    const char* status = last && !failed(last) ? PQcmdStatus(const_cast<PGresult*>(last)) : nullptr;
+    end_ = status && std::strcmp(status, "COMMIT") == 0 ? data::TransactionEnd::Committed
+                                                         : data::TransactionEnd::RolledBack;
+}
+
+void Session::endTransaction(bool commit, const QString& label)
+{
+    const Result r = exec(commit ? "COMMIT" : "ROLLBACK", label);
+    noticeEnd(r.get());
+    if (commit && end_ == data::TransactionEnd::RolledBack)
+        throw data::DatabaseError(QStringLiteral("Statement failed: %1").arg(label),
+                                  QStringLiteral("The transaction had failed and was rolled back"));
+}
+
+std::optional<data::DatabaseError> Session::undoStatement(bool nested, const QString& label,
+                                                         const data::DatabaseError& e)
+{
+    if (nested && inTransaction()) {
+        try {
+            exec("ROLLBACK TO SAVEPOINT ora_statement", label);
+            exec("RELEASE SAVEPOINT ora_statement", label);
+        } catch (const data::DatabaseError&) {
+            // The transaction is beyond a savepoint's repair (the connection broke): its end
+            // has been noticed, and the statement's own error is the one to tell.
+            return std::nullopt;
+        }
+    }
+    return afterUndo(e);
+}
+
+std::optional<data::DatabaseError> Session::afterUndo(const data::DatabaseError& e)
+{
+    std::optional<data::DatabaseError> named;
+    if (const std::optional<UnnamedKey> key = std::exchange(unnamedKey_, std::nullopt);
+        key && PQtransactionStatus(conn_) != PQTRANS_INERROR) {
+        const QByteArray schema = key->schema.toUtf8();
+        const QByteArray constraint = key->constraint.toUtf8();
+        const char* values[] = {schema.constData(), constraint.constData()};
+        const Result r(PQexecParams(conn_,
+                                    "SELECT a.attname FROM pg_constraint c"
+                                    " JOIN pg_namespace n ON n.oid = c.connamespace"
+                                    " CROSS JOIN LATERAL unnest(c.conkey) WITH ORDINALITY k(attnum, ord)"
+                                    " JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.attnum"
+                                    " WHERE n.nspname = $1 AND c.conname = $2 ORDER BY k.ord",
+                                    2, nullptr, values, nullptr, nullptr, 0));
+        QStringList columns;
+        for (int i = 0; !failed(r.get()) && i < PQntuples(r.get()); ++i)
+            columns << QString::fromUtf8(PQgetvalue(r.get(), i, 0));
+        if (!columns.isEmpty())
+            named = data::DatabaseError(e.message(), unnamedKeyText(*key, columns), e.engineCode());
+    }
+    if (auto worse = keepPendingFaults(named ? *named : e))
+        return worse;
+    return named;
+}
+
+std::optional<data::DatabaseError> Session::keepPendingFaults(const data::DatabaseError& e)
+{
+    const QString text = e.engineText();
+    if (!text.contains(QLatin1String("CTB_ONLINE: ")))
+        return std::nullopt;
+    const QByteArray bytes = text.toUtf8();
+    const char* values[] = {bytes.constData()};
+    const Result r(PQexecParams(conn_, "SELECT public.korva_pending_faults($1)", 1, nullptr, values, nullptr, nullptr, 0));
+    if (!failed(r.get()))
+        return std::nullopt;
+    // The faults would be lost without a word: the user learns that the report misses them.
+    const data::DatabaseError why = statementError(r.get(), conn_, QStringLiteral("korva_pending_faults"), {});
+    return data::DatabaseError(e.message(),
+                               text + QStringLiteral("\nThe faults were not kept for the report: ") + why.engineText(),
+                               e.engineCode());
+}
+
+Session::CacheStats Session::cacheStats() const
+{
+    return {static_cast<int>(translations_.size()), static_cast<int>(statements_.size()), translated_, preparedCount_};
+}
+
+} // namespace postgres

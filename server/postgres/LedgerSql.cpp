@@ -1,0 +1,176 @@
+#include "ServerSql.h"
+
+namespace server::pg::text {
+
+const char* ledgerFunctions()
+{
+    return R"sql(
+-- 1 when the account has sub-accounts in its company's chart (classification "1.1" holds
+-- "1.1.01"), else 0; an unknown key has none. Classifications compare byte by byte whatever
+-- the database's collation.
+CREATE FUNCTION korva_server.has_children(account numeric) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  SELECT EXISTS (SELECT 1 FROM korva_fis.conta_contabil a, korva_fis.conta_contabil f
+                  WHERE a.codigo_conta_contabil = account AND f.codigo_empresa = a.codigo_empresa
+                    AND f.classificacao COLLATE "C" > (a.classificacao || '.') COLLATE "C"
+                    AND f.classificacao COLLATE "C" < (a.classificacao || '/') COLLATE "C")
+$$;
+
+CREATE FUNCTION korva_fis.pkg_conta_contabil__possui_filhos(account numeric) RETURNS numeric
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  SELECT CASE WHEN korva_server.has_children(account) THEN 1 ELSE 0 END::numeric
+$$;
+
+-- The branch number a new item of the company starts with, from the browser's branch list
+-- value (0 all branches, 1 head office, n >= 2 the branch whose key is n - 1): a chosen branch
+-- of the company gives its number; otherwise an affiliated company gives the number under
+-- which it is booked as a branch; otherwise 0, the head office.
+CREATE FUNCTION korva_fis.pkg_filial__empresa_filial(company numeric, selector numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  branch numeric;
+BEGIN
+  IF company IS NULL THEN
+    RETURN 0;
+  END IF;
+  IF selector >= 2 THEN
+    SELECT f.codigo_filial INTO branch FROM korva_fis.filial f
+     WHERE f.id_filial = selector - 1
+       AND (f.codigo_empresa = company OR (f.codigo_empresa_filial = company AND f.coligada = 1));
+    IF FOUND THEN
+      RETURN branch;
+    END IF;
+  END IF;
+  SELECT f.codigo_filial INTO branch FROM korva_fis.filial f
+   WHERE f.codigo_empresa_filial = company AND f.coligada = 1 ORDER BY f.id_filial LIMIT 1;
+  RETURN coalesce(branch, 0);
+END $$;
+
+-- The rate of a currency on a day: the last rate published on or before that day (none is
+-- published on weekends and holidays); NULL when there is none.
+CREATE FUNCTION korva_fin.valor_indice(currency numeric, day timestamp) RETURNS numeric
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  SELECT c.valor FROM korva_fin.cotacao_indice c
+   WHERE c.codigo_indice = currency AND c.data < date_trunc('day', day) + interval '1 day'
+   ORDER BY c.data DESC LIMIT 1
+$$;
+)sql";
+}
+
+const char* triggers()
+{
+    return R"sql(
+-- The rules' triggers run as the owner, before the row's policy is checked: a session that took
+-- the role without its password is refused here, so that no rule's message tells it anything.
+CREATE FUNCTION korva_server.require_enabled(table_name text) RETURNS void
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF NOT public.korva_role_enabled()
+     AND NOT (SELECT r.rolsuper OR r.rolbypassrls FROM pg_roles r WHERE r.rolname = session_user) THEN
+    RAISE EXCEPTION 'new row violates row-level security policy for table "%"', table_name USING ERRCODE = '42501';
+  END IF;
+END $$;
+
+-- Entry header: closed periods are immutable; the day's running number and the creating user
+-- are the server's; the items go with their entry.
+CREATE FUNCTION korva_server.lancamento_contabil_rules() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  PERFORM korva_server.require_enabled(TG_TABLE_NAME);
+  IF TG_OP IN ('UPDATE', 'DELETE') THEN
+    PERFORM korva_server.refuse_posting(OLD.id_lancamento_contabil, OLD.codigo_empresa, OLD.data, NULL);
+  END IF;
+  IF TG_OP IN ('INSERT', 'UPDATE') THEN
+    PERFORM korva_server.refuse_posting(NEW.id_lancamento_contabil, NEW.codigo_empresa, NEW.data, NULL);
+  END IF;
+  IF TG_OP = 'INSERT' THEN
+    NEW.usuario_criacao := public.ora_user();
+    IF NEW.sequencial_dia IS NULL THEN
+      NEW.sequencial_dia := korva_server.next_day_number(NEW.codigo_empresa, NEW.data, NEW.id_lancamento_contabil);
+    END IF;
+    RETURN NEW;
+  END IF;
+  IF TG_OP = 'UPDATE' THEN
+    IF NEW.codigo_empresa <> OLD.codigo_empresa OR date_trunc('day', NEW.data) <> date_trunc('day', OLD.data) THEN
+      NEW.sequencial_dia := korva_server.next_day_number(NEW.codigo_empresa, NEW.data, OLD.id_lancamento_contabil);
+    END IF;
+    RETURN NEW;
+  END IF;
+  DELETE FROM korva_fis.item_lancamento_contabil i WHERE i.id_lancamento_contabil = OLD.id_lancamento_contabil;
+  RETURN OLD;
+END $$;
+
+-- The next running number of the company's day. Two sessions booking the same company and
+-- day wait for each other here until the first one's transaction ends, so the second counts
+-- the first one's entry; the unique index refuses whatever would still repeat a number.
+CREATE FUNCTION korva_server.next_day_number(company numeric, day timestamp, entry numeric) RETURNS numeric
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  first timestamp := date_trunc('day', day);
+BEGIN
+  PERFORM pg_advisory_xact_lock(hashtext('korva_fis.lancamento_contabil.sequencial_dia'),
+                                hashtext(company::text || '@' || first::date::text));
+  RETURN (SELECT coalesce(max(d.sequencial_dia), 0) + 1 FROM korva_fis.lancamento_contabil d
+           WHERE d.codigo_empresa = company AND d.data >= first AND d.data < first + interval '1 day'
+             AND d.id_lancamento_contabil <> entry);
+END $$;
+
+CREATE UNIQUE INDEX lancamento_contabil_sequencial_dia
+  ON korva_fis.lancamento_contabil (codigo_empresa, (date_trunc('day', data)), sequencial_dia);
+
+CREATE TRIGGER lancamento_contabil_rules BEFORE INSERT OR UPDATE OR DELETE ON korva_fis.lancamento_contabil
+  FOR EACH ROW EXECUTE FUNCTION korva_server.lancamento_contabil_rules();
+
+-- Items: no posting into a closed period nor to an account that has sub-accounts.
+CREATE FUNCTION korva_server.item_lancamento_contabil_rules() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  PERFORM korva_server.require_enabled(TG_TABLE_NAME);
+  IF TG_OP IN ('UPDATE', 'DELETE') THEN
+    PERFORM korva_server.refuse_posting(OLD.id_lancamento_contabil, NULL, NULL, NULL);
+  END IF;
+  IF TG_OP = 'DELETE' THEN
+    RETURN OLD;
+  END IF;
+  PERFORM korva_server.refuse_posting(NEW.id_lancamento_contabil, NULL, NULL, NEW.codigo_conta_contabil);
+  RETURN NEW;
+END $$;
+
+CREATE TRIGGER item_lancamento_contabil_rules BEFORE INSERT OR UPDATE OR DELETE ON korva_fis.item_lancamento_contabil
+  FOR EACH ROW EXECUTE FUNCTION korva_server.item_lancamento_contabil_rules();
+
+-- A branch code must name one branch for the entry's company: its own branch of that number
+-- or the affiliated record the company is booked as. The windows resolve the code in a
+-- single-row subquery, which the server refuses when the code names two branches.
+CREATE FUNCTION korva_server.item_lancamento_contabil_branch() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  PERFORM korva_server.require_enabled(TG_TABLE_NAME);
+  IF NEW.id_filial IS NOT NULL AND (
+       SELECT count(*) FROM korva_fis.filial b, korva_fis.filial f, korva_fis.lancamento_contabil l
+        WHERE b.id_filial = NEW.id_filial AND l.id_lancamento_contabil = NEW.id_lancamento_contabil
+          AND f.codigo_filial = b.codigo_filial
+          AND (f.codigo_empresa = l.codigo_empresa OR (f.codigo_empresa_filial = l.codigo_empresa AND f.coligada = 1))) > 1
+  THEN
+    RAISE EXCEPTION 'ORA-01427: single-row subquery returns more than one row (the branch code names two branches of the entry''s company)';
+  END IF;
+  RETURN NEW;
+END $$;
+
+CREATE TRIGGER item_lancamento_contabil_branch BEFORE INSERT OR UPDATE OF id_filial ON korva_fis.item_lancamento_contabil
+  FOR EACH ROW EXECUTE FUNCTION korva_server.item_lancamento_contabil_branch();
+
+-- Every change of an item raises the package flag that the header's post resets.
+CREATE FUNCTION korva_server.item_lancamento_contabil_changed() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  PERFORM public.package_variable_set('korva_fis.pkg_lancamento_contabil.v_alteracao_item_lancamento', '1');
+  RETURN NULL;
+END $$;
+
+CREATE TRIGGER item_lancamento_contabil_changed AFTER INSERT OR UPDATE OR DELETE ON korva_fis.item_lancamento_contabil
+  FOR EACH ROW EXECUTE FUNCTION korva_server.item_lancamento_contabil_changed();
+)sql";
+}
+
+} // namespace server::pg::text

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "server/Server.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The substitute ERP database on a PostgreSQL server: the same tables, data sets and server
+// functions as the SQLite file (server/Server.h), the session state kept per connection by
+// the server itself. See server/README.md, "On a PostgreSQL server".
+namespace server::pg {
+
+class Connection;
+
+// Creates the ERP's schemas, tables, views, sequences, functions, triggers, row-level security
+// and the cluster roles korva_owner and korva_user in an empty database, in one transaction.
+// Needs a connection of a superuser; refuses a database that holds the ERP's schemas already.
+void createSchema(Connection& c);
+
+// Fills a fresh schema with the demo data set, with a login (NOINHERIT, a member of
+// korva_user) for every ERP user of it that has none.
+void loadDemo(Connection& c);
+
+// Fills a fresh schema with the demo's registers and `entries` deterministic journal entries,
+// the same as the SQLite form's for the same number.
+void buildVolume(Connection& c, std::int64_t entries, const Progress& progress = {});
+
+void setSetting(Connection& c, const QString& name, const QString& value);
+// Stores the role's password as a salted hash; the clear password is never kept.
+void setRolePassword(Connection& c, const QString& role, const QString& password);
+
+} // namespace server::pg

@@ -1,0 +1,133 @@
+// Several users posting into the same company and day at once: N = 1, 2, 4, 8 client
+// processes (server_concurrent_writer) save double entries, a header and its two items in one
+// transaction through the data layer, for a bounded time, on the embedded file and on the
+// PostgreSQL server (the engines LANCAMENTO_TEST_BACKENDS names; the server of the PG*
+// environment). Run:
+//   bench_posting --benchmark_counters_tabular=true
+// "entries_per_s" is the rate of all clients together, "per_client" one client's. Before a
+// rate counts the database must hold every entry the clients reported and its two items, no
+// key or day number twice, the day numbered 1..n, and every entry balanced; the benchmark
+// fails otherwise.
+
+#include "ServerTestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace servertest;
+
+namespace {
+
+constexpr int kMilliseconds = 2000;
+
+struct Outcome {
+    qint64 saved = 0;
+    double seconds = 0;
+};
+
+// Starts the clients together and waits for their reports.
+Outcome post(const DemoDatabase& db, int clients)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int i = 0; i < clients; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(CONCURRENT_WRITER_PATH),
+                 {db.location(), db.rolePassword(), QString::number(kMilliseconds)});
+        processes.push_back(std::move(p));
+    }
+    for (auto& p : processes)
+        if (!p->waitForReadyRead(60000) || p->readLine().trimmed() != "ready")
+            throw std::runtime_error("a client did not start: " + p->readAllStandardError().toStdString());
+    QElapsedTimer timer;
+    timer.start();
+    for (auto& p : processes)
+        p->write("go\n");
+    for (auto& p : processes)
+        if (!p->waitForBytesWritten(5000))
+            throw std::runtime_error("a client could not be started");
+    Outcome o;
+    for (auto& p : processes) {
+        if (!p->waitForFinished(kMilliseconds + 60000)) {
+            p->kill();
+            throw std::runtime_error("a client did not end");
+        }
+        const QStringList words = QString::fromUtf8(p->readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+        if (p->exitCode() != 0 || words.size() != 4)
+            throw std::runtime_error("a client failed: " + p->readAllStandardError().left(2000).toStdString());
+        o.saved += words.at(1).toLongLong();
+    }
+    o.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    return o;
+}
+
+// What the clients reported is what the database holds, and sound.
+void check(const DemoDatabase& db, qint64 saved)
+{
+    Session s(db, QStringLiteral("ANA"));
+    const QString entries = QStringLiteral(
+        "FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE DATA = TO_DATE('14/06/2024', 'DD/MM/YYYY')");
+    const QString items = QStringLiteral("FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL I WHERE I.ID_LANCAMENTO_CONTABIL IN "
+                                         "(SELECT ID_LANCAMENTO_CONTABIL ") + entries + QStringLiteral(")");
+    const std::vector<std::pair<QString, qint64>> expected = {
+        {QStringLiteral("SELECT COUNT(*) N ") + entries, saved},
+        {QStringLiteral("SELECT COUNT(DISTINCT ID_LANCAMENTO_CONTABIL) N ") + entries, saved},
+        {QStringLiteral("SELECT COUNT(DISTINCT SEQUENCIAL_DIA) N ") + entries, saved},
+        {QStringLiteral("SELECT NVL(MAX(SEQUENCIAL_DIA), 0) N ") + entries, saved},
+        {QStringLiteral("SELECT COUNT(DISTINCT I.ID_ITEM_LANCAMENTO) N ") + items, 2 * saved},
+        {QStringLiteral("SELECT COUNT(*) N FROM (SELECT I.ID_LANCAMENTO_CONTABIL ") + items
+             + QStringLiteral(" GROUP BY I.ID_LANCAMENTO_CONTABIL"
+                              " HAVING SUM(DECODE(I.TIPO, 'D', I.VALOR, 0)) <> SUM(DECODE(I.TIPO, 'C', I.VALOR, 0))) X"),
+         0},
+    };
+    for (const auto& [query, want] : expected) {
+        const qint64 got = s.value(query).toInteger();
+        if (got != want)
+            throw std::runtime_error(query.toStdString() + " gave " + std::to_string(got) + ", not "
+                                     + std::to_string(want));
+    }
+}
+
+void postingRate(benchmark::State& state, Backend backend, int clients)
+{
+    for (auto _ : state) {
+        try {
+            const DemoDatabase db(backend);
+            const Outcome o = post(db, clients);
+            check(db, o.saved);
+            state.SetIterationTime(o.seconds);
+            state.counters["entries"] = static_cast<double>(o.saved);
+            state.counters["entries_per_s"] = static_cast<double>(o.saved) / o.seconds;
+            state.counters["per_client"] = static_cast<double>(o.saved) / o.seconds / clients;
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    for (const Backend backend : testbackend::chosen())
+        for (const int clients : {1, 2, 4, 8})
+            benchmark::RegisterBenchmark(("Posting/" + testbackend::nameOf(backend) + "/clients:" + std::to_string(clients))
+                                             .c_str(),
+                                         postingRate, backend, clients)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
