@@ -383,6 +383,36 @@ data::Value SqliteStatement::value(int index) const
     }
 }
 
+void SqliteStatement::readRow(data::RowWriter& out) const
+{
+    if (!running_ || done_)
+        throw data::DatabaseError(QStringLiteral("No current row to read"));
+    // The cells as value() gives them, written from the engine's bytes: no Value per cell.
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        const Cell& c = cells_[i];
+        switch (c.type) {
+        case SQLITE_INTEGER: out.integer(c.integer); break;
+        case SQLITE_FLOAT: out.number(round15(c.number)); break;
+        case SQLITE_TEXT: {
+            const auto* text = static_cast<const char*>(c.bytes);
+            if (c.size == 0) {
+                out.null();
+                break;
+            }
+            if ((*columns_)[i].type == data::FieldType::DateTime)
+                if (auto d = storedDate(text, c.size)) {
+                    out.dateTime(d->toMSecsSinceEpoch());
+                    break;
+                }
+            out.text(text, static_cast<size_t>(c.size));
+            break;
+        }
+        case SQLITE_BLOB: out.blob(static_cast<const char*>(c.bytes), static_cast<size_t>(c.size)); break;
+        default: out.null(); break;
+        }
+    }
+}
+
 std::int64_t SqliteStatement::changes() const
 {
     return changes_;

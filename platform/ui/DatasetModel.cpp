@@ -1,17 +1,31 @@
 #include "DatasetModel.h"
 
+#include "BusyCursor.h"
+#include "Handler.h"
+
 #include <data/Field.h>
 #include <data/Query.h>
+
+#include <QTimer>
 
 #include <algorithm>
 #include <numeric>
 
 namespace ui {
 
+namespace {
+
+// Work per slice of reading between events: short enough that typing and painting stay smooth.
+constexpr int kSliceMsecs = 15;
+
+} // namespace
+
 DatasetModel::DatasetModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
 }
+
+DatasetModel::~DatasetModel() = default;
 
 GridColumn& DatasetModel::addColumn(const GridColumn& column)
 {
@@ -119,6 +133,8 @@ void DatasetModel::buildOrder()
 
 void DatasetModel::rebuild()
 {
+    // Rows read while the model rebuilds (a sort reads them all) are counted by the rebuild.
+    resetting_ = true;
     beginResetModel();
     const data::Query* q = dataSet();
     const bool open = q && q->isActive();
@@ -134,17 +150,64 @@ void DatasetModel::rebuild()
             if (data::Field* f = q->findField(columns_[i].fieldName))
                 fieldIndex_[i] = f->index();
     buildOrder();
+    shown_ = open ? q->rowsRead() : 0;
     endResetModel();
+    resetting_ = false;
     emit reloaded();
     emit scrolled();
+    followReading();
+}
+
+void DatasetModel::rowsArrived()
+{
+    const data::Query* q = dataSet();
+    if (resetting_ || !q || !q->isActive())
+        return;
+    if (!order_.empty()) {
+        rebuild(); // a sorted view places every row anew
+        return;
+    }
+    const int now = q->rowsRead();
+    if (now > shown_) {
+        beginInsertRows(QModelIndex(), shown_, now - 1);
+        shown_ = now;
+        endInsertRows();
+    }
+    followReading();
+}
+
+void DatasetModel::followReading()
+{
+    const data::Query* q = dataSet();
+    if (!q || !q->isActive() || !q->reading()) {
+        busy_.reset();
+        return;
+    }
+    if (!busy_)
+        busy_ = std::make_unique<BusyCursor>(Cursor::Hourglass);
+    if (!sliceQueued_) {
+        sliceQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            sliceQueued_ = false;
+            readSlice();
+        });
+    }
+}
+
+void DatasetModel::readSlice()
+{
+    // The user may have closed or re-run the query since the slice was queued.
+    data::Query* q = dataSet();
+    if (q && q->isActive() && q->reading())
+        runHandler(this, [q] { q->readMore(kSliceMsecs); });
+    followReading();
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    const data::Query* q = dataSet();
-    return q && q->isActive() ? q->recordCount() : 0;
+    return shown_;
 }
 
 int DatasetModel::columnCount(const QModelIndex& parent) const

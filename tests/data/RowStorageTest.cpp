@@ -1,0 +1,305 @@
+#include "DataFixture.h"
+
+#include "data/DataSource.h"
+#include "data/RowStore.h"
+#include "data/UpdateSql.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+using data::FieldType;
+using data::RowStore;
+using data::RowWriter;
+using data::Value;
+
+namespace datatest {
+namespace {
+
+QDateTime utc(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, mi, s, ms), Qt::UTC);
+}
+
+// Every kind of value, at the edges of each compact form, comes back the same, type included.
+TEST(RowStorage, EveryValueComesBackAsWritten)
+{
+    const QString longText = QString(300000, QChar(0x00e7)) + QStringLiteral("fim");
+    const std::vector<Value> values = {
+        Value(),
+        Value(std::int64_t{0}),
+        Value(std::int64_t{-128}),
+        Value(std::int64_t{128}),
+        Value(std::int64_t{-32769}),
+        Value(std::int64_t{2147483648LL}),
+        Value(std::numeric_limits<std::int64_t>::min()),
+        Value(std::numeric_limits<std::int64_t>::max()),
+        Value(3.0),
+        Value(-2147483648.0),
+        Value(4294967296.0),
+        Value(0.1 + 0.2),
+        Value(131.19),
+        Value(-0.0),
+        Value(1e300),
+        Value(QStringLiteral("D")),
+        Value(QString()),
+        Value(QString(255, QLatin1Char('x'))),
+        Value(QString(256, QLatin1Char('y'))),
+        Value(longText),
+        Value(utc(2024, 1, 31)),
+        Value(utc(2024, 2, 1, 10, 30, 5)),
+        Value(utc(1899, 12, 30)),
+        Value(utc(1969, 12, 31, 23, 59, 59, 999)),
+        Value(true),
+        Value(false),
+        Value(QByteArray("a\0b", 3)),
+    };
+    RowStore store(static_cast<int>(values.size()));
+    RowWriter writer(static_cast<int>(values.size()));
+    for (const Value& v : values)
+        writer.value(v);
+    const data::RowId id = store.add(writer);
+    for (std::size_t c = 0; c < values.size(); ++c) {
+        const Value back = store.value(id, static_cast<int>(c));
+        EXPECT_EQ(back, values[c]) << "column " << c;
+        EXPECT_EQ(back.type(), values[c].type()) << "column " << c;
+        EXPECT_EQ(store.typeAt(id, static_cast<int>(c)), values[c].type()) << "column " << c;
+    }
+    EXPECT_TRUE(std::signbit(std::get<double>(store.value(id, 13).raw())));
+    EXPECT_EQ(store.values(id), values);
+}
+
+TEST(RowStorage, RewrittenRowKeepsItsIdAndItsNeighbours)
+{
+    RowStore store(2);
+    RowWriter writer(2);
+    std::vector<data::RowId> ids;
+    for (int i = 0; i < 20000; ++i) {
+        writer.clear();
+        writer.integer(i);
+        writer.text("abc", 3);
+        ids.push_back(store.add(writer));
+        store.append(ids.back());
+    }
+    const std::vector<Value> longer = {Value(7.25), Value(QString(5000, QLatin1Char('z')))};
+    store.write(ids[100], longer.data());
+    EXPECT_EQ(store.values(ids[100]), longer);
+    EXPECT_EQ(store.value(ids[99], 0), Value(99));
+    EXPECT_EQ(store.value(ids[101], 1), Value("abc"));
+    EXPECT_EQ(store.size(), 20000);
+    store.erase(0);
+    store.insert(5, ids[0]);
+    EXPECT_EQ(store.at(5), ids[0]);
+    EXPECT_EQ(store.indexOf(ids[19999]), 19999);
+    EXPECT_EQ(store.indexOf(ids[1]), 0);
+}
+
+TEST(RowStorage, CellsNotWrittenAreNullAndExtraCellsAreIgnored)
+{
+    RowStore store(3);
+    RowWriter writer(3);
+    writer.integer(1);
+    const data::RowId short_ = store.add(writer);
+    writer.clear();
+    for (int i = 0; i < 5; ++i)
+        writer.integer(i);
+    const data::RowId extra = store.add(writer);
+    EXPECT_EQ(store.values(short_), (std::vector<Value>{Value(1), Value(), Value()}));
+    EXPECT_EQ(store.values(extra), (std::vector<Value>{Value(0), Value(1), Value(2)}));
+}
+
+// A table of more rows than an open reads at once.
+class LargeResult : public DataFixture {
+protected:
+    static constexpr int kRows = 3000;
+
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        auto* db = static_cast<sqlite3*>(connection.driver().nativeHandle());
+        const char* fill =
+            "CREATE TABLE BIG (ID NUMBER PRIMARY KEY, NOME VARCHAR2(4000), VALOR NUMBER, DATA DATE, TIPO CHAR(1));"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+            " INSERT INTO BIG SELECT i, CASE WHEN i % 100 = 0 THEN NULL ELSE 'Nome ' || i END,"
+            " CASE WHEN i % 7 = 0 THEN NULL ELSE i * 0.01 END,"
+            " strftime('%Y-%m-%d %H:%M:%S', '2024-01-01', '+' || (i % 365) || ' days', '+' || (i % 60) || ' seconds'),"
+            " CASE WHEN i % 2 = 0 THEN 'D' ELSE 'C' END FROM n;";
+        ASSERT_EQ(sqlite3_exec(db, fill, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    }
+
+    std::unique_ptr<data::Query> big()
+    {
+        return query(QStringLiteral("SELECT ID, NOME, VALOR, DATA, TIPO FROM BIG ORDER BY ID"));
+    }
+
+    int count(const char* sql)
+    {
+        return static_cast<int>(scalar(QString::fromUtf8(sql)).toInteger());
+    }
+};
+
+TEST_F(LargeResult, OpenReadsTheFirstRowsAndWhatNeedsAllRowsReadsTheRest)
+{
+    auto q = big();
+    q->open();
+    EXPECT_TRUE(q->reading());
+    EXPECT_GT(q->rowsRead(), 0);
+    EXPECT_LT(q->rowsRead(), kRows);
+    EXPECT_EQ(q->recordCount(), kRows);
+    EXPECT_FALSE(q->reading());
+
+    // The values as the engine holds them: nulls, decimals to the last digit, dates, one-letter codes.
+    for (int row : {0, 99, 2999}) {
+        const int id = row + 1;
+        EXPECT_EQ(q->valueAt(row, 0), Value(std::int64_t{id}));
+        EXPECT_EQ(q->valueAt(row, 1), id % 100 == 0 ? Value() : Value(QStringLiteral("Nome %1").arg(id)));
+        EXPECT_EQ(q->valueAt(row, 4), Value(id % 2 == 0 ? "D" : "C"));
+    }
+    EXPECT_EQ(q->valueAt(6, 2), Value()); // ID 7
+    EXPECT_EQ(q->valueAt(1312, 2).toNumber(), 13.13);
+    EXPECT_EQ(q->valueAt(2, 3), Value(utc(2024, 1, 4, 0, 0, 3)));
+}
+
+TEST_F(LargeResult, MovesPastTheRowsReadReadOn)
+{
+    auto q = big();
+    q->open();
+    int seen = 0;
+    for (; !q->eof(); q->next())
+        ++seen;
+    EXPECT_EQ(seen, kRows);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("ID")).asInteger(), kRows);
+
+    auto other = big();
+    other->open();
+    other->setRecNo(2500);
+    EXPECT_EQ(other->fieldByName(QStringLiteral("ID")).asInteger(), 2500);
+    other->first();
+    EXPECT_TRUE(other->locate(QStringLiteral("ID"), {Value(2999)}));
+    EXPECT_EQ(other->recNo(), 2999);
+}
+
+TEST_F(LargeResult, ReadMoreReadsSlicesAndTellsTheDataSources)
+{
+    auto q = big();
+    data::DataSource source;
+    source.setDataSet(q.get());
+    int told = 0;
+    QObject::connect(&source, &data::DataSource::rowsArrived, [&] { ++told; });
+    q->open();
+    int slices = 0;
+    while (q->readMore(0))
+        ++slices;
+    EXPECT_GT(slices, 0);
+    EXPECT_EQ(told, slices + 1);
+    EXPECT_EQ(q->rowsRead(), kRows);
+    EXPECT_FALSE(q->readMore(10));
+}
+
+TEST_F(LargeResult, CloseWhileRowsArriveGivesTheStatementBack)
+{
+    auto q = big();
+    q->open();
+    ASSERT_TRUE(q->reading());
+    q->close();
+    EXPECT_FALSE(q->reading());
+    EXPECT_FALSE(q->isActive());
+    EXPECT_EQ(q->rowsRead(), 0);
+    // An engine statement still stepping would lock the table against being dropped.
+    auto* db = static_cast<sqlite3*>(connection.driver().nativeHandle());
+    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE BIG2 AS SELECT * FROM BIG; DROP TABLE BIG;", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    q->setSql(QStringLiteral("SELECT ID FROM BIG2 ORDER BY ID"));
+    q->open();
+    EXPECT_EQ(q->recordCount(), kRows);
+}
+
+TEST_F(LargeResult, WritesOnTheConnectionWaitForTheReadsToEnd)
+{
+    auto q = big();
+    q->open();
+    ASSERT_TRUE(q->reading());
+    connection.execute(QStringLiteral("INSERT INTO BIG (ID, NOME) VALUES (5000, 'novo')"));
+    EXPECT_FALSE(q->reading());
+    EXPECT_EQ(q->recordCount(), kRows); // the result as it stood before the write
+
+    auto r = big();
+    r->open();
+    ASSERT_TRUE(r->reading());
+    connection.startTransaction();
+    EXPECT_FALSE(r->reading());
+    EXPECT_EQ(r->recordCount(), kRows + 1);
+    connection.rollback();
+}
+
+TEST_F(LargeResult, CachedUpdatesOnAPartlyReadResult)
+{
+    data::UpdateSql update;
+    update.setModifySql({QStringLiteral("UPDATE BIG SET NOME = :NOME WHERE ID = :OLD_ID")});
+    update.setDeleteSql({QStringLiteral("DELETE FROM BIG WHERE ID = :OLD_ID")});
+    update.setInsertSql({QStringLiteral("INSERT INTO BIG (ID, NOME) VALUES (:ID, :NOME)")});
+    auto q = big();
+    q->setCachedUpdates(true);
+    q->setUpdateObject(&update);
+    q->open();
+    ASSERT_TRUE(q->reading());
+    q->setRecNo(2);
+    q->edit();
+    q->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("mudado"));
+    q->post();
+    q->setRecNo(3);
+    q->deleteRecord();
+    q->insert();
+    q->fieldByName(QStringLiteral("ID")).setValue(9000);
+    q->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("inserido"));
+    q->post();
+    ASSERT_TRUE(q->reading());
+    EXPECT_EQ(q->recordCount(), kRows);
+
+    // Undone with rows read in between: the deleted row returns where it stood.
+    q->cancelUpdates();
+    EXPECT_EQ(q->recordCount(), kRows);
+    EXPECT_EQ(q->valueAt(1, 1), Value("Nome 2"));
+    EXPECT_EQ(q->valueAt(2, 0), Value(3));
+
+    auto again = big();
+    again->setCachedUpdates(true);
+    again->setUpdateObject(&update);
+    again->open();
+    again->setRecNo(2);
+    again->edit();
+    again->fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("mudado"));
+    again->post();
+    again->setRecNo(3);
+    again->deleteRecord();
+    ASSERT_TRUE(again->reading());
+    connection.startTransaction();
+    again->applyUpdates();
+    connection.commit();
+    again->commitUpdates();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM BIG WHERE ID = 2")), Value("mudado"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BIG"), kRows - 1);
+    EXPECT_EQ(again->recordCount(), kRows - 1);
+}
+
+TEST_F(LargeResult, AFailureWhileReadingStopsTheReadingAndKeepsTheRowsRead)
+{
+    auto q = query(QStringLiteral("SELECT ID, 1 / (ID - 2000) AS INVERSO FROM BIG ORDER BY ID"));
+    q->open();
+    ASSERT_TRUE(q->reading());
+    try {
+        q->readAll();
+        FAIL() << "no error";
+    } catch (const data::DatabaseError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("ORA-01476"))) << e.what();
+    }
+    EXPECT_FALSE(q->reading());
+    EXPECT_EQ(q->rowsRead(), 1999);
+    EXPECT_TRUE(q->isActive());
+    q->close();
+}
+
+} // namespace
+} // namespace datatest
