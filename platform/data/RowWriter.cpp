@@ -112,41 +112,13 @@ void RowWriter::clear()
     cell_ = 0;
 }
 
-bool RowWriter::tag(std::uint8_t t)
+void RowWriter::grow(std::size_t more)
 {
-    if (cell_ >= columns_)
-        return false;
-    bytes_[static_cast<std::size_t>(cell_++)] = t;
-    return true;
-}
-
-void RowWriter::append(const void* bytes, std::size_t size)
-{
-    if (size_ + size > capacity_) {
-        const std::size_t capacity = std::max(capacity_ * 2, size_ + size);
-        auto grown = std::make_unique<std::uint8_t[]>(capacity);
-        std::memcpy(grown.get(), bytes_.get(), size_);
-        bytes_ = std::move(grown);
-        capacity_ = capacity;
-    }
-    std::memcpy(bytes_.get() + size_, bytes, size);
-    size_ += size;
-}
-
-void RowWriter::integer(std::int64_t v)
-{
-    if (v >= std::numeric_limits<std::int8_t>::min() && v <= std::numeric_limits<std::int8_t>::max()) {
-        if (tag(cell::Int8))
-            appendAs(static_cast<std::int8_t>(v));
-    } else if (v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max()) {
-        if (tag(cell::Int16))
-            appendAs(static_cast<std::int16_t>(v));
-    } else if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max()) {
-        if (tag(cell::Int32))
-            appendAs(static_cast<std::int32_t>(v));
-    } else if (tag(cell::Int64)) {
-        appendAs(v);
-    }
+    const std::size_t capacity = std::max(capacity_ * 2, size_ + more);
+    auto grown = std::make_unique<std::uint8_t[]>(capacity);
+    std::memcpy(grown.get(), bytes_.get(), size_);
+    bytes_ = std::move(grown);
+    capacity_ = capacity;
 }
 
 void RowWriter::number(double v)
@@ -168,19 +140,6 @@ void RowWriter::number(double v)
             appendAs(static_cast<std::int16_t>(i));
     } else if (tag(cell::NumberInt32)) {
         appendAs(i);
-    }
-}
-
-void RowWriter::text(const char* utf8, std::size_t size)
-{
-    if (size <= std::numeric_limits<std::uint8_t>::max()) {
-        if (tag(cell::Text8)) {
-            appendAs(static_cast<std::uint8_t>(size));
-            append(utf8, size);
-        }
-    } else if (tag(cell::Text32)) {
-        appendAs(static_cast<std::uint32_t>(size));
-        append(utf8, size);
     }
 }
 

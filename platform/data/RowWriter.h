@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 namespace data {
@@ -51,9 +53,34 @@ public:
     explicit RowWriter(int columns);
 
     void null() { ++cell_; }
-    void integer(std::int64_t v);
+    void integer(std::int64_t v)
+    {
+        if (v >= std::numeric_limits<std::int8_t>::min() && v <= std::numeric_limits<std::int8_t>::max()) {
+            if (tag(cell::Int8))
+                appendAs(static_cast<std::int8_t>(v));
+        } else if (v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max()) {
+            if (tag(cell::Int16))
+                appendAs(static_cast<std::int16_t>(v));
+        } else if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max()) {
+            if (tag(cell::Int32))
+                appendAs(static_cast<std::int32_t>(v));
+        } else if (tag(cell::Int64)) {
+            appendAs(v);
+        }
+    }
     void number(double v);
-    void text(const char* utf8, std::size_t size);
+    void text(const char* utf8, std::size_t size)
+    {
+        if (size <= std::numeric_limits<std::uint8_t>::max()) {
+            if (tag(cell::Text8)) {
+                appendAs(static_cast<std::uint8_t>(size));
+                append(utf8, size);
+            }
+        } else if (tag(cell::Text32)) {
+            appendAs(static_cast<std::uint32_t>(size));
+            append(utf8, size);
+        }
+    }
     void dateTime(std::int64_t msecsSinceEpoch); // naive wall-clock time, as Value keeps it
     void boolean(bool v) { tag(v ? cell::True : cell::False); }
     void blob(const char* bytes, std::size_t size);
@@ -66,13 +93,27 @@ public:
     void clear();
 
 private:
-    bool tag(std::uint8_t t);
-    void append(const void* bytes, std::size_t size);
+    bool tag(std::uint8_t t)
+    {
+        if (cell_ >= columns_)
+            return false;
+        bytes_[static_cast<std::size_t>(cell_++)] = t;
+        return true;
+    }
+    // Rows are written cell by cell for every row read: the common case is one inlined copy.
+    void append(const void* bytes, std::size_t size)
+    {
+        if (size_ + size > capacity_)
+            grow(size);
+        std::memcpy(bytes_.get() + size_, bytes, size);
+        size_ += size;
+    }
     template <typename T>
     void appendAs(T v)
     {
         append(&v, sizeof v);
     }
+    void grow(std::size_t more);
 
     int columns_;
     int cell_ = 0;

@@ -110,6 +110,34 @@ TEST(RowStorage, CellsNotWrittenAreNullAndExtraCellsAreIgnored)
     EXPECT_EQ(store.values(extra), (std::vector<Value>{Value(0), Value(1), Value(2)}));
 }
 
+// Dates read from the engine's text take a fast path of their own: the same instants as the
+// general reading, across leap days, centuries and the ends of the calendar, and a text that is
+// no date stays text.
+TEST_F(DataFixture, DatesReadBackAtTheSameInstant)
+{
+    const std::vector<std::pair<const char*, Value>> cases = {
+        {"0001-01-01 00:00:00", Value(utc(1, 1, 1))},
+        {"1600-02-29 12:00:00", Value(utc(1600, 2, 29, 12))},
+        {"1899-12-30", Value(utc(1899, 12, 30))},
+        {"1900-02-28 23:59:59", Value(utc(1900, 2, 28, 23, 59, 59))},
+        {"1970-01-01 00:00:01", Value(utc(1970, 1, 1, 0, 0, 1))},
+        {"2000-02-29T08:15", Value(utc(2000, 2, 29, 8, 15))},
+        {"2024-12-31 23:59:59", Value(utc(2024, 12, 31, 23, 59, 59))},
+        {"9999-12-31 23:59:59", Value(utc(9999, 12, 31, 23, 59, 59))},
+        {" 2024-03-01 ", Value(utc(2024, 3, 1))},
+        {"2023-02-29 00:00:00", Value(QStringLiteral("2023-02-29 00:00:00"))},
+        {"2023-01-01 24:00:00", Value(QStringLiteral("2023-01-01 24:00:00"))},
+    };
+    connection.execute(QStringLiteral("CREATE TABLE DATAS (N NUMBER, D DATE)"));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        connection.execute(QStringLiteral("INSERT INTO DATAS VALUES (%1, '%2')").arg(i).arg(QString::fromUtf8(cases[i].first)));
+    auto q = query(QStringLiteral("SELECT D FROM DATAS ORDER BY N"));
+    q->open();
+    ASSERT_EQ(q->recordCount(), static_cast<int>(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(q->valueAt(static_cast<int>(i), 0), cases[i].second) << cases[i].first;
+}
+
 // A table of more rows than an open reads at once.
 class LargeResult : public DataFixture {
 protected:

@@ -6,27 +6,27 @@
 //
 // Before anything is timed, each load checks that the dataset holds every value raw stepping
 // reads, and that the QSqlQueryModel side has the same rows (same count, same key per row).
-// Times are thread CPU times; "first" figures are one run in a fresh process (the median of
-// three processes). Memory per row is the heap that the loaded result holds, from the
+// Times are thread CPU times; raw stepping and the dataset take turns, and each side's figure
+// is its best of seven rounds (the machine is shared: the best round is the one least disturbed).
+// "first" figures are one run in a fresh process (the median of three processes). Memory per row is the heap that the loaded result holds, from the
 // allocator's statistics (mallinfo2), against the size of the engine's own record of each row
 // (the record format's header and payload, summed over the rows raw stepping reads).
 
 #include "data/Connection.h"
 #include "data/DataSource.h"
 #include "data/Query.h"
-#include "server/Server.h"
 #include "sqlite/SqliteConnection.h"
 #include "sqlite/Translation.h"
 #include "ui/DatasetModel.h"
 
 #include "BenchSupport.h"
 #include "FirstRun.h"
+#include "SameValue.h"
+#include "VolumeDatabase.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QHeaderView>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -48,29 +48,8 @@
 
 namespace {
 
-constexpr int kEntries = 100000;
-
-QString volumePath()
-{
-    return QDir::temp().filePath(QStringLiteral("lancamento-bench-volume-%1.db").arg(kEntries));
-}
-
-// The same file the journal benchmark builds and reuses.
-void buildVolumeOnce()
-{
-    const QString path = volumePath();
-    if (QFile::exists(path))
-        return;
-    const QString building = path + QStringLiteral(".building");
-    QFile::remove(building);
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(building).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    server::createSchema(db);
-    server::install(db, {QStringLiteral("KORVA"), 1.0});
-    server::buildVolume(db, kEntries);
-    sqlite3_close(db);
-    QFile::rename(building, path);
-}
+using bench::buildVolumeOnce;
+using bench::volumePath;
 
 struct Load {
     const char* name;
@@ -212,6 +191,7 @@ RawResult rawStep(sqlite3* db, const std::string& sql, bool measureRecords = fal
 
 std::unique_ptr<data::Query> openQuery(const Load& l)
 {
+    ours();
     auto q = std::make_unique<data::Query>();
     q->setDatabaseName(QStringLiteral("Volume"));
     q->setSql(QString::fromUtf8(l.oracle));
@@ -234,26 +214,6 @@ std::unique_ptr<QSqlQueryModel> qtModel(const std::string& sql)
     return model;
 }
 
-// One value as raw stepping reads it, against the dataset's.
-bool sameValue(sqlite3_stmt* st, int c, const data::Value& v)
-{
-    switch (sqlite3_column_type(st, c)) {
-    case SQLITE_NULL: return v.isNull();
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT: {
-        const double raw = sqlite3_column_double(st, c);
-        return !v.isNull() && std::abs(v.toNumber() - raw) <= 1e-9 * std::max(1.0, std::abs(raw));
-    }
-    default: {
-        const QString raw = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                              sqlite3_column_bytes(st, c));
-        if (v.type() == data::FieldType::DateTime)
-            return data::Value::isoText(v.toDateTime()) == raw;
-        return v.type() == data::FieldType::Text && v.toText() == raw;
-    }
-    }
-}
-
 // Both sides of a load must hold the same rows before either is timed.
 void requireSameRows(int index)
 {
@@ -273,7 +233,7 @@ void requireSameRows(int index)
         if (row >= q->recordCount() || row >= model->rowCount())
             break;
         for (int c = 0; c < columns; ++c)
-            if (!sameValue(st, c, q->valueAt(row, c)))
+            if (!bench::sameValue(st, c, q->valueAt(row, c)))
                 bench::failCheck(std::string(l.name) + ": row " + std::to_string(row + 1) + ", column " +
                                  std::to_string(c + 1) + ": the dataset holds '" +
                                  q->valueAt(row, c).toText().toStdString() + "'");
@@ -319,54 +279,59 @@ double firstMs(const std::string& name)
 
 // ---- loading every row
 
-void Raw(benchmark::State& state)
+// Heap in use: blocks of the main arena and the large blocks the allocator maps on their own.
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Raw stepping and the dataset take turns in each round, so that whatever else the machine is
+// doing weighs on both alike; each side's figure is its best round.
+void RawAndDataset(benchmark::State& state)
 {
     const int index = static_cast<int>(state.range(0));
     requireSameRows(index);
     const std::string sql = translated(load(index));
-    RawResult r = rawStep(ours().handle, sql, true);
-    double total = 0;
+    const RawResult r = rawStep(ours().handle, sql, true);
+    double raw = 1e9;
+    double dataset = 1e9;
+    double held = 0;
+    bool rawFirst = true;
     for (auto _ : state) {
-        const double start = bench::threadCpuSeconds();
-        benchmark::DoNotOptimize(rawStep(ours().handle, sql));
-        total += bench::threadCpuSeconds() - start;
+        for (int side = 0; side < 2; ++side) {
+            if ((side == 0) == rawFirst) {
+                const double start = bench::threadCpuSeconds();
+                benchmark::DoNotOptimize(rawStep(ours().handle, sql));
+                raw = std::min(raw, bench::threadCpuSeconds() - start);
+                continue;
+            }
+            malloc_trim(0);
+            const std::size_t before = heapInUse();
+            const double start = bench::threadCpuSeconds();
+            auto q = openQuery(load(index));
+            q->readAll();
+            dataset = std::min(dataset, bench::threadCpuSeconds() - start);
+            held = static_cast<double>(heapInUse() - before);
+        }
+        rawFirst = !rawFirst;
     }
     Figures& f = figures()[index];
     f.rows = static_cast<double>(r.rows);
-    f.rawMs = ms(total / static_cast<double>(state.iterations()));
     f.recordBytes = static_cast<double>(r.recordBytes) / f.rows;
+    f.rawMs = ms(raw);
+    f.oursMs = ms(dataset);
+    f.oursBytes = held / f.rows;
     f.rawFirstMs = firstMs(std::string("raw-") + load(index).name);
-    state.counters["rows"] = f.rows;
-    state.counters["record_bytes_per_row"] = f.recordBytes;
-    state.counters["first_ms"] = f.rawFirstMs;
-    state.SetLabel(load(index).title);
-}
-
-void Dataset(benchmark::State& state)
-{
-    const int index = static_cast<int>(state.range(0));
-    requireSameRows(index);
-    double total = 0;
-    double held = 0;
-    for (auto _ : state) {
-        malloc_trim(0);
-        const std::size_t before = mallinfo2().uordblks;
-        const double start = bench::threadCpuSeconds();
-        auto q = openQuery(load(index));
-        q->readAll();
-        total += bench::threadCpuSeconds() - start;
-        held = static_cast<double>(mallinfo2().uordblks - before);
-        state.PauseTiming();
-        q.reset();
-        state.ResumeTiming();
-    }
-    Figures& f = figures()[index];
-    f.oursMs = ms(total / static_cast<double>(state.iterations()));
-    f.oursBytes = f.rows > 0 ? held / f.rows : 0;
     f.oursFirstMs = firstMs(std::string("dataset-") + load(index).name);
-    state.counters["ratio"] = f.rawMs > 0 ? f.oursMs / f.rawMs : 0;
-    state.counters["first_ms"] = f.oursFirstMs;
+    state.counters["rows"] = f.rows;
+    state.counters["raw_ms"] = f.rawMs;
+    state.counters["dataset_ms"] = f.oursMs;
+    state.counters["ratio"] = f.oursMs / f.rawMs;
+    state.counters["first_raw_ms"] = f.rawFirstMs;
+    state.counters["first_dataset_ms"] = f.oursFirstMs;
     state.counters["first_ratio"] = f.rawFirstMs > 0 ? f.oursFirstMs / f.rawFirstMs : 0;
+    state.counters["record_bytes_per_row"] = f.recordBytes;
     state.counters["held_bytes_per_row"] = f.oursBytes;
     state.SetLabel(load(index).title);
 }
@@ -380,12 +345,12 @@ void QtModel(benchmark::State& state)
     double held = 0;
     for (auto _ : state) {
         malloc_trim(0);
-        const std::size_t before = mallinfo2().uordblks;
+        const std::size_t before = heapInUse();
         const double start = bench::threadCpuSeconds();
         auto model = qtModel(sql);
         loadAll(*model);
         total += bench::threadCpuSeconds() - start;
-        held = static_cast<double>(mallinfo2().uordblks - before);
+        held = static_cast<double>(heapInUse() - before);
         state.PauseTiming();
         model.reset();
         state.ResumeTiming();
@@ -400,6 +365,19 @@ void QtModel(benchmark::State& state)
 
 // ---- the first screen: from the statement to a painted table view
 
+// Shows a table view of the model, as a window would, and paints it.
+void showAndPaint(QAbstractItemModel& model)
+{
+    QTableView view;
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.resize(1000, 700);
+    view.setModel(&model);
+    view.show();
+    view.viewport()->repaint();
+    if (model.rowCount() < 30)
+        bench::failCheck("the view shows too few rows to paint a screen");
+}
+
 double paintOurs(const Load& l)
 {
     const double start = bench::threadCpuSeconds();
@@ -409,28 +387,15 @@ double paintOurs(const Load& l)
     ui::DatasetModel model;
     model.setDataSource(&source);
     model.refresh();
-    QTableView view;
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view.resize(1000, 700);
-    view.setModel(&model);
-    view.show();
-    view.viewport()->repaint();
-    const double seconds = bench::threadCpuSeconds() - start;
-    if (model.rowCount() < 30)
-        bench::failCheck(std::string(l.name) + ": the view shows too few rows to paint a screen");
-    return seconds;
+    showAndPaint(model);
+    return bench::threadCpuSeconds() - start;
 }
 
 double paintQt(const std::string& sql)
 {
     const double start = bench::threadCpuSeconds();
     auto model = qtModel(sql);
-    QTableView view;
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view.resize(1000, 700);
-    view.setModel(model.get());
-    view.show();
-    view.viewport()->repaint();
+    showAndPaint(*model);
     return bench::threadCpuSeconds() - start;
 }
 
@@ -438,6 +403,7 @@ void PaintDataset(benchmark::State& state)
 {
     const int index = static_cast<int>(state.range(0));
     requireSameRows(index);
+    paintOurs(load(index)); // the widgets' first-time set-up is no part of either side
     double total = 0;
     for (auto _ : state)
         total += paintOurs(load(index));
@@ -451,6 +417,7 @@ void PaintQtModel(benchmark::State& state)
     const int index = static_cast<int>(state.range(0));
     requireSameRows(index);
     const std::string sql = translated(load(index));
+    paintQt(sql);
     double total = 0;
     for (auto _ : state)
         total += paintQt(sql);
@@ -522,8 +489,7 @@ void loads(benchmark::internal::Benchmark* b)
     b->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(Raw)->Apply(loads)->MinTime(1.0);
-BENCHMARK(Dataset)->Apply(loads)->MinTime(1.0);
+BENCHMARK(RawAndDataset)->Apply(loads)->Iterations(7);
 BENCHMARK(QtModel)->Apply(loads)->Iterations(2);
 BENCHMARK(PaintDataset)->Apply(loads)->Iterations(5);
 BENCHMARK(PaintQtModel)->Apply(loads)->Iterations(5);

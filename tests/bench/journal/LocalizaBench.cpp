@@ -18,11 +18,11 @@
 
 #include "BenchSupport.h"
 #include "FirstRun.h"
+#include "VolumeDatabase.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -37,32 +37,11 @@
 
 namespace {
 
-constexpr int kEntries = 100000;
 const QDate kFrom(2023, 1, 1);
 const QDate kTo(2023, 12, 31);
 
-// The volume database, built once per machine and size and reused by every process of a run
-// (the first runs start this program again; building 100,000 entries each time would swamp them).
-QString volumePath()
-{
-    return QDir::temp().filePath(QStringLiteral("lancamento-bench-volume-%1.db").arg(kEntries));
-}
-
-void buildVolumeOnce()
-{
-    const QString path = volumePath();
-    if (QFile::exists(path))
-        return;
-    const QString building = path + QStringLiteral(".building");
-    QFile::remove(building);
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(building).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    server::createSchema(db);
-    server::install(db, {QStringLiteral("KORVA"), 1.0});
-    server::buildVolume(db, kEntries);
-    sqlite3_close(db);
-    QFile::rename(building, path);
-}
+using bench::buildVolumeOnce;
+using bench::volumePath;
 
 QString randomPassword()
 {
