@@ -267,6 +267,7 @@ bool Query::readMore(int msecs)
     try {
         readRows(std::numeric_limits<int>::max(), msecs);
     } catch (const DatabaseError& e) {
+        notifyRowsArrived(before);
         failReading(e);
     }
     notifyRowsArrived(before);
@@ -284,6 +285,7 @@ void Query::readAll() const
     try {
         self->readRows(std::numeric_limits<int>::max());
     } catch (const DatabaseError& e) {
+        self->notifyRowsArrived(before);
         self->failReading(e);
     }
     self->notifyRowsArrived(before);
@@ -299,6 +301,7 @@ void Query::readUpTo(int index) const
         // A loop that moves record by record reads ahead, not one row per move.
         self->readRows(std::max(index - before + 1, kFirstRows));
     } catch (const DatabaseError& e) {
+        self->notifyRowsArrived(before);
         self->failReading(e);
     }
     self->notifyRowsArrived(before);

@@ -77,11 +77,30 @@ void DatasetModel::setSortOrder(int column, SortOrder order)
 {
     for (std::size_t i = 0; i < columns_.size(); ++i)
         columns_[i].sortOrder = static_cast<int>(i) == column ? order : SortOrder::None;
-    beginResetModel();
-    buildOrder();
-    endResetModel();
+    {
+        const Reset reset(*this);
+        buildOrder();
+    }
     emit reloaded();
     emit scrolled();
+    followReading();
+}
+
+// Rows read while the model resets (a sort reads them all) are counted when it ends, also
+// when reading them failed.
+DatasetModel::Reset::Reset(DatasetModel& model)
+    : model_(model)
+{
+    model_.resetting_ = true;
+    model_.beginResetModel();
+}
+
+DatasetModel::Reset::~Reset()
+{
+    const data::Query* q = model_.dataSet();
+    model_.shown_ = q && q->isActive() ? q->rowsRead() : 0;
+    model_.endResetModel();
+    model_.resetting_ = false;
 }
 
 void DatasetModel::buildOrder()
@@ -131,11 +150,8 @@ void DatasetModel::buildOrder()
         inverse_[static_cast<std::size_t>(order_[i])] = static_cast<int>(i);
 }
 
-void DatasetModel::rebuild()
+void DatasetModel::takeColumns()
 {
-    // Rows read while the model rebuilds (a sort reads them all) are counted by the rebuild.
-    resetting_ = true;
-    beginResetModel();
     const data::Query* q = dataSet();
     const bool open = q && q->isActive();
     if (auto_) {
@@ -149,10 +165,15 @@ void DatasetModel::rebuild()
         for (std::size_t i = 0; i < columns_.size(); ++i)
             if (data::Field* f = q->findField(columns_[i].fieldName))
                 fieldIndex_[i] = f->index();
-    buildOrder();
-    shown_ = open ? q->rowsRead() : 0;
-    endResetModel();
-    resetting_ = false;
+}
+
+void DatasetModel::rebuild()
+{
+    {
+        const Reset reset(*this);
+        takeColumns();
+        buildOrder();
+    }
     emit reloaded();
     emit scrolled();
     followReading();

@@ -87,8 +87,20 @@ protected:
 
 private:
     void rebuild();
+    void takeColumns();
     void buildOrder();
     void followReading();
+
+    class Reset {
+    public:
+        explicit Reset(DatasetModel& model);
+        ~Reset();
+        Reset(const Reset&) = delete;
+        Reset& operator=(const Reset&) = delete;
+
+    private:
+        DatasetModel& model_;
+    };
     void readSlice();
 
     std::vector<GridColumn> columns_;

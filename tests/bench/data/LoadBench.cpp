@@ -22,6 +22,7 @@
 #include "BenchSupport.h"
 #include "FirstRun.h"
 #include "SameValue.h"
+#include "SaveBench.h"
 #include "VolumeDatabase.h"
 
 #include <benchmark/benchmark.h>
@@ -460,7 +461,7 @@ void printTable()
         return;
     auto fmt = [](double v, const char* unit = "") {
         char buf[64];
-        std::snprintf(buf, sizeof buf, v >= 100 ? "%.0f%s" : "%.1f%s", v, unit);
+        std::snprintf(buf, sizeof buf, v >= 100 ? "%.0f%s" : v >= 1 ? "%.1f%s" : "%.3f%s", v, unit);
         return std::string(v > 0 ? buf : "-");
     };
     auto ratio = [](double a, double b) {
@@ -478,6 +479,13 @@ void printTable()
                     fmt(f.qtMs).c_str(), fmt(f.qtPaintMs).c_str(), fmt(f.oursPaintMs).c_str(),
                     ratio(f.oursPaintMs, f.qtPaintMs).c_str(), fmt(f.recordBytes).c_str(), fmt(f.oursBytes).c_str(),
                     ratio(f.oursBytes, f.recordBytes).c_str(), fmt(f.qtBytes).c_str());
+    const bench::SaveFigures& save = bench::savedFigures();
+    std::printf("\n| save (cached updates) | raw SQLite, one transaction (ms) | dataset (ms) | dataset / raw |\n");
+    std::printf("|---|---:|---:|---:|\n");
+    std::printf("| post one double entry (header and two items inserted) | %s | %s | %s |\n", fmt(save.doubleEntryRawMs).c_str(),
+                fmt(save.doubleEntryMs).c_str(), ratio(save.doubleEntryMs, save.doubleEntryRawMs).c_str());
+    std::printf("| save a header with four items (five rows updated) | %s | %s | %s |\n", fmt(save.fourItemsRawMs).c_str(),
+                fmt(save.fourItemsMs).c_str(), ratio(save.fourItemsMs, save.fourItemsRawMs).c_str());
     std::printf("<!-- end -->\n");
     std::fflush(stdout);
 }
