@@ -225,15 +225,24 @@ public:
     // The statement run and its first screen painted.
     std::unique_ptr<QSqlQueryModel> run()
     {
-        QSqlQuery query(db_);
-        query.prepare(translation_.sql);
-        const std::map<QString, QVariant> values{
-            {QStringLiteral("EMPRESA"), 1.0}, {QStringLiteral("ID_FILIAL"), 0.0}, {QStringLiteral("FILTRO"), 0.0},
-            {QStringLiteral("DATA_INICIAL"), kFrom.toString(Qt::ISODate) + QStringLiteral(" 00:00:00")},
-            {QStringLiteral("DATA_FINAL"), kTo.toString(Qt::ISODate) + QStringLiteral(" 00:00:00")}};
+        // Qt's plug-in counts a numbered placeholder once per occurrence, the engine once: the
+        // values are written into the text instead, as literals of the types bound elsewhere.
+        const std::map<QString, QString> values{
+            {QStringLiteral("EMPRESA"), QStringLiteral("1.0")}, {QStringLiteral("ID_FILIAL"), QStringLiteral("0.0")},
+            {QStringLiteral("FILTRO"), QStringLiteral("0.0")},
+            {QStringLiteral("DATA_INICIAL"), QLatin1Char('\'') + kFrom.toString(Qt::ISODate) + QStringLiteral(" 00:00:00'")},
+            {QStringLiteral("DATA_FINAL"), QLatin1Char('\'') + kTo.toString(Qt::ISODate) + QStringLiteral(" 00:00:00'")}};
+        std::map<int, QString> literals;
         for (int i = 0; i < translation_.parameterNames.size(); ++i)
-            query.bindValue(i, values.at(translation_.parameterNames.at(i).toUpper()));
-        if (!query.exec())
+            literals[i + 1] = values.at(translation_.parameterNames.at(i).toUpper());
+        for (const auto& [index, text] : translation_.hiddenValues)
+            literals[index] = QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        QString sql = translation_.sql;
+        // Highest numbers first, so that ?1 does not take the start of ?12.
+        for (auto it = literals.rbegin(); it != literals.rend(); ++it)
+            sql.replace(QStringLiteral("?%1").arg(it->first), it->second);
+        QSqlQuery query(db_);
+        if (!query.exec(sql))
             throw std::runtime_error(query.lastError().text().toStdString());
         auto model = std::make_unique<QSqlQueryModel>();
         model->setQuery(std::move(query));
