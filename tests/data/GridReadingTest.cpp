@@ -56,7 +56,6 @@ TEST_F(GridReading, ShowsTheFirstRowsAtOnceAndTheRestAsTheyArrive)
 TEST_F(GridReading, CloseOrANewSearchWhileRowsArrive)
 {
     q->open();
-    QCoreApplication::processEvents();
     ASSERT_TRUE(q->reading());
     q->close();
     EXPECT_EQ(model.rowCount(), 0);
