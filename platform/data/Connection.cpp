@@ -129,6 +129,7 @@ bool Connection::inTransaction() const
 void Connection::startTransaction(bool forWriting)
 {
     DriverConnection& d = driver();
+    finishReading();
     followTransaction();
     if (d.inTransaction())
         throw DatabaseError(QStringLiteral("A transaction is already active on '%1'").arg(alias_));
@@ -140,6 +141,7 @@ void Connection::startTransaction(bool forWriting)
 
 void Connection::commit()
 {
+    finishReading();
     followTransaction();
     if (rolledBackUnasked_) {
         rolledBackUnasked_ = false;
@@ -154,6 +156,7 @@ void Connection::commit()
 
 void Connection::rollback()
 {
+    finishReading();
     followTransaction();
     rolledBackUnasked_ = false;
     if (!inTransaction())
@@ -187,6 +190,7 @@ void Connection::endTransaction(bool committed)
 std::int64_t Connection::execute(const QString& text)
 {
     try {
+        finishReading();
         auto statement = driver().prepare(text);
         while (statement->step()) {
         }
@@ -202,6 +206,12 @@ void Connection::closeDatasets()
 {
     for (Query* q : std::vector<Query*>(datasets_))
         q->close();
+}
+
+void Connection::finishReading()
+{
+    for (Query* q : std::vector<Query*>(datasets_))
+        q->readAll();
 }
 
 void Connection::attach(Query* query)

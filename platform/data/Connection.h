@@ -80,6 +80,10 @@ public:
     // The datasets that run on this connection (a query attaches itself when it opens).
     const std::vector<Query*>& datasets() const { return datasets_; }
     void closeDatasets();
+    // Reads the rest of every result still being read on this connection: done before the
+    // connection writes, so that no read of the engine is open across a write (the engine would
+    // hold the write's commit back until the read ended, and the read might see the write).
+    void finishReading();
 
     void attach(Query* query);
     void detach(Query* query);

@@ -109,6 +109,13 @@ void DataSource::notifyScrolled()
     emit dataSetScrolled();
 }
 
+void DataSource::notifyRowsArrived()
+{
+    const auto links = links_;
+    forLinks(links, links_, [](DataLink* l) { l->rowsArrived(); });
+    emit rowsArrived();
+}
+
 void DataSource::notifyRecordChanged(Field* field)
 {
     const auto links = links_;

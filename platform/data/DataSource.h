@@ -35,6 +35,8 @@ protected:
     virtual void dataSetChanged() {}
     // The current record is another one.
     virtual void dataSetScrolled() {}
+    // More rows of the result were read; the rows read before are as they were.
+    virtual void rowsArrived() {}
     // A value of the current record changed: field is the one assigned, or nullptr when the
     // whole record changed (edit began, cancel, post).
     virtual void recordChanged(Field* /*field*/) {}
@@ -72,6 +74,7 @@ signals:
     void activeChanged(bool active);
     void dataSetChanged();
     void dataSetScrolled();
+    void rowsArrived();
     void recordChanged(data::Field* field);
     void stateChanged();
 
@@ -82,6 +85,7 @@ private:
     void notifyActiveChanged(bool active);
     void notifyDataSetChanged();
     void notifyScrolled();
+    void notifyRowsArrived();
     void notifyRecordChanged(Field* field);
     void notifyStateChanged();
     void notifyUpdateData();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RowWriter.h"
 #include "Value.h"
 
 #include <QString>
@@ -40,6 +41,15 @@ public:
     virtual int columnCount() const = 0;
     virtual ColumnInfo column(int index) const = 0;
     virtual Value value(int index) const = 0; // of the current row
+    // Writes every column of the current row, in order, into `out`: how a dataset takes its
+    // rows. A driver that can hand its engine's cells over without making a Value of each
+    // overrides it; the default goes through value().
+    virtual void readRow(RowWriter& out) const
+    {
+        const int columns = columnCount();
+        for (int c = 0; c < columns; ++c)
+            out.value(value(c));
+    }
 
     // Rows inserted, updated or deleted by the last completed run.
     virtual std::int64_t changes() const = 0;

@@ -7,23 +7,27 @@
 #include "StatementText.h"
 #include "UpdateSql.h"
 
+#include <QElapsedTimer>
+
+#include <limits>
+
 namespace data {
 
 namespace {
 
-const Value& nullValue()
-{
-    static const Value null;
-    return null;
-}
+// Rows read at open before it returns: a screen of a grid and then some. The rest is read as
+// it is needed, or in slices between events while a grid shows the query.
+constexpr int kFirstRows = 256;
+// Rows read between two looks at the clock while a slice is being read.
+constexpr int kRowsPerClockCheck = 256;
 
 // The type of a column the driver could not name (an expression): the type of its values.
 // Numbers of either representation make a number column; an all-null column stays Unknown
 // rather than turning into text.
 FieldType typeFromValues(const RowStore& rows, int column)
 {
-    for (const Value* row : rows.order) {
-        const FieldType t = row[column].type();
+    for (int i = 0; i < rows.size(); ++i) {
+        const FieldType t = rows.typeAt(rows.at(i), column);
         if (t == FieldType::Unknown)
             continue;
         return t == FieldType::Integer ? FieldType::Number : t;
@@ -34,12 +38,12 @@ FieldType typeFromValues(const RowStore& rows, int column)
 // A change that already reached the database is changed again: what the database holds now is
 // the base of the next statement. While the apply's transaction is still open its rollback
 // would take that base away, so the record as it stood is kept until the transaction ends.
-void reopenApplied(ChangeRecord& rec, const Value* row, std::size_t columns, UpdateKind kind)
+void reopenApplied(ChangeRecord& rec, std::vector<Value> row, UpdateKind kind)
 {
     if (rec.serial != 0 && !rec.base)
         rec.base = ChangeRecord::Base{rec.kind, rec.original, rec.serial};
     rec.kind = kind;
-    rec.original.assign(row, row + columns);
+    rec.original = std::move(row);
     rec.applied = false;
     rec.serial = 0;
 }
@@ -172,8 +176,7 @@ void Query::openCursor()
     try {
         auto statement = conn.driver().prepare(text);
         bindParams(*statement);
-        fetchAll(*statement);
-        statement->reset();
+        startReading(std::move(statement));
     } catch (const DatabaseError& e) {
         closeCursor();
         const QString name = objectName().isEmpty() ? QStringLiteral("query") : objectName();
@@ -186,34 +189,136 @@ void Query::openCursor()
     eof_ = isEmpty();
 }
 
-void Query::fetchAll(DriverStatement& statement)
+void Query::startReading(std::unique_ptr<DriverStatement> statement)
 {
     // The column descriptions are read once a row is current, so that a driver can describe
     // an expression column from its first value.
-    bool more = statement.step();
-    const int columns = statement.columnCount();
+    const bool any = statement->step();
+    const int columns = statement->columnCount();
     std::vector<ColumnInfo> infos;
     infos.reserve(static_cast<std::size_t>(columns));
     for (int c = 0; c < columns; ++c)
-        infos.push_back(statement.column(c));
+        infos.push_back(statement->column(c));
     rows_ = std::make_unique<RowStore>(columns);
-    while (more) {
-        Value* row = rows_->allocate();
-        for (int c = 0; c < columns; ++c)
-            row[c] = statement.value(c);
-        rows_->order.push_back(row);
-        more = statement.step();
+    if (any) {
+        writer_ = std::make_unique<RowWriter>(columns);
+        reader_ = std::move(statement);
+        readRows(kFirstRows);
+    } else {
+        statement->reset();
     }
-    rows_->order.shrink_to_fit();
-    fields_.clear();
-    fields_.reserve(static_cast<std::size_t>(columns));
+    // A column the driver cannot type takes the type of its first value: when the rows read
+    // so far do not tell it, the rest is read now rather than typing the column otherwise.
+    std::vector<FieldType> types;
     for (int c = 0; c < columns; ++c) {
         FieldType type = infos[static_cast<std::size_t>(c)].type;
-        if (type == FieldType::Unknown)
+        if (type == FieldType::Unknown) {
             type = typeFromValues(*rows_, c);
-        fields_.push_back(std::make_unique<Field>(*this, c, infos[static_cast<std::size_t>(c)].name, type,
-                                                  infos[static_cast<std::size_t>(c)].size));
+            if (type == FieldType::Unknown && reader_) {
+                readRows(std::numeric_limits<int>::max());
+                type = typeFromValues(*rows_, c);
+            }
+        }
+        types.push_back(type);
     }
+    fields_.clear();
+    fields_.reserve(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c)
+        fields_.push_back(std::make_unique<Field>(*this, c, infos[static_cast<std::size_t>(c)].name,
+                                                  types[static_cast<std::size_t>(c)],
+                                                  infos[static_cast<std::size_t>(c)].size));
+}
+
+int Query::readRows(int limit, qint64 msecs)
+{
+    // The reader always stands on a row not yet taken: the first step happened at open, and
+    // each row taken is followed by the step to the next.
+    QElapsedTimer clock;
+    if (msecs >= 0)
+        clock.start();
+    int read = 0;
+    while (reader_ && read < limit) {
+        writer_->clear();
+        reader_->readRow(*writer_);
+        rows_->append(rows_->add(*writer_));
+        ++read;
+        if (!reader_->step())
+            stopReading();
+        else if (msecs >= 0 && read % kRowsPerClockCheck == 0 && clock.hasExpired(msecs))
+            break;
+    }
+    return read;
+}
+
+void Query::stopReading()
+{
+    if (reader_) {
+        reader_->reset();
+        reader_.reset();
+        writer_.reset();
+    }
+}
+
+bool Query::readMore(int msecs)
+{
+    if (!reader_)
+        return false;
+    const int before = rows_->size();
+    try {
+        readRows(std::numeric_limits<int>::max(), msecs);
+    } catch (const DatabaseError& e) {
+        notifyRowsArrived(before);
+        failReading(e);
+    }
+    notifyRowsArrived(before);
+    return reader_ != nullptr;
+}
+
+void Query::readAll() const
+{
+    if (!reader_)
+        return;
+    // Reading the rest of the result is no change of the dataset as its users see it: every
+    // row was there from the open on, only not yet taken from the engine.
+    auto* self = const_cast<Query*>(this);
+    const int before = rows_->size();
+    try {
+        self->readRows(std::numeric_limits<int>::max());
+    } catch (const DatabaseError& e) {
+        self->notifyRowsArrived(before);
+        self->failReading(e);
+    }
+    self->notifyRowsArrived(before);
+}
+
+void Query::readUpTo(int index) const
+{
+    if (!reader_ || index < rows_->size())
+        return;
+    auto* self = const_cast<Query*>(this);
+    const int before = rows_->size();
+    try {
+        // A loop that moves record by record reads ahead, not one row per move.
+        self->readRows(std::max(index - before + 1, kFirstRows));
+    } catch (const DatabaseError& e) {
+        self->notifyRowsArrived(before);
+        self->failReading(e);
+    }
+    self->notifyRowsArrived(before);
+}
+
+void Query::failReading(const DatabaseError& e)
+{
+    // The rows read so far stay; the statement is done with, and the caller hears why.
+    const QString text = sqlText();
+    try {
+        stopReading();
+    } catch (const DatabaseError&) {
+        reader_.reset();
+        writer_.reset();
+    }
+    const QString name = objectName().isEmpty() ? QStringLiteral("query") : objectName();
+    throw wrapError(QStringLiteral("Error reading %1").arg(name), text, e);
 }
 
 void Query::bindParams(DriverStatement& statement) const
@@ -238,6 +343,9 @@ void Query::close()
 
 void Query::closeCursor()
 {
+    // A result still being read is given up: its statement goes back to the driver.
+    reader_.reset();
+    writer_.reset();
     fields_.clear();
     rows_.reset();
     buffer_.clear();
@@ -257,6 +365,7 @@ std::int64_t Query::execSql()
     Connection& conn = connection();
     const QString text = sqlText();
     try {
+        conn.finishReading();
         auto statement = conn.driver().prepare(text);
         bindParams(*statement);
         while (statement->step()) {
@@ -298,38 +407,53 @@ QStringList Query::fieldNames() const
 
 int Query::recordCount() const
 {
-    return rows_ ? static_cast<int>(rows_->order.size()) : 0;
+    readAll();
+    return rowsRead();
+}
+
+int Query::rowsRead() const
+{
+    return rows_ ? rows_->size() : 0;
+}
+
+bool Query::isEmpty() const
+{
+    // The first row, when there is one, is read at open; only deletes can empty what was read.
+    return rowsRead() == 0 && recordCount() == 0;
 }
 
 Value Query::valueAt(int row, int column) const
 {
-    if (!rows_ || row < 0 || row >= recordCount() || column < 0 || column >= rows_->columns)
+    if (!rows_ || row < 0 || column < 0 || column >= rows_->columns())
+        return Value();
+    readUpTo(row);
+    if (row >= rowsRead())
         return Value();
     if (row == current_ && (state_ == DataSetState::Edit || state_ == DataSetState::Insert))
         return buffer_[static_cast<std::size_t>(column)];
-    return rows_->order[static_cast<std::size_t>(row)][column];
+    return rows_->value(rows_->at(row), column);
 }
 
-const Value& Query::bufferValue(int column) const
+Value Query::bufferValue(int column) const
 {
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         return buffer_.at(static_cast<std::size_t>(column));
     if (current_ < 0 || !rows_)
-        return nullValue();
-    return rows_->order[static_cast<std::size_t>(current_)][column];
+        return Value();
+    return rows_->value(rows_->at(current_), column);
 }
 
 Value Query::originalValue(int column) const
 {
     if (state_ == DataSetState::Insert || current_ < 0 || !rows_)
         return Value();
-    Value* row = rows_->order[static_cast<std::size_t>(current_)];
+    const RowId row = rows_->at(current_);
     if (ChangeRecord* rec = log_->find(row)) {
         if (rec->kind == UpdateKind::Insert || rec->original.empty())
             return Value();
         return rec->original[static_cast<std::size_t>(column)];
     }
-    return row[column];
+    return rows_->value(row, column);
 }
 
 bool Query::assignedInEdit(int column) const
@@ -431,7 +555,9 @@ int Query::moveBy(int distance)
     beginScroll();
     if (!((distance > 0 && !eof_) || (distance < 0 && !bof_)))
         return 0;
-    const int count = recordCount();
+    if (distance > 0)
+        readUpTo(current_ + distance);
+    const int count = rowsRead();
     bof_ = eof_ = false;
     int target = current_ + distance;
     if (target >= count) {
@@ -453,7 +579,8 @@ int Query::moveBy(int distance)
 void Query::setRecNo(int recNo)
 {
     requireActive();
-    const int count = recordCount();
+    readUpTo(recNo - 1);
+    const int count = rowsRead();
     if (count == 0)
         return;
     beginScroll();
@@ -491,7 +618,7 @@ bool Query::locate(const QString& keyFields, const std::vector<Value>& values, L
     for (int row = 0; row < count; ++row) {
         bool all = true;
         for (std::size_t k = 0; k < keys.size() && all; ++k)
-            all = matches(*keys[k], rows_->order[static_cast<std::size_t>(row)][keys[k]->index()], values[k]);
+            all = matches(*keys[k], rows_->value(rows_->at(row), keys[k]->index()), values[k]);
         if (all) {
             const int before = current_;
             current_ = row;
@@ -541,23 +668,24 @@ void Query::beginInsert(bool atEnd)
         beforeInsert(*this);
     if (beforeScroll)
         beforeScroll(*this);
-    const int count = recordCount();
+    // A record appended goes after every row of the result, read or not.
+    const int count = atEnd ? recordCount() : rowsRead();
     const int pos = atEnd ? count : std::max(current_, 0);
-    Value* row = rows_->allocate();
-    rows_->order.insert(rows_->order.begin() + pos, row);
+    rows_->insert(pos, rows_->addNulls());
     current_ = pos;
     insertedAt_ = pos;
     bof_ = eof_ = false;
-    buffer_.assign(static_cast<std::size_t>(rows_->columns), Value());
-    assigned_.assign(static_cast<std::size_t>(rows_->columns), false);
+    buffer_.assign(static_cast<std::size_t>(rows_->columns()), Value());
+    assigned_.assign(static_cast<std::size_t>(rows_->columns()), false);
     setState(DataSetState::Insert);
     try {
         if (onNewRecord)
             onNewRecord(*this);
     } catch (...) {
-        rows_->order.erase(rows_->order.begin() + pos);
+        rows_->erase(pos);
         clearBuffer();
-        current_ = std::min(pos, recordCount() - 1);
+        readUpTo(pos);
+        current_ = std::min(pos, rowsRead() - 1);
         eof_ = bof_ = isEmpty();
         setState(DataSetState::Browse);
         notifyDataSetChanged();
@@ -583,9 +711,8 @@ void Query::edit()
     }
     if (beforeEdit)
         beforeEdit(*this);
-    const Value* row = rows_->order[static_cast<std::size_t>(current_)];
-    buffer_.assign(row, row + rows_->columns);
-    assigned_.assign(static_cast<std::size_t>(rows_->columns), false);
+    buffer_ = rows_->values(rows_->at(current_));
+    assigned_.assign(static_cast<std::size_t>(rows_->columns()), false);
     modified_ = false;
     setState(DataSetState::Edit);
     notifyRecordChanged(nullptr);
@@ -612,27 +739,25 @@ void Query::post()
         beforePost(*this);
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
         return; // a handler posted or cancelled the record itself
-    Value* row = rows_->order[static_cast<std::size_t>(current_)];
-    const std::size_t columns = static_cast<std::size_t>(rows_->columns);
+    const RowId row = rows_->at(current_);
+    const std::size_t columns = static_cast<std::size_t>(rows_->columns());
     const bool inserting = state_ == DataSetState::Insert;
     if (cachedUpdates_) {
         ChangeRecord* rec = log_->find(row);
         if (!rec) {
             ChangeRecord r{inserting ? UpdateKind::Insert : UpdateKind::Modify, row, {}, -1, false, 0, {}};
             if (!inserting)
-                r.original.assign(row, row + columns);
+                r.original = rows_->values(row);
             log_->add(std::move(r));
         } else if (rec->applied) {
-            reopenApplied(*rec, row, columns, UpdateKind::Modify);
+            reopenApplied(*rec, rows_->values(row), UpdateKind::Modify);
         }
     } else if (updateObject_) {
-        std::vector<Value> original(columns);
-        if (!inserting)
-            original.assign(row, row + columns);
+        std::vector<Value> original = inserting ? std::vector<Value>(columns) : rows_->values(row);
         updateObject_->apply(inserting ? UpdateKind::Insert : UpdateKind::Modify, *this, buffer_.data(),
                              original.data());
     }
-    std::move(buffer_.begin(), buffer_.end(), row);
+    rows_->write(row, buffer_.data());
     clearBuffer();
     setState(DataSetState::Browse);
     notifyDataSetChanged();
@@ -647,8 +772,9 @@ void Query::cancel()
     if (beforeCancel)
         beforeCancel(*this);
     if (state_ == DataSetState::Insert && insertedAt_ >= 0) {
-        rows_->order.erase(rows_->order.begin() + insertedAt_);
-        current_ = std::min(insertedAt_, recordCount() - 1);
+        rows_->erase(insertedAt_);
+        readUpTo(insertedAt_);
+        current_ = std::min(insertedAt_, rowsRead() - 1);
         bof_ = eof_ = isEmpty();
     }
     clearBuffer();
@@ -673,28 +799,29 @@ void Query::deleteRecord()
         beforeDelete(*this);
     if (beforeScroll)
         beforeScroll(*this);
-    Value* row = rows_->order[static_cast<std::size_t>(current_)];
-    const std::size_t columns = static_cast<std::size_t>(rows_->columns);
+    const RowId row = rows_->at(current_);
     if (cachedUpdates_) {
         ChangeRecord* rec = log_->find(row);
         if (!rec) {
-            ChangeRecord r{UpdateKind::Delete, row, std::vector<Value>(row, row + columns), current_, false, 0, {}};
+            ChangeRecord r{UpdateKind::Delete, row, rows_->values(row), current_, false, 0, {}};
             log_->add(std::move(r));
         } else if (rec->kind == UpdateKind::Insert && !rec->applied) {
             log_->remove(rec); // never reached the database
         } else {
             if (rec->applied)
-                reopenApplied(*rec, row, columns, UpdateKind::Delete);
+                reopenApplied(*rec, rows_->values(row), UpdateKind::Delete);
             rec->kind = UpdateKind::Delete;
             rec->position = current_;
         }
     } else if (updateObject_) {
-        updateObject_->apply(UpdateKind::Delete, *this, row, row);
+        const std::vector<Value> values = rows_->values(row);
+        updateObject_->apply(UpdateKind::Delete, *this, values.data(), values.data());
     }
-    rows_->order.erase(rows_->order.begin() + current_);
+    rows_->erase(current_);
     clearBuffer();
-    if (current_ >= recordCount())
-        current_ = recordCount() - 1;
+    readUpTo(current_);
+    if (current_ >= rowsRead())
+        current_ = rowsRead() - 1;
     bof_ = eof_ = isEmpty();
     setState(DataSetState::Browse);
     notifyDataSetChanged();
@@ -729,7 +856,7 @@ void Query::applyUpdates()
     // The transaction may have ended behind the connection's back since it last looked: its
     // serial must be right before new changes are marked with it.
     conn.followTransaction();
-    const std::vector<Value> nulls(static_cast<std::size_t>(rows_->columns));
+    const std::vector<Value> nulls(static_cast<std::size_t>(rows_->columns()));
     try {
         for (ChangeRecord& rec : *log_) {
             if (rec.applied)
@@ -737,7 +864,8 @@ void Query::applyUpdates()
             if (!updateObject_)
                 throw DatabaseError(QStringLiteral("%1: no update statements to apply the cached changes").arg(describe()));
             const Value* original = rec.kind == UpdateKind::Insert ? nulls.data() : rec.original.data();
-            updateObject_->apply(rec.kind, *this, rec.row, original);
+            const std::vector<Value> current = rows_->values(rec.row);
+            updateObject_->apply(rec.kind, *this, current.data(), original);
             rec.applied = true;
             // Applied inside a transaction: a rollback of it must make the change pending again.
             rec.serial = conn.inTransaction() ? conn.transactionSerial() : 0;
@@ -764,7 +892,8 @@ void Query::cancelUpdates()
     if (!isActive())
         return;
     cancel();
-    auto& order = rows_->order;
+    // A deleted row's remembered position counts the rows after it as well.
+    readAll();
     // Newest first: each change is undone on the rows as they stood right after it, so a deleted
     // row's remembered position is still the right one.
     for (auto it = log_->end(); it != log_->begin();) {
@@ -776,22 +905,20 @@ void Query::cancelUpdates()
         case UpdateKind::Insert: {
             const int at = rows_->indexOf(rec.row);
             if (at >= 0)
-                order.erase(order.begin() + at);
+                rows_->erase(at);
             break;
         }
-        case UpdateKind::Modify:
-            std::copy(rec.original.begin(), rec.original.end(), rec.row);
-            break;
+        case UpdateKind::Modify: rows_->write(rec.row, rec.original.data()); break;
         case UpdateKind::Delete: {
-            std::copy(rec.original.begin(), rec.original.end(), rec.row);
-            const int at = std::clamp(rec.position, 0, static_cast<int>(order.size()));
-            order.insert(order.begin() + at, rec.row);
+            rows_->write(rec.row, rec.original.data());
+            const int at = std::clamp(rec.position, 0, rows_->size());
+            rows_->insert(at, rec.row);
             break;
         }
         }
         it = log_->erase(it);
     }
-    const int count = recordCount();
+    const int count = rowsRead();
     if (current_ >= count || (current_ < 0 && count > 0))
         current_ = count - 1;
     bof_ = eof_ = count == 0;
@@ -903,6 +1030,14 @@ void Query::notifyDataSetChanged()
         return;
     for (DataSource* ds : std::vector<DataSource*>(sources_))
         ds->notifyDataSetChanged();
+}
+
+void Query::notifyRowsArrived(int before)
+{
+    if (controlsDisabled() || rowsRead() == before)
+        return;
+    for (DataSource* ds : std::vector<DataSource*>(sources_))
+        ds->notifyRowsArrived();
 }
 
 void Query::notifyScrolled()

@@ -24,7 +24,9 @@ class DriverStatement;
 class UpdateSql;
 class MasterLink;
 class UpdateLog;
-struct RowStore;
+class RowStore;
+class RowWriter;
+class DatabaseError;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
@@ -33,8 +35,15 @@ struct LocateOptions {
     bool partialKey = false; // a text key matches a value that starts with it
 };
 
-// A dataset over one statement: named parameters, all rows held in memory after open, a cursor,
-// edit states, events, cached updates and an optional master data source.
+// A dataset over one statement: named parameters, the rows held in memory, a cursor, edit
+// states, events, cached updates and an optional master data source.
+//
+// Rows are read as they are needed: open reads the first few hundred, and whatever needs rows
+// further on (a move past them, recordCount, last, locate, append, cancelUpdates) reads them
+// first, so every such call sees the whole result. A grid showing the query reads the rest in
+// slices between events (readMore), so that its first screen is painted at once. Before the
+// connection writes (execSql, an update statement, a transaction's begin or end) every query
+// on it reads its rest: the engine's read of a result must not straddle a write.
 //
 // Habits the windows rely on:
 // - moving the cursor of a query being edited or inserted first posts the record (or cancels it
@@ -98,8 +107,19 @@ public:
     int moveBy(int distance); // returns the distance moved
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
-    bool isEmpty() const { return recordCount() == 0; }
+    bool isEmpty() const;
     int recordCount() const;
+
+    // Rows of the result taken from the engine so far (recordCount reads them all first).
+    int rowsRead() const;
+    // Rows of the result remain to be read.
+    bool reading() const { return reader_ != nullptr; }
+    // Reads rows for about `msecs` milliseconds, tells the data sources of the rows that
+    // arrived (rowsArrived), and returns whether rows remain. A statement that fails while its
+    // rows are read stops the reading (the rows read stay) and throws.
+    bool readMore(int msecs);
+    // Reads the rest of the result now.
+    void readAll() const;
     // 1-based number of the current record; 0 when there is none.
     int recNo() const { return current_ + 1; }
     void setRecNo(int recNo);
@@ -170,7 +190,7 @@ public:
     const std::vector<DataSource*>& dataSources() const { return sources_; }
 
     // Used by Field, the connection and the update log.
-    const Value& bufferValue(int column) const;
+    Value bufferValue(int column) const;
     Value originalValue(int column) const;
     void assignField(Field& field, const Value& v);
     bool assignedInEdit(int column) const;
@@ -184,7 +204,11 @@ private:
 
     void openCursor();
     void closeCursor();
-    void fetchAll(DriverStatement& statement);
+    void startReading(std::unique_ptr<DriverStatement> statement);
+    int readRows(int limit, qint64 msecs = -1);
+    void readUpTo(int index) const;
+    void stopReading();
+    [[noreturn]] void failReading(const DatabaseError& e);
     void bindParams(DriverStatement& statement) const;
     void takeMasterParams();
     bool masterParamsChanged() const;
@@ -201,6 +225,7 @@ private:
 
     void notifyDataSetChanged();
     void notifyScrolled();
+    void notifyRowsArrived(int before);
     void notifyRecordChanged(Field* field);
     void notifyStateChanged();
     void notifyActiveChanged(bool active);
@@ -215,6 +240,8 @@ private:
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<FieldType> columnTypes_;
     std::unique_ptr<RowStore> rows_;
+    std::unique_ptr<DriverStatement> reader_; // stands on the next row to take, while rows remain
+    std::unique_ptr<RowWriter> writer_;
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSource.h"
+#include "RowStore.h"
 #include "UpdateSql.h"
 #include "Value.h"
 
@@ -18,43 +19,11 @@ namespace data {
 
 class Query;
 
-// The rows of an open query. Values live in blocks of rows allocated as the rows arrive, so a
-// row never moves and its address is its identity; `order` lists the visible rows. Rows that
-// are deleted or cancelled keep their memory until the query closes: cached changes refer to
-// them.
-struct RowStore {
-    explicit RowStore(int columnCount) : columns(columnCount), stride(std::max(columnCount, 1)) {}
-
-    Value* allocate()
-    {
-        if (used == blockRows) {
-            // Blocks grow so that a one-row query stays small and a large one makes few blocks.
-            blockRows = std::min(blockRows == 0 ? 16 : blockRows * 2, 4096);
-            blocks.push_back(std::make_unique<Value[]>(static_cast<std::size_t>(blockRows) * stride));
-            used = 0;
-        }
-        return blocks.back().get() + static_cast<std::size_t>(used++) * stride;
-    }
-
-    int indexOf(const Value* row) const
-    {
-        const auto it = std::find(order.begin(), order.end(), row);
-        return it == order.end() ? -1 : static_cast<int>(it - order.begin());
-    }
-
-    int columns;
-    int stride;
-    std::vector<std::unique_ptr<Value[]>> blocks;
-    int blockRows = 0;
-    int used = 0;
-    std::vector<Value*> order;
-};
-
 // One cached change per row: what was done, the values as read, where a deleted row stood, and
 // whether the change has reached the database (and in which transaction).
 struct ChangeRecord {
     UpdateKind kind;
-    Value* row;
+    RowId row;
     std::vector<Value> original; // empty for an inserted row
     int position = -1;
     bool applied = false;
@@ -78,7 +47,7 @@ public:
     using Records = std::list<ChangeRecord>;
     using iterator = Records::iterator;
 
-    ChangeRecord* find(const Value* row)
+    ChangeRecord* find(RowId row)
     {
         const auto it = byRow_.find(row);
         return it == byRow_.end() ? nullptr : &*it->second;
@@ -118,7 +87,7 @@ public:
 
 private:
     Records records_;
-    std::unordered_map<const Value*, iterator> byRow_;
+    std::unordered_map<RowId, iterator> byRow_;
 };
 
 // Follows the master data source of a detail query.

@@ -71,6 +71,7 @@ void UpdateSql::apply(UpdateKind kind, const Query& dataset, const Value* curren
         return;
     std::int64_t touched = 0;
     try {
+        dataset.connection().finishReading();
         auto statement = dataset.connection().driver().prepare(text);
         statement->clearBindings();
         static const QString oldPrefix = QStringLiteral("OLD_");

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace sqlite {
 
 namespace {
@@ -380,6 +382,94 @@ data::Value SqliteStatement::value(int index) const
     }
     case SQLITE_BLOB: return data::Value(QByteArray(static_cast<const char*>(c.bytes), c.size));
     default: return data::Value();
+    }
+}
+
+namespace {
+
+// The instant of a stored date-time written exactly as the engine's texts are
+// ("YYYY-MM-DD", "YYYY-MM-DD HH:MM", "YYYY-MM-DD HH:MM:SS", 'T' allowed for the blank), read
+// without building a QDateTime; nullopt for any other text, which storedDate() then reads.
+std::optional<std::int64_t> storedInstant(const char* p, int n)
+{
+    if (n != 10 && n != 16 && n != 19)
+        return std::nullopt;
+    auto digits = [p](int at, int count) {
+        int v = 0;
+        for (int i = at; i < at + count; ++i) {
+            if (p[i] < '0' || p[i] > '9')
+                return -1;
+            v = v * 10 + (p[i] - '0');
+        }
+        return v;
+    };
+    const int y = digits(0, 4);
+    const int m = digits(5, 2);
+    const int d = digits(8, 2);
+    if (y < 1 || m < 1 || m > 12 || d < 1 || p[4] != '-' || p[7] != '-')
+        return std::nullopt;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0))
+        return std::nullopt;
+    int hh = 0;
+    int mi = 0;
+    int ss = 0;
+    if (n >= 16) {
+        hh = digits(11, 2);
+        mi = digits(14, 2);
+        if ((p[10] != ' ' && p[10] != 'T') || p[13] != ':' || hh < 0 || hh > 23 || mi < 0 || mi > 59)
+            return std::nullopt;
+    }
+    if (n == 19) {
+        ss = digits(17, 2);
+        if (p[16] != ':' || ss < 0 || ss > 59)
+            return std::nullopt;
+    }
+    // Days since 1970-01-01 of a proleptic Gregorian date (the civil-from-days inverse).
+    const int ya = y - (m <= 2 ? 1 : 0);
+    const int era = ya / 400;
+    const int yoe = ya - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const std::int64_t days = std::int64_t{era} * 146097 + doe - 719468;
+    return (days * 86400 + hh * 3600 + mi * 60 + ss) * 1000;
+}
+
+} // namespace
+
+void SqliteStatement::readRow(data::RowWriter& out) const
+{
+    if (!running_ || done_)
+        throw data::DatabaseError(QStringLiteral("No current row to read"));
+    // The cells as value() gives them, written from the engine's bytes: no Value per cell.
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        const Cell& c = cells_[i];
+        switch (c.type) {
+        case SQLITE_INTEGER: out.integer(c.integer); break;
+        case SQLITE_FLOAT: out.number(round15(c.number)); break;
+        case SQLITE_TEXT: {
+            const auto* text = static_cast<const char*>(c.bytes);
+            if (c.size == 0) {
+                out.null();
+                break;
+            }
+            if ((*columns_)[i].type == data::FieldType::DateTime) {
+                if (const auto instant = storedInstant(text, c.size)) {
+                    out.dateTime(*instant);
+                    break;
+                }
+                if (const auto d = storedDate(text, c.size)) {
+                    out.dateTime(d->toMSecsSinceEpoch());
+                    break;
+                }
+            }
+            out.text(text, static_cast<size_t>(c.size));
+            break;
+        }
+        case SQLITE_BLOB: out.blob(static_cast<const char*>(c.bytes), static_cast<size_t>(c.size)); break;
+        default: out.null(); break;
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace ui {
 
 class CellDelegate : public QStyledItemDelegate {
@@ -187,6 +189,27 @@ void DataTableView::toggleCheck(int row, int column)
     }
 }
 
+namespace {
+
+// While rows still arrive, a move past the rows shown reads what it needs first: Ctrl+End
+// goes to the query's last row, not to the last row read so far.
+void readAheadFor(DataTableView& view, const QKeyEvent& event)
+{
+    data::Query* q = view.dataSet();
+    if (!q || !q->isActive() || !q->reading())
+        return;
+    const bool toEnd = event.key() == Qt::Key_End && event.modifiers().testFlag(Qt::ControlModifier);
+    const bool down = event.key() == Qt::Key_Down || event.key() == Qt::Key_PageDown;
+    const int page = std::max(1, view.viewport()->height() / std::max(1, view.verticalHeader()->defaultSectionSize()));
+    const int target = view.currentIndex().row() + page;
+    if (toEnd)
+        runHandler(&view, [q] { q->readAll(); });
+    else if (down && target >= view.model()->rowCount())
+        runHandler(&view, [q, target] { q->valueAt(target, 0); });
+}
+
+} // namespace
+
 void DataTableView::keyPressEvent(QKeyEvent* event)
 {
     // Space ticks the current cell of a tick column, as a click on it does.
@@ -197,8 +220,10 @@ void DataTableView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    readAheadFor(*this, *event);
     QTableView::keyPressEvent(event);
 }
+
 
 void DataTableView::prepare(CellDraw& cell, const QModelIndex& index)
 {

@@ -1,17 +1,31 @@
 #include "DatasetModel.h"
 
+#include "BusyCursor.h"
+#include "Handler.h"
+
 #include <data/Field.h>
 #include <data/Query.h>
+
+#include <QTimer>
 
 #include <algorithm>
 #include <numeric>
 
 namespace ui {
 
+namespace {
+
+// Work per slice of reading between events: short enough that typing and painting stay smooth.
+constexpr int kSliceMsecs = 15;
+
+} // namespace
+
 DatasetModel::DatasetModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
 }
+
+DatasetModel::~DatasetModel() = default;
 
 GridColumn& DatasetModel::addColumn(const GridColumn& column)
 {
@@ -63,11 +77,30 @@ void DatasetModel::setSortOrder(int column, SortOrder order)
 {
     for (std::size_t i = 0; i < columns_.size(); ++i)
         columns_[i].sortOrder = static_cast<int>(i) == column ? order : SortOrder::None;
-    beginResetModel();
-    buildOrder();
-    endResetModel();
+    {
+        const Reset reset(*this);
+        buildOrder();
+    }
     emit reloaded();
     emit scrolled();
+    followReading();
+}
+
+// Rows read while the model resets (a sort reads them all) are counted when it ends, also
+// when reading them failed.
+DatasetModel::Reset::Reset(DatasetModel& model)
+    : model_(model)
+{
+    model_.resetting_ = true;
+    model_.beginResetModel();
+}
+
+DatasetModel::Reset::~Reset()
+{
+    const data::Query* q = model_.dataSet();
+    model_.shown_ = q && q->isActive() ? q->rowsRead() : 0;
+    model_.endResetModel();
+    model_.resetting_ = false;
 }
 
 void DatasetModel::buildOrder()
@@ -117,9 +150,8 @@ void DatasetModel::buildOrder()
         inverse_[static_cast<std::size_t>(order_[i])] = static_cast<int>(i);
 }
 
-void DatasetModel::rebuild()
+void DatasetModel::takeColumns()
 {
-    beginResetModel();
     const data::Query* q = dataSet();
     const bool open = q && q->isActive();
     if (auto_) {
@@ -133,18 +165,70 @@ void DatasetModel::rebuild()
         for (std::size_t i = 0; i < columns_.size(); ++i)
             if (data::Field* f = q->findField(columns_[i].fieldName))
                 fieldIndex_[i] = f->index();
-    buildOrder();
-    endResetModel();
+}
+
+void DatasetModel::rebuild()
+{
+    {
+        const Reset reset(*this);
+        takeColumns();
+        buildOrder();
+    }
     emit reloaded();
     emit scrolled();
+    followReading();
+}
+
+void DatasetModel::rowsArrived()
+{
+    const data::Query* q = dataSet();
+    if (resetting_ || !q || !q->isActive())
+        return;
+    if (!order_.empty()) {
+        rebuild(); // a sorted view places every row anew
+        return;
+    }
+    const int now = q->rowsRead();
+    if (now > shown_) {
+        beginInsertRows(QModelIndex(), shown_, now - 1);
+        shown_ = now;
+        endInsertRows();
+    }
+    followReading();
+}
+
+void DatasetModel::followReading()
+{
+    const data::Query* q = dataSet();
+    if (!q || !q->isActive() || !q->reading()) {
+        busy_.reset();
+        return;
+    }
+    if (!busy_)
+        busy_ = std::make_unique<BusyCursor>(Cursor::Hourglass);
+    if (!sliceQueued_) {
+        sliceQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            sliceQueued_ = false;
+            readSlice();
+        });
+    }
+}
+
+void DatasetModel::readSlice()
+{
+    // The user may have closed or re-run the query since the slice was queued.
+    data::Query* q = dataSet();
+    if (q && q->isActive() && q->reading())
+        runHandler(this, [q] { q->readMore(kSliceMsecs); });
+    followReading();
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    const data::Query* q = dataSet();
-    return q && q->isActive() ? q->recordCount() : 0;
+    return shown_;
 }
 
 int DatasetModel::columnCount(const QModelIndex& parent) const

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QFont>
 
+#include <memory>
 #include <vector>
 
 namespace data {
@@ -12,6 +13,8 @@ class Field;
 }
 
 namespace ui {
+
+class BusyCursor;
 
 enum class SortOrder { None, Ascending, Descending };
 
@@ -36,10 +39,14 @@ struct GridColumn {
 // The rows of a query as a table model: nothing is copied, each shown cell reads its value
 // from the query, so a grid stays fast on any number of rows. With no columns set the model
 // shows every field of the query. A view-side sort orders the rows without touching the query.
+// The model shows the rows the query has read; while rows remain it reads them in slices
+// between events (through the handler boundary), adds them as they come, and shows the busy
+// cursor until the last one is in.
 class DatasetModel : public QAbstractTableModel, public data::DataLink {
     Q_OBJECT
 public:
     explicit DatasetModel(QObject* parent = nullptr);
+    ~DatasetModel() override;
 
     std::vector<GridColumn>& columns() { return columns_; }
     const std::vector<GridColumn>& columns() const { return columns_; }
@@ -76,16 +83,35 @@ protected:
     void dataSetChanged() override;
     void dataSetScrolled() override;
     void recordChanged(data::Field* field) override;
+    void rowsArrived() override;
 
 private:
     void rebuild();
+    void takeColumns();
     void buildOrder();
+    void followReading();
+
+    class Reset {
+    public:
+        explicit Reset(DatasetModel& model);
+        ~Reset();
+        Reset(const Reset&) = delete;
+        Reset& operator=(const Reset&) = delete;
+
+    private:
+        DatasetModel& model_;
+    };
+    void readSlice();
 
     std::vector<GridColumn> columns_;
     std::vector<int> fieldIndex_;
     std::vector<int> order_;   // view row -> query row, empty: the query's order
     std::vector<int> inverse_;
     bool auto_ = true;
+    int shown_ = 0;            // rows of the query the view has been told of
+    bool resetting_ = false;
+    bool sliceQueued_ = false;
+    std::unique_ptr<BusyCursor> busy_;
     QFont boldFont_;
 };
 

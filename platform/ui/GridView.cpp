@@ -102,6 +102,8 @@ GridTableView::GridTableView(const QString& name, Grid* grid, const QString& cla
     });
     grid->layout_->addWidget(footer_);
     footer_->hide();
+    // While rows arrive the footer counts and sums what has arrived.
+    connect(dataModel(), &QAbstractItemModel::rowsInserted, footer_, [this] { footer_->update(); });
     GridStyles s;
     setStyles(s);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
@@ -212,14 +214,14 @@ QString GridTableView::footerText(int column) const
         if (!q || !q->isActive())
             return s.prefix;
         if (s.kind == SummaryKind::Count)
-            return s.prefix + (s.format.isEmpty() ? QString::number(q->recordCount())
-                                                  : data::formatNumber(q->recordCount(), s.format));
+            return s.prefix + (s.format.isEmpty() ? QString::number(q->rowsRead())
+                                                  : data::formatNumber(q->rowsRead(), s.format));
         data::Field* f = dataModel()->field(column);
         double sum = 0;
         // Only numbers add up: this runs while painting, where a text that is no number must
         // not raise.
         if (f)
-            for (int r = 0; r < q->recordCount(); ++r) {
+            for (int r = 0; r < q->rowsRead(); ++r) {
                 const data::Value v = q->valueAt(r, f->index());
                 if (v.type() == data::FieldType::Number || v.type() == data::FieldType::Integer)
                     sum += v.toNumber();

@@ -60,11 +60,12 @@ TEST_F(Grids, HundredThousandRowsOpenAndScrollThroughTheModel)
     fill(100000);
     GridForm f(&ds);
     ASSERT_TRUE(uitest::showActive(f));
-    EXPECT_EQ(f.view->model()->rowCount(), 100000);
     // A model over the query: no widget per cell.
     EXPECT_LT(f.findChildren<QWidget*>().size(), 100);
+    // Ctrl+End goes to the last row of the query, also while its rows still arrive.
     f.view->setFocus();
     uitest::key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(f.view->model()->rowCount(), 100000);
     EXPECT_EQ(q.recNo(), 100000);
     EXPECT_EQ(f.items->focusedRow(), 99999);
     q.setRecNo(50000);

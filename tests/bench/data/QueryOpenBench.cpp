@@ -18,6 +18,7 @@
 
 #include "BenchSupport.h"
 #include "FirstRun.h"
+#include "SameValue.h"
 
 #include <benchmark/benchmark.h>
 
@@ -162,26 +163,6 @@ std::unique_ptr<data::Query> benchQuery()
     return q;
 }
 
-// One value as raw stepping reads it, against the query's: numbers by value, dates by their
-// stored text, text as it is.
-bool sameValue(sqlite3_stmt* stmt, int column, const data::Value& v)
-{
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_NULL: return v.isNull();
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT: {
-        const double raw = sqlite3_column_double(stmt, column);
-        return !v.isNull() && std::abs(v.toNumber() - raw) <= 1e-9 * std::max(1.0, std::abs(raw));
-    }
-    default: {
-        const QString raw = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
-        if (v.type() == data::FieldType::DateTime)
-            return data::Value::isoText(v.toDateTime()) == raw;
-        return v.type() == data::FieldType::Text && v.toText() == raw;
-    }
-    }
-}
-
 // The query must hold what raw stepping reads, row by row and value by value, or the ratio
 // compares different work.
 void requireSameRows(Database& d)
@@ -198,7 +179,7 @@ void requireSameRows(Database& d)
         if (row >= q->recordCount())
             break;
         for (int c = 0; c < 5; ++c)
-            if (!sameValue(stmt, c, q->valueAt(row, c))) {
+            if (!bench::sameValue(stmt, c, q->valueAt(row, c))) {
                 const auto* raw = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
                 bench::failCheck("row " + std::to_string(row + 1) + ", column " + std::to_string(c + 1) +
                                  ": raw stepping reads '" + (raw ? raw : "null") + "', the query holds '" +

@@ -11,6 +11,7 @@
 #include "library/U_Datamodule_Library.h"
 #include "server/Server.h"
 #include "server/Sql.h"
+#include "sqlite/Functions.h"
 #include "sqlite/Translation.h"
 #include "ui/DateEdit.h"
 #include "ui/DataControls.h"
@@ -18,17 +19,26 @@
 
 #include "BenchSupport.h"
 #include "FirstRun.h"
+#include "VolumeDatabase.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
+#include <QHeaderView>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -37,32 +47,11 @@
 
 namespace {
 
-constexpr int kEntries = 100000;
 const QDate kFrom(2023, 1, 1);
 const QDate kTo(2023, 12, 31);
 
-// The volume database, built once per machine and size and reused by every process of a run
-// (the first runs start this program again; building 100,000 entries each time would swamp them).
-QString volumePath()
-{
-    return QDir::temp().filePath(QStringLiteral("lancamento-bench-volume-%1.db").arg(kEntries));
-}
-
-void buildVolumeOnce()
-{
-    const QString path = volumePath();
-    if (QFile::exists(path))
-        return;
-    const QString building = path + QStringLiteral(".building");
-    QFile::remove(building);
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(building).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    server::createSchema(db);
-    server::install(db, {QStringLiteral("KORVA"), 1.0});
-    server::buildVolume(db, kEntries);
-    sqlite3_close(db);
-    QFile::rename(building, path);
-}
+using bench::buildVolumeOnce;
+using bench::volumePath;
 
 QString randomPassword()
 {
@@ -208,6 +197,73 @@ private:
     RawStatement totals_;
 };
 
+// ---- Qt's side: QSqlQueryModel on Qt's SQLite plug-in runs the same translated entries
+// statement with the same values, shown in a table view
+
+class QtSearch {
+public:
+    QtSearch()
+        : translation_(sqlite::translate(lancamento::sql::entries().join(QLatin1Char('\n'))))
+    {
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("localiza"));
+        db_.setDatabaseName(volumePath());
+        if (!db_.open())
+            throw std::runtime_error(db_.lastError().text().toStdString());
+        // The translated text calls the driver's functions: they are registered on Qt's handle.
+        const QVariant handle = db_.driver()->handle();
+        sqlite::registerFunctions(*static_cast<sqlite3* const*>(handle.data()));
+    }
+    ~QtSearch()
+    {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("localiza"));
+    }
+    QtSearch(const QtSearch&) = delete;
+    QtSearch& operator=(const QtSearch&) = delete;
+
+    // The statement run and its first screen painted.
+    std::unique_ptr<QSqlQueryModel> run()
+    {
+        // Qt's plug-in counts a numbered placeholder once per occurrence, the engine once: the
+        // values are written into the text instead, as literals of the types bound elsewhere.
+        const std::map<QString, QString> values{
+            {QStringLiteral("EMPRESA"), QStringLiteral("1.0")}, {QStringLiteral("ID_FILIAL"), QStringLiteral("0.0")},
+            {QStringLiteral("FILTRO"), QStringLiteral("0.0")},
+            {QStringLiteral("DATA_INICIAL"), QLatin1Char('\'') + kFrom.toString(Qt::ISODate) + QStringLiteral(" 00:00:00'")},
+            {QStringLiteral("DATA_FINAL"), QLatin1Char('\'') + kTo.toString(Qt::ISODate) + QStringLiteral(" 00:00:00'")}};
+        std::map<int, QString> literals;
+        for (int i = 0; i < translation_.parameterNames.size(); ++i)
+            literals[i + 1] = values.at(translation_.parameterNames.at(i).toUpper());
+        for (const auto& [index, text] : translation_.hiddenValues)
+            literals[index] = QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        QString sql = translation_.sql;
+        // Highest numbers first, so that ?1 does not take the start of ?12.
+        for (auto it = literals.rbegin(); it != literals.rend(); ++it)
+            sql.replace(QStringLiteral("?%1").arg(it->first), it->second);
+        QSqlQuery query(db_);
+        if (!query.exec(sql))
+            throw std::runtime_error(query.lastError().text().toStdString());
+        auto model = std::make_unique<QSqlQueryModel>();
+        model->setQuery(std::move(query));
+        view_.setModel(model.get());
+        view_.viewport()->repaint();
+        return model;
+    }
+
+    void show()
+    {
+        view_.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view_.resize(1000, 700);
+        view_.show();
+    }
+
+private:
+    sqlite::Translation translation_;
+    QSqlDatabase db_;
+    QTableView view_;
+};
+
 // ---- the measured side: the browser's own "&Localiza"
 
 class BrowserSearch {
@@ -228,11 +284,22 @@ public:
     BrowserSearch(const BrowserSearch&) = delete;
     BrowserSearch& operator=(const BrowserSearch&) = delete;
 
-    // The search, then the entries view painting its rows.
+    // The search, then the entries view painting its first rows.
     void run()
     {
         browser_->B_LocalizaClick(browser_->B_Localiza);
         browser_->cxGrid1DBTVLancamento->viewport()->repaint();
+    }
+    // The window's events run until the entries grid has read every row, as a user waiting
+    // for the search would let them; returns how many event rounds that took.
+    int finish()
+    {
+        int rounds = 0;
+        while (browser_->MainTable->reading()) {
+            QCoreApplication::processEvents();
+            ++rounds;
+        }
+        return rounds;
     }
 
     Listing listing() const
@@ -265,16 +332,32 @@ void requireSameListing()
     RawSearch raw(session().handle);
     BrowserSearch browser;
     browser.run();
+    browser.finish();
     const Listing expected = raw.run();
     const Listing shown = browser.listing();
     if (!(expected == shown))
         bench::failCheck("raw SQLite lists " + describe(expected) + " but the browser shows " + describe(shown));
     if (shown.entries.size() < 1000 || shown.items.empty() || shown.totals.at(1) == 0)
         bench::failCheck("the year lists too little to measure: " + describe(shown));
+    QtSearch qt;
+    auto model = qt.run();
+    while (model->canFetchMore())
+        model->fetchMore();
+    if (static_cast<std::size_t>(model->rowCount()) != expected.entries.size()
+        || model->data(model->index(0, 1)).toLongLong() != expected.entries.front())
+        bench::failCheck("QSqlQueryModel lists " + std::to_string(model->rowCount()) + " entries, raw SQLite " +
+                         std::to_string(expected.entries.size()));
     checked = true;
 }
 
 double rawSeconds = 0;
+
+// The figures of the closing table.
+struct Figures {
+    double rawMs = 0, browserMs = 0, firstRowMs = 0, firstRowCpuMs = 0, qtFirstPaintMs = 0;
+    double entries = 0;
+    int rounds = 0;
+} figures;
 
 double secondsSince(double start, benchmark::IterationCount iterations)
 {
@@ -290,6 +373,8 @@ void LocalizaRaw(benchmark::State& state)
     for (auto _ : state)
         rows = raw.run().entries.size();
     rawSeconds = secondsSince(start, state.iterations());
+    figures.rawMs = rawSeconds * 1e3;
+    figures.entries = static_cast<double>(rows);
     state.counters["entries"] = static_cast<double>(rows);
     bench::reportFirstRun(state, "LocalizaRaw");
 }
@@ -299,18 +384,67 @@ void LocalizaBrowser(benchmark::State& state)
     requireSameListing();
     BrowserSearch search;
     double firstRow = 0;
+    double firstRowCpu = 1e9;
+    int rounds = 0;
     const double start = bench::threadCpuSeconds();
     for (auto _ : state) {
         const auto begun = std::chrono::steady_clock::now();
+        const double cpu = bench::threadCpuSeconds();
         search.run();
+        firstRowCpu = std::min(firstRowCpu, bench::threadCpuSeconds() - cpu);
         firstRow = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+        // The rest of the entries arrive between events; the search's work includes them.
+        rounds = search.finish();
     }
+    figures.browserMs = secondsSince(start, state.iterations()) * 1e3;
+    figures.firstRowMs = firstRow;
+    figures.firstRowCpuMs = firstRowCpu * 1e3;
+    figures.rounds = rounds;
     if (rawSeconds > 0)
         state.counters["ratio"] = secondsSince(start, state.iterations()) / rawSeconds;
-    // The entries view paints its first rows once the search has filled the three lists.
+    // The entries view paints its first rows once the search has filled the items and totals
+    // and read the first entries; the rest of the entries arrive in `event_rounds` slices while
+    // the window keeps painting.
     state.counters["first_row_painted_ms"] = firstRow;
+    state.counters["first_row_cpu_ms"] = firstRowCpu * 1e3;
+    state.counters["event_rounds"] = rounds;
     bench::reportFirstRun(state, "LocalizaBrowser", "LocalizaRaw");
 }
+
+// The first screen of the same entries through QSqlQueryModel: what the browser's first painted
+// row is set against.
+void LocalizaQtModel(benchmark::State& state)
+{
+    requireSameListing();
+    QtSearch qt;
+    qt.show();
+    qt.run(); // the widgets' first-time set-up is no part of the figure
+    double best = 1e9;
+    for (auto _ : state) {
+        const double cpu = bench::threadCpuSeconds();
+        auto model = qt.run();
+        best = std::min(best, bench::threadCpuSeconds() - cpu);
+    }
+    state.counters["first_paint_cpu_ms"] = best * 1e3;
+    figures.qtFirstPaintMs = best * 1e3;
+}
+
+void printTable()
+{
+    if (figures.browserMs <= 0)
+        return;
+    std::printf("\n<!-- table -->\n");
+    std::printf("| journal browser, \"&Localiza\" over a year | entries | raw SQLite, the three statements (ms) | browser, every row read (ms) | browser / raw | first row painted, wall (ms) | first row painted, CPU (ms) | QSqlQueryModel first paint of the entries (ms) | first row / QSqlQueryModel | slices between events |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("| 2023, all branches | %.0f | %.0f | %.0f | %.2fx | %.0f | %.0f | %.0f | %.2fx | %d |\n", figures.entries, figures.rawMs,
+                figures.browserMs, figures.browserMs / figures.rawMs, figures.firstRowMs, figures.firstRowCpuMs,
+                figures.qtFirstPaintMs, figures.qtFirstPaintMs > 0 ? figures.firstRowCpuMs / figures.qtFirstPaintMs : 0.0,
+                figures.rounds);
+    std::printf("<!-- end -->\n");
+    std::fflush(stdout);
+}
+
+const bool tableRegistered = bench::registerReport(printTable);
 
 const bool firstRawRegistered = bench::registerFirstRun("LocalizaRaw", [](bench::Stopwatch& watch) {
     RawSearch raw(session().handle);
@@ -324,6 +458,7 @@ const bool firstBrowserRegistered = bench::registerFirstRun("LocalizaBrowser", [
     BrowserSearch search;
     watch.start();
     search.run();
+    search.finish();
     watch.stop();
 });
 
@@ -331,3 +466,4 @@ const bool firstBrowserRegistered = bench::registerFirstRun("LocalizaBrowser", [
 
 BENCHMARK(LocalizaRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(LocalizaBrowser)->Unit(benchmark::kMillisecond);
+BENCHMARK(LocalizaQtModel)->Unit(benchmark::kMillisecond)->Iterations(5);

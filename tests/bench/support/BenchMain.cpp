@@ -1,5 +1,6 @@
 // Main of the benchmarks without windows; it also serves the fresh child process of a first run.
 
+#include "BenchSupport.h"
 #include "FirstRun.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
         return exitCode;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    bench::printReports();
     benchmark::Shutdown();
     return 0;
 }

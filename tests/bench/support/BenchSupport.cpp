@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace bench {
 
@@ -12,6 +13,28 @@ double threadCpuSeconds()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+namespace {
+
+std::vector<std::function<void()>>& reports()
+{
+    static std::vector<std::function<void()>> all;
+    return all;
+}
+
+} // namespace
+
+bool registerReport(std::function<void()> print)
+{
+    reports().push_back(std::move(print));
+    return true;
+}
+
+void printReports()
+{
+    for (const auto& print : reports())
+        print();
 }
 
 void failCheck(const std::string& why)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace bench {
@@ -11,5 +12,10 @@ double threadCpuSeconds();
 // A benchmark whose two sides do not do the same work measures nothing: it says why on the error
 // output and ends the program with a failure, before any figure is printed for it.
 [[noreturn]] void failCheck(const std::string& why);
+
+// A summary a benchmark program prints once every benchmark has run (a table of its figures).
+// Returns true so that a namespace-scope constant can register it.
+bool registerReport(std::function<void()> print);
+void printReports();
 
 } // namespace bench

@@ -1,6 +1,7 @@
 // Main of the benchmarks that paint windows or documents: a QApplication on the offscreen
 // platform unless another one is asked for. It also serves the fresh child process of a first run.
 
+#include "BenchSupport.h"
 #include "FirstRun.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
         return exitCode;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    bench::printReports();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,0 +1,33 @@
+#include "VolumeDatabase.h"
+
+#include <server/Server.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace bench {
+
+QString volumePath()
+{
+    return QDir::temp().filePath(QStringLiteral("lancamento-bench-volume-%1.db").arg(kVolumeEntries));
+}
+
+void buildVolumeOnce()
+{
+    const QString path = volumePath();
+    if (QFile::exists(path))
+        return;
+    const QString building = path + QStringLiteral(".building");
+    QFile::remove(building);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(building).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    server::createSchema(db);
+    server::install(db, {QStringLiteral("KORVA"), 1.0});
+    server::buildVolume(db, kVolumeEntries);
+    sqlite3_close(db);
+    QFile::rename(building, path);
+}
+
+} // namespace bench
