@@ -1,8 +1,9 @@
 // A user's process killed at random moments while it posts: after every kill the database opens
 // cleanly and holds exactly what was committed (see Ledger.h).
 //
-// RELIABILITY_KILLS (default 12) and RELIABILITY_SECONDS (default 90) bound the run; the
-// figure of scripts/reliability runs a thousand kills. The last line it prints sums the run up.
+// RELIABILITY_KILLS (default 12) and RELIABILITY_SECONDS (default 45, within the test watchdog's
+// minute) bound the run; the figure of scripts/reliability runs a thousand kills. The last line it
+// prints sums the run up.
 
 #include "Ledger.h"
 #include "WriterProcess.h"
@@ -47,7 +48,7 @@ QString fileCheck(const QString& path)
 TEST(PostingCrash, EveryKillLeavesEachSaveWhollyThereOrWhollyAbsent)
 {
     const long long kills = setting("RELIABILITY_KILLS", 12);
-    const long long seconds = setting("RELIABILITY_SECONDS", 90);
+    const long long seconds = setting("RELIABILITY_SECONDS", 45);
     servertest::DemoDatabase db;
     const DatabaseAddress address{db.path(), db.rolePassword()};
     PostingLog log;
