@@ -104,13 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fault(QStringLiteral("hand-over rows left behind"));
     server::sql::exec(host.db, QStringLiteral("DELETE FROM KORVA__KORVA_SESSION"));
 
-    // The connection's parameters give each key its first value; a key holding "=" cannot be
-    // told from its value, as in any key=value list.
+    // The connection's parameters give each key its first value. A key holding "=" cannot be
+    // told from its value, as in any key=value list: "A=B" with "c" reads as key "A"; such
+    // lists are not checked further.
     host.dm->Database1->setParams(params);
-    for (const Row* row : handed) {
+    const bool plainKeys = std::none_of(handed.begin(), handed.end(), [](const Row* r) {
+        return QString(r->name).remove(QStringLiteral("*BDE*")).contains(QLatin1Char('='));
+    });
+    for (const Row* row : plainKeys ? handed : std::vector<const Row*>()) {
         const QString key = QString(row->name).remove(QStringLiteral("*BDE*"));
-        if (key.contains(QLatin1Char('=')))
-            continue;
         const auto first = std::find_if(handed.begin(), handed.end(), [&](const Row* r) {
             return QString(r->name).remove(QStringLiteral("*BDE*")).compare(key, Qt::CaseInsensitive) == 0;
         });
