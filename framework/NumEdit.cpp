@@ -297,15 +297,16 @@ void TNumEdit::keyPressEvent(QKeyEvent* e)
 {
     const QString typed = e->text();
     const int key = e->key();
+    // Before the keys without text: Shift+Insert pastes too, and carries no text at all.
+    if (e->matches(QKeySequence::Paste)) {
+        pasteTyped(QClipboard::Clipboard);
+        return;
+    }
     // Keys that type no character (arrows, Delete, Home) and the window's keys pass on. X11
     // gives Delete the text "\x7f": it is still no character typed.
     if (typed.isEmpty() || key == Qt::Key_Delete || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape
         || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         QLineEdit::keyPressEvent(e);
-        return;
-    }
-    if (e->matches(QKeySequence::Paste)) {
-        pasteTyped(QClipboard::Clipboard);
         return;
     }
     if (key == Qt::Key_Backspace || e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Cut)) {

@@ -60,6 +60,19 @@ std::unique_ptr<data::DriverConnection> open(const QString& name, int flags)
     return std::make_unique<SqliteConnection>(std::move(session));
 }
 
+// A file removed or moved away while it is open still takes every write, which then ends with
+// the file descriptor: a save would pass for done and be lost. A write transaction therefore
+// begins and commits only while the file is still where it was opened.
+void requireFileInPlace(sqlite3* db, const QString& statement)
+{
+    int moved = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+        return;
+    throw data::DatabaseError(QStringLiteral("Statement failed: %1").arg(statement),
+                              QStringLiteral("connection lost: the database file was removed or moved away while open"),
+                              SQLITE_IOERR);
+}
+
 } // namespace
 
 SqliteConnection::SqliteConnection(std::shared_ptr<Session> session) : session_(std::move(session)) {}
@@ -82,14 +95,25 @@ void SqliteConnection::begin(bool forWriting)
     if (inTransaction())
         throw data::DatabaseError(QStringLiteral("Statement failed: %1").arg(label),
                                   QStringLiteral("A transaction is already active"));
+    if (forWriting)
+        requireFileInPlace(session_->db(), label);
     session_->exec(forWriting ? "BEGIN IMMEDIATE" : "BEGIN", label);
     session_->transactionBegun();
 }
 
 void SqliteConnection::commit()
 {
-    if (inTransaction())
-        session_->endTransaction(true, QStringLiteral("COMMIT"));
+    if (!inTransaction())
+        return;
+    if (sqlite3_txn_state(session_->db(), "main") == SQLITE_TXN_WRITE) {
+        try {
+            requireFileInPlace(session_->db(), QStringLiteral("COMMIT"));
+        } catch (const data::DatabaseError&) {
+            session_->endTransaction(false, QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    }
+    session_->endTransaction(true, QStringLiteral("COMMIT"));
 }
 
 void SqliteConnection::rollback()
