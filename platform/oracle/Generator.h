@@ -77,6 +77,9 @@ public:
     virtual bool numbersEachStatement() const = 0;
     // Whether an inline view needs an alias (the translator then gives one to those without).
     virtual bool derivedTablesNeedAlias() const = 0;
+    // Whether a JOIN binds tighter than the comma of a FROM list, so that a `(+)` join's ON may
+    // name only the item it follows: the sources of such a list are then joined by CROSS JOIN.
+    virtual bool joinBindsTighterThanComma() const = 0;
     // `SET ROLE role [IDENTIFIED BY password]`: the role as written (quoted or not); the password
     // is bound, never written into the statement.
     virtual Translation setRole(const QString& role, bool quotedRole, const std::optional<QString>& password) const = 0;

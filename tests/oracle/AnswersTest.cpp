@@ -147,6 +147,9 @@ INSTANTIATE_TEST_SUITE_P(Structure, OracleAnswer, ::testing::Values(
                "SELECT COUNT(*) FROM KORVA_FIS.ITEM A, KORVA_FIS.ITEM B WHERE A.ID = B.ID(+) AND B.NOME(+) = 'Ana'", "num 3"},
     AnswerCase{"outer_join_condition_on_the_inner_table",
                "SELECT COUNT(B.ID) FROM KORVA_FIS.ITEM A, KORVA_FIS.ITEM B WHERE A.ID = B.ID(+) AND B.NOME(+) = 'Ana'", "num 1"},
+    AnswerCase{"outer_join_on_an_earlier_source_of_the_list",
+               "SELECT COUNT(C.ID) FROM KORVA_FIS.ITEM A, KORVA_FIS.ITEM B, KORVA_FIS.ITEM C "
+               "WHERE C.ID(+) = A.ID AND B.ID = 1 AND C.NOME(+) = 'Ana'", "num 1"},
     AnswerCase{"rownum_bound", "SELECT COUNT(*) FROM (SELECT ID FROM KORVA_FIS.ITEM WHERE ROWNUM <= 2)", "num 2"},
     AnswerCase{"rownum_under_aggregate", "SELECT COUNT(*) FROM KORVA_FIS.ITEM WHERE ROWNUM < 3", "num 2"},
     AnswerCase{"nulls_last_ascending", "SELECT NOME FROM KORVA_FIS.ITEM ORDER BY NOME", "text 'Ana'"},
