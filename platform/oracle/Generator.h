@@ -26,6 +26,8 @@ enum class Form {
     ToText,             // %1 converted to text as Oracle does implicitly
     ConvertLike,        // %1 (a text) taking the type of the bound value %2; empty: left as is
     NullSafeEqual,      // %1 equals %2, NULL matching NULL (DECODE)
+    ResultLike,         // %1 (a text) given the type of %2, a DECODE's first result whose type
+                        // only the engine knows; empty: the engine's values carry no fixed type
     SingleRow,          // %1 as a scalar subquery's value that refuses a second row; empty:
                         // the engine refuses a second row by itself
     Sysdate,
