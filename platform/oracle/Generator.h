@@ -26,6 +26,8 @@ enum class Form {
     ToText,             // %1 converted to text as Oracle does implicitly
     ConvertLike,        // %1 (a text) taking the type of the bound value %2; empty: left as is
     NullSafeEqual,      // %1 equals %2, NULL matching NULL (DECODE)
+    ResultLike,         // %1 (a text) given the type of %2, a DECODE's first result whose type
+                        // only the engine knows; empty: the engine's values carry no fixed type
     SingleRow,          // %1 as a scalar subquery's value that refuses a second row; empty:
                         // the engine refuses a second row by itself
     Sysdate,
@@ -77,6 +79,9 @@ public:
     virtual bool numbersEachStatement() const = 0;
     // Whether an inline view needs an alias (the translator then gives one to those without).
     virtual bool derivedTablesNeedAlias() const = 0;
+    // Whether a JOIN binds tighter than the comma of a FROM list, so that a `(+)` join's ON may
+    // name only the item it follows: the sources of such a list are then joined by CROSS JOIN.
+    virtual bool joinBindsTighterThanComma() const = 0;
     // `SET ROLE role [IDENTIFIED BY password]`: the role as written (quoted or not); the password
     // is bound, never written into the statement.
     virtual Translation setRole(const QString& role, bool quotedRole, const std::optional<QString>& password) const = 0;

@@ -791,18 +791,26 @@ private:
         const Kind searchKind = kindOf(r[1]);
         const Kind resultKind = kindOf(r[2]) == Kind::Null ? Kind::Text : kindOf(r[2]);
         const QString key = convertedTo(r[0], searchKind, ctx_.gen);
+        // A first result of a type only the engine knows (a column): the others are read as
+        // its type where the engine would not match them by itself.
+        auto result = [&](const Expr& e) {
+            const bool fixed = e.parameter || (kindOf(e) != Kind::Unknown && kindOf(e) != Kind::Null);
+            if (resultKind != Kind::Unknown || !fixed || &e == &r[2] || ctx_.gen.form(Form::ResultLike).isEmpty())
+                return convertedTo(e, resultKind, ctx_.gen);
+            return ctx_.gen.apply(Form::ResultLike, ctx_.gen.apply(Form::ToText, e.sql), r[2].sql);
+        };
         QString sql = QStringLiteral("CASE");
         ColumnHint hint;
         size_t k = 1;
         for (; k + 1 < r.size(); k += 2) {
             sql += QStringLiteral(" WHEN %1 THEN %2")
                        .arg(ctx_.gen.apply(Form::NullSafeEqual, key, convertedTo(r[k], searchKind, ctx_.gen)),
-                            convertedTo(r[k + 1], resultKind, ctx_.gen));
+                            result(r[k + 1]));
             if (!known(hint) && known(r[k + 1].hint))
                 hint = r[k + 1].hint;
         }
         if (k < r.size()) {
-            sql += QStringLiteral(" ELSE %1").arg(convertedTo(r[k], resultKind, ctx_.gen));
+            sql += QStringLiteral(" ELSE %1").arg(result(r[k]));
             if (!known(hint))
                 hint = r[k].hint;
         }

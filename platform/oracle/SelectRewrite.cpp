@@ -478,8 +478,12 @@ long long restructureMember(Seq& m, Context& ctx, bool laterClauses)
         for (size_t k = 0; k < items.size(); ++k) {
             if (!onConds[k].empty())
                 continue;
-            if (!first)
+            if (!first && ctx.gen.joinBindsTighterThanComma()) {
+                newFrom.push_back(wordNode("CROSS"));
+                newFrom.push_back(wordNode("JOIN"));
+            } else if (!first) {
                 newFrom.push_back(Node{Token{TokenKind::Symbol, QStringLiteral(","), 0}, false, {}});
+            }
             appendItem(k);
             first = false;
         }

@@ -18,6 +18,7 @@ public:
     bool columnsConvertThemselves() const override { return false; }
     bool numbersEachStatement() const override { return true; }
     bool derivedTablesNeedAlias() const override { return true; }
+    bool joinBindsTighterThanComma() const override { return true; }
     oracle::Translation setRole(const QString& role, bool quotedRole,
                                 const std::optional<QString>& password) const override;
 };

@@ -26,6 +26,7 @@ const oracle::FormText kForms[] = {
     {Form::ConvertLike, ""},
     {Form::NullSafeEqual, "(%1) IS NOT DISTINCT FROM (%2)"},
     // The engine itself refuses a scalar subquery's second row (SQLSTATE 21000, ORA-01427).
+    {Form::ResultLike, "public.ora_as_type_of(%2, %1)"},
     {Form::SingleRow, ""},
     {Form::Sysdate, "public.sysdate()"},
     {Form::User, "public.ora_user()"},

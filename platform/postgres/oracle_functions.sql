@@ -332,6 +332,19 @@ BEGIN
 END
 $$;
 
+-- A text read as a value of the type of `template` (a DECODE's results all take the type of its
+-- first one). The assignment converts through the type's input function, so a text that is no
+-- number fails as Oracle's conversion does.
+CREATE OR REPLACE FUNCTION public.ora_as_type_of(template anyelement, value text) RETURNS anyelement
+LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+DECLARE
+    result ALIAS FOR $0;
+BEGIN
+    result := value;
+    RETURN result;
+END
+$$;
+
 CREATE OR REPLACE FUNCTION public.ora_to_char(numeric) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT public.ora_text($1) $$;
 

@@ -26,6 +26,7 @@ const oracle::FormText kForms[] = {
     {Form::ToText, "ora_to_char(%1)"},
     {Form::ConvertLike, "ora_convert_like(%1, %2)"},
     {Form::NullSafeEqual, "(%1) IS (%2)"},
+    {Form::ResultLike, ""},
     // The engine would take a scalar subquery's first row and drop the others.
     {Form::SingleRow, "ora_single_row(%1)"},
     {Form::Sysdate, "sysdate()"},

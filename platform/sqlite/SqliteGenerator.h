@@ -16,6 +16,7 @@ public:
     bool columnsConvertThemselves() const override { return true; }
     bool numbersEachStatement() const override { return false; }
     bool derivedTablesNeedAlias() const override { return false; }
+    bool joinBindsTighterThanComma() const override { return false; }
     oracle::Translation setRole(const QString& role, bool quotedRole,
                                 const std::optional<QString>& password) const override;
 };

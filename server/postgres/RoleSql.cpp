@@ -65,10 +65,12 @@ const char* roleFunctions()
     return R"sql(
 -- This backend: its process and its start, so that a later backend with the same process
 -- number is another session.
+-- Read through the statistics function for this one process: the view of every backend costs
+-- a milliseconds-long snapshot, and the key is asked by every statement's policies.
 CREATE FUNCTION public.korva_session_key() RETURNS text
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
   SELECT pg_backend_pid()::text || '@' || extract(epoch FROM a.backend_start)::text
-    FROM pg_stat_activity a WHERE a.pid = pg_backend_pid()
+    FROM pg_stat_get_activity(pg_backend_pid()) a
 $$;
 
 CREATE FUNCTION korva_server.live_session_keys() RETURNS SETOF text
@@ -206,6 +208,19 @@ BEGIN
     EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON korva_server.%I TO korva_user', t.table_name);
   END LOOP;
 END $$;
+
+-- Under row-level security a condition of the statement may use an index only when its
+-- operator is leakproof (it could otherwise see rows the policy refuses). Numbers are the ERP's
+-- keys, and the engine leaves their comparisons unmarked though they raise no error and have no
+-- effect whatever the values: marked here, in this database only, an item's lookup by its entry
+-- uses its index instead of reading every item. The other key types' comparisons are marked
+-- already.
+ALTER FUNCTION pg_catalog.numeric_eq(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_ne(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_lt(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_le(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_gt(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_ge(numeric, numeric) LEAKPROOF;
 
 GRANT USAGE ON SCHEMA korva, korva_fis, korva_ger, korva_fin, korva_mat, korva_rh TO korva_user;
 -- The session tables' rows are reached through the ERP's views of them.

@@ -12,6 +12,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace servertest;
@@ -59,7 +61,7 @@ struct EntryListCase {
     const char* name;
     double branch;
     double filter;
-    std::vector<qint64> entries; // in day-number order
+    std::vector<qint64> entries;
 };
 
 class EntryList : public testbackend::CasesOnEachBackend<EntryListCase> {};
@@ -71,7 +73,13 @@ TEST_P(EntryList, ListsTheEntriesOfBranchAndFilterWithTheirDifference)
     Bindings b = period(1, day(2024, 3, 1), day(2024, 3, 31), param().branch);
     b.emplace_back(QStringLiteral("FILTRO"), param().filter);
     const auto rows = s.rows(entries, b);
-    EXPECT_EQ(column(rows, 1), param().entries);
+    // The list sorts by day number alone, which repeats across days: entries of one number come
+    // in the engine's order, so they are compared as a set and the order by the check below.
+    std::vector<qint64> listed = column(rows, 1);
+    std::vector<qint64> expectedEntries = param().entries;
+    std::ranges::sort(listed);
+    std::ranges::sort(expectedEntries);
+    EXPECT_EQ(listed, expectedEntries);
 
     const QStringList names = s.fieldNames(entries, b);
     ASSERT_EQ(names.size(), 17);

@@ -147,6 +147,15 @@ INSTANTIATE_TEST_SUITE_P(Structure, OracleAnswer, ::testing::Values(
                "SELECT COUNT(*) FROM KORVA_FIS.ITEM A, KORVA_FIS.ITEM B WHERE A.ID = B.ID(+) AND B.NOME(+) = 'Ana'", "num 3"},
     AnswerCase{"outer_join_condition_on_the_inner_table",
                "SELECT COUNT(B.ID) FROM KORVA_FIS.ITEM A, KORVA_FIS.ITEM B WHERE A.ID = B.ID(+) AND B.NOME(+) = 'Ana'", "num 1"},
+    AnswerCase{"outer_join_on_an_earlier_source_of_the_list",
+               "SELECT COUNT(C.ID) FROM KORVA_FIS.ITEM A, KORVA_FIS.ITEM B, KORVA_FIS.ITEM C "
+               "WHERE C.ID(+) = A.ID AND B.ID = 1 AND C.NOME(+) = 'Ana'", "num 1"},
+    // The driver sends bound values as text; DECODE reads its results as its first one, a number.
+    AnswerCase{"decode_results_take_the_first_results_type",
+               "SELECT DECODE(:e, 0, ID, :e) FROM KORVA_FIS.ITEM WHERE ID = 1", "num 5", one("e", Value("5")), "",
+               nullptr, "text '5'"},
+    AnswerCase{"decode_first_result_chosen", "SELECT DECODE(:e, 0, ID, :e) + 1 FROM KORVA_FIS.ITEM WHERE ID = 2",
+               "num 3", one("e", Value("0"))},
     AnswerCase{"rownum_bound", "SELECT COUNT(*) FROM (SELECT ID FROM KORVA_FIS.ITEM WHERE ROWNUM <= 2)", "num 2"},
     AnswerCase{"rownum_under_aggregate", "SELECT COUNT(*) FROM KORVA_FIS.ITEM WHERE ROWNUM < 3", "num 2"},
     AnswerCase{"nulls_last_ascending", "SELECT NOME FROM KORVA_FIS.ITEM ORDER BY NOME", "text 'Ana'"},

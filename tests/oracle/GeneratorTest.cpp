@@ -92,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Values, GeneratedText, ::testing::Values(
 INSTANTIATE_TEST_SUITE_P(Structure, GeneratedText, ::testing::Values(
     TextCase{"outer_join", "SELECT A.X, B.Y FROM KORVA.A A, KORVA.B B WHERE A.ID = B.ID(+) AND A.X = 1",
              "SELECT a.x , b.y FROM korva.a a LEFT JOIN korva.b b ON (a.id = b.id) WHERE (a.x = 1)"},
+    TextCase{"outer_join_after_a_list", "SELECT A.X FROM KORVA.A A, KORVA.B B, KORVA.C C WHERE C.ID(+) = A.ID AND B.ID = A.ID",
+             "SELECT a.x FROM korva.a a CROSS JOIN korva.b b LEFT JOIN korva.c c ON (c.id = a.id) WHERE (b.id = a.id)"},
     TextCase{"rownum", "SELECT X FROM KORVA.A WHERE ROWNUM <= 5",
              "SELECT x FROM korva.a a LIMIT 5 OFFSET 0"},
     TextCase{"nulls_ordering_and_minus", "SELECT X FROM KORVA.A MINUS SELECT X FROM KORVA.B ORDER BY 1 DESC",

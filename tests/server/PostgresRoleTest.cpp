@@ -136,6 +136,28 @@ TEST_P(PostgresRole, ASessionIsTheLoginsOwn)
                     .contains(QStringLiteral("the session user BRUNO is not the login ANA")));
 }
 
+// The policies' check is a constant of each statement and the key comparisons are leakproof,
+// so a lookup by a number key reaches its index under row-level security (a seq scan here
+// would read every item of the ERP for each entry the browser lists).
+TEST_P(PostgresRole, AnEnabledSessionsLookupByANumberKeyUsesItsIndex)
+{
+    auto ana = connect(QStringLiteral("ana"));
+    ASSERT_EQ(run(*ana, QStringLiteral("SELECT public.korva_session_start('ana', 1)")), QString());
+    ASSERT_EQ(run(*ana, QStringLiteral("SELECT public.korva_set_role('korva_user', $1)"), {database_.rolePassword()}),
+              QString());
+    ASSERT_EQ(run(*ana, QStringLiteral("SET ROLE korva_user")), QString());
+    // The demo tables are small enough for a scan to win on cost alone.
+    ASSERT_EQ(run(*ana, QStringLiteral("SET enable_seqscan = off")), QString());
+    const server::pg::Result plan = ana->query(QStringLiteral(
+        "EXPLAIN SELECT valor FROM korva_fis.item_lancamento_contabil WHERE id_item_lancamento = 3"));
+    QString text;
+    for (int row = 0; row < plan.rows(); ++row)
+        text += plan.text(row, 0) + QLatin1Char('\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("Index"))) << text.toStdString();
+    EXPECT_EQ(single(*ana, QStringLiteral("SELECT count(*) FROM korva_fis.item_lancamento_contabil WHERE id_item_lancamento = 3")),
+              QStringLiteral("1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, PostgresRole, testing::ValuesIn(chosenOf(Backend::Postgres)), testbackend::Name());
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PostgresRole);
 
