@@ -37,7 +37,9 @@ protected:
     ui::DatasetModel model;
 };
 
-TEST_F(GridReading, ShowsTheFirstRowsAtOnceAndTheRestAsTheyArrive)
+INSTANTIATE_TEST_SUITE_P(Embedded, GridReading, ::testing::Values(testbackend::Backend::Sqlite), testbackend::Name());
+
+TEST_P(GridReading, ShowsTheFirstRowsAtOnceAndTheRestAsTheyArrive)
 {
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     q->open();
@@ -53,7 +55,7 @@ TEST_F(GridReading, ShowsTheFirstRowsAtOnceAndTheRestAsTheyArrive)
     EXPECT_EQ(ui::currentCursor(), ui::Cursor::Default);
 }
 
-TEST_F(GridReading, CloseOrANewSearchWhileRowsArrive)
+TEST_P(GridReading, CloseOrANewSearchWhileRowsArrive)
 {
     q->open();
     ASSERT_TRUE(q->reading());
@@ -72,7 +74,7 @@ TEST_F(GridReading, CloseOrANewSearchWhileRowsArrive)
     EXPECT_EQ(ui::currentCursor(), ui::Cursor::Default);
 }
 
-TEST_F(GridReading, SortingAndEditingWhileRowsArrive)
+TEST_P(GridReading, SortingAndEditingWhileRowsArrive)
 {
     q->open();
     ASSERT_TRUE(q->reading());

@@ -113,7 +113,11 @@ TEST(RowStorage, CellsNotWrittenAreNullAndExtraCellsAreIgnored)
 // Dates read from the engine's text take a fast path of their own: the same instants as the
 // general reading, across leap days, centuries and the ends of the calendar, and a text that is
 // no date stays text.
-TEST_F(DataFixture, DatesReadBackAtTheSameInstant)
+class RowDates : public DataFixture {};
+// These tests fill their tables through the embedded engine's own handle.
+INSTANTIATE_TEST_SUITE_P(Embedded, RowDates, ::testing::Values(testbackend::Backend::Sqlite), testbackend::Name());
+
+TEST_P(RowDates, DatesReadBackAtTheSameInstant)
 {
     const std::vector<std::pair<const char*, Value>> cases = {
         {"0001-01-01 00:00:00", Value(utc(1, 1, 1))},
@@ -138,7 +142,9 @@ TEST_F(DataFixture, DatesReadBackAtTheSameInstant)
         EXPECT_EQ(q->valueAt(static_cast<int>(i), 0), cases[i].second) << cases[i].first;
 }
 
-TEST_F(LargeResult, OpenReadsTheFirstRowsAndWhatNeedsAllRowsReadsTheRest)
+INSTANTIATE_TEST_SUITE_P(Embedded, LargeResult, ::testing::Values(testbackend::Backend::Sqlite), testbackend::Name());
+
+TEST_P(LargeResult, OpenReadsTheFirstRowsAndWhatNeedsAllRowsReadsTheRest)
 {
     auto q = big();
     q->open();
@@ -160,7 +166,7 @@ TEST_F(LargeResult, OpenReadsTheFirstRowsAndWhatNeedsAllRowsReadsTheRest)
     EXPECT_EQ(q->valueAt(2, 3), Value(utc(2024, 1, 4, 0, 0, 3)));
 }
 
-TEST_F(LargeResult, MovesPastTheRowsReadReadOn)
+TEST_P(LargeResult, MovesPastTheRowsReadReadOn)
 {
     auto q = big();
     q->open();
@@ -179,7 +185,7 @@ TEST_F(LargeResult, MovesPastTheRowsReadReadOn)
     EXPECT_EQ(other->recNo(), 2999);
 }
 
-TEST_F(LargeResult, ReadMoreReadsSlicesAndTellsTheDataSources)
+TEST_P(LargeResult, ReadMoreReadsSlicesAndTellsTheDataSources)
 {
     auto q = big();
     data::DataSource source;
@@ -196,7 +202,7 @@ TEST_F(LargeResult, ReadMoreReadsSlicesAndTellsTheDataSources)
     EXPECT_FALSE(q->readMore(10));
 }
 
-TEST_F(LargeResult, CloseWhileRowsArriveGivesTheStatementBack)
+TEST_P(LargeResult, CloseWhileRowsArriveGivesTheStatementBack)
 {
     auto q = big();
     q->open();
@@ -214,7 +220,7 @@ TEST_F(LargeResult, CloseWhileRowsArriveGivesTheStatementBack)
     EXPECT_EQ(q->recordCount(), kRows);
 }
 
-TEST_F(LargeResult, WritesOnTheConnectionWaitForTheReadsToEnd)
+TEST_P(LargeResult, WritesOnTheConnectionWaitForTheReadsToEnd)
 {
     auto q = big();
     q->open();
@@ -232,7 +238,7 @@ TEST_F(LargeResult, WritesOnTheConnectionWaitForTheReadsToEnd)
     connection.rollback();
 }
 
-TEST_F(LargeResult, CachedUpdatesOnAPartlyReadResult)
+TEST_P(LargeResult, CachedUpdatesOnAPartlyReadResult)
 {
     data::UpdateSql update;
     update.setModifySql({QStringLiteral("UPDATE BIG SET NOME = :NOME WHERE ID = :OLD_ID")});
@@ -282,7 +288,7 @@ TEST_F(LargeResult, CachedUpdatesOnAPartlyReadResult)
     EXPECT_EQ(again->recordCount(), kRows - 1);
 }
 
-TEST_F(LargeResult, AFailureWhileReadingStopsTheReadingAndKeepsTheRowsRead)
+TEST_P(LargeResult, AFailureWhileReadingStopsTheReadingAndKeepsTheRowsRead)
 {
     auto q = query(QStringLiteral("SELECT ID, 1 / (ID - 2000) AS INVERSO FROM BIG ORDER BY ID"));
     q->open();
