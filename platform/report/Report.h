@@ -17,7 +17,7 @@ class QWidget;
 
 namespace report {
 
-class Document;
+struct Document;
 
 // A banded report on A4 paper: its page settings, its four bands and the rows its detail band
 // walks. Build it, then lay it out (layout()) and send the pages to a PDF file, a printer or
