@@ -1,14 +1,20 @@
 #include "Posting.h"
 
 #include <framework/C_DetailGrid5.h>
+#include <framework/NumEdit.h>
 #include <journal/LancamentoStatements.h>
+#include <journal/U_Lancamento.h>
+#include <journal/U_LancamentoDetalhePartidaDobrada.h>
 #include <library/SessionRoutines.h>
+#include <ui/ModalResult.h>
 
 #include <data/Field.h>
 #include <data/Query.h>
 #include <data/UpdateSql.h>
 
 #include <QDateTime>
+
+#include <stdexcept>
 
 namespace reliability {
 
@@ -21,13 +27,15 @@ QString amount(unsigned cents) { return QStringLiteral("%1.%2").arg(cents / 100)
 } // namespace
 
 // The browser's two datasets with their update statements, and the edit window whose save runs
-// on them, as the header and item editors use it.
+// on them, as the header and item editors use it; and a browser, never shown, whose current
+// entry the double-entry dialog books into.
 struct Poster::Windows {
     data::UpdateSql entryUpdate;
     data::UpdateSql itemUpdate;
     data::Query entries;
     data::Query items;
     TF_DetailGrid5 editor;
+    TF_Lancamento browser{nullptr};
 
     explicit Windows(QDate day)
     {
@@ -65,6 +73,23 @@ struct Poster::Windows {
         q.close();
         q.open();
         editor.MainTable = &q;
+    }
+
+    // The browser lists the entry's day with the entry focused, as it stands when the user opens
+    // the dialog from it.
+    void focusBrowser(double company, QDate day, double entry)
+    {
+        data::Query& listed = *browser.MainTable;
+        const QDateTime midnight(day, QTime(0, 0));
+        listed.close();
+        listed.paramByName(u("EMPRESA")).setValue(company);
+        listed.paramByName(u("DATA_INICIAL")).setValue(midnight);
+        listed.paramByName(u("DATA_FINAL")).setValue(midnight);
+        listed.paramByName(u("ID_FILIAL")).setValue(0.0);
+        listed.paramByName(u("FILTRO")).setValue(0.0);
+        listed.open();
+        if (!listed.locate(u("ID_LANCAMENTO_CONTABIL"), {data::Value(entry)}))
+            throw std::runtime_error("the saved entry is not in the browser's list");
     }
 
     void fillItem(double entry, double key, const char* type, const QString& value)
@@ -120,21 +145,18 @@ void Poster::round()
     w_->editor.Grava();
     report_(QStringLiteral("commit"));
 
-    // The double entry: both items in the cache, applied by one save.
-    const double debit = draw("I", "KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL");
-    const double credit = draw("I", "KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL");
-    w_->start(w_->items);
-    w_->editor.Novo();
-    w_->fillItem(entry, debit, "D", total);
-    w_->items.post();
-    w_->items.append();
-    w_->fillItem(entry, credit, "C", total);
-    report_(QStringLiteral("begin P %1 %2 %3 %4")
-                .arg(static_cast<qint64>(entry))
-                .arg(static_cast<qint64>(debit))
-                .arg(static_cast<qint64>(credit))
-                .arg(total));
-    w_->editor.Grava();
+    // The double entry, booked by the double-entry dialog's confirmation: its one block writes
+    // both items, drawing their keys from the sequence itself, in one transaction.
+    w_->focusBrowser(1.0, day_, entry);
+    TF_LancamentoDetalhePartidaDobrada dialog(&w_->browser, &w_->browser);
+    dialog.FormShow(nullptr);
+    dialog.Debito.NumConta->setValue(1101);
+    dialog.Credito.NumConta->setValue(1101);
+    dialog.NumValor->setValue(static_cast<long double>(total.toDouble()));
+    report_(QStringLiteral("begin P %1 %2").arg(static_cast<qint64>(entry)).arg(total));
+    dialog.SpeedButton2Click(nullptr);
+    if (dialog.modalResult() != ui::mrOk)
+        throw std::runtime_error("the double-entry dialog did not book the pair");
     report_(QStringLiteral("commit"));
 
     // Then a debit and a credit of another value, each saved alone as the item editor saves them.
