@@ -22,6 +22,17 @@ namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// The browser's list of one day of the company's entries, every branch, no filter.
+void listDay(data::Query& entries, QDate day)
+{
+    const QDateTime midnight(day, QTime(0, 0));
+    entries.paramByName(u("EMPRESA")).setValue(1.0);
+    entries.paramByName(u("DATA_INICIAL")).setValue(midnight);
+    entries.paramByName(u("DATA_FINAL")).setValue(midnight);
+    entries.paramByName(u("ID_FILIAL")).setValue(0.0);
+    entries.paramByName(u("FILTRO")).setValue(0.0);
+}
+
 QString amount(unsigned cents) { return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0')); }
 
 } // namespace
@@ -46,14 +57,9 @@ struct Poster::Windows {
         itemUpdate.setModifySql(lancamento::sql::modifyItem());
         itemUpdate.setDeleteSql(lancamento::sql::deleteItem());
 
-        const QDateTime midnight(day, QTime(0, 0));
         entries.setDatabaseName(u("Data_Base"));
         entries.setSql(lancamento::sql::entries());
-        entries.paramByName(u("EMPRESA")).setValue(1.0);
-        entries.paramByName(u("DATA_INICIAL")).setValue(midnight);
-        entries.paramByName(u("DATA_FINAL")).setValue(midnight);
-        entries.paramByName(u("ID_FILIAL")).setValue(0.0);
-        entries.paramByName(u("FILTRO")).setValue(0.0);
+        listDay(entries, day);
         entries.setCachedUpdates(true);
         entries.setUpdateObject(&entryUpdate);
 
@@ -77,16 +83,11 @@ struct Poster::Windows {
 
     // The browser lists the entry's day with the entry focused, as it stands when the user opens
     // the dialog from it.
-    void focusBrowser(double company, QDate day, double entry)
+    void focusBrowser(QDate day, double entry)
     {
         data::Query& listed = *browser.MainTable;
-        const QDateTime midnight(day, QTime(0, 0));
         listed.close();
-        listed.paramByName(u("EMPRESA")).setValue(company);
-        listed.paramByName(u("DATA_INICIAL")).setValue(midnight);
-        listed.paramByName(u("DATA_FINAL")).setValue(midnight);
-        listed.paramByName(u("ID_FILIAL")).setValue(0.0);
-        listed.paramByName(u("FILTRO")).setValue(0.0);
+        listDay(listed, day);
         listed.open();
         if (!listed.locate(u("ID_LANCAMENTO_CONTABIL"), {data::Value(entry)}))
             throw std::runtime_error("the saved entry is not in the browser's list");
@@ -147,7 +148,7 @@ void Poster::round()
 
     // The double entry, booked by the double-entry dialog's confirmation: its one block writes
     // both items, drawing their keys from the sequence itself, in one transaction.
-    w_->focusBrowser(1.0, day_, entry);
+    w_->focusBrowser(day_, entry);
     TF_LancamentoDetalhePartidaDobrada dialog(&w_->browser, &w_->browser);
     dialog.FormShow(nullptr);
     dialog.Debito.NumConta->setValue(1101);
