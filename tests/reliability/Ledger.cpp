@@ -45,6 +45,36 @@ struct Stored {
     }
 };
 
+// A double entry's items are the items of its entry that no single item save claims (the
+// double entry is the only other save that writes into the entry). Its keys are taken from them
+// when they are exactly its debit and its credit; otherwise the keys stay 0, which no stored item
+// has, and the unclaimed items are counted so that a part of the pair is not taken for nothing.
+struct Resolved {
+    PostedSave save;
+    int unclaimed = 0;
+};
+
+Resolved resolve(const PostedSave& save, const Stored& stored, const std::set<std::int64_t>& claimed)
+{
+    Resolved r{save, 0};
+    if (save.kind != 'P')
+        return r;
+    std::vector<PostedItem> found;
+    for (const auto& [key, item] : stored.items)
+        if (item.entry == save.entry && !claimed.count(key))
+            found.push_back(item);
+    r.unclaimed = static_cast<int>(found.size());
+    if (found.size() != 2)
+        return r;
+    for (PostedItem& wanted : r.save.items)
+        for (const PostedItem& item : found)
+            if (item.type == wanted.type && item.cents == wanted.cents)
+                wanted.key = item.key;
+    if (r.save.items[0].key == 0 || r.save.items[1].key == 0)
+        r.save.items[0].key = r.save.items[1].key = 0;
+    return r;
+}
+
 QString describe(const PostedSave& save)
 {
     QString text = QStringLiteral("%1 entry %2").arg(QLatin1Char(save.kind)).arg(save.entry);
@@ -87,9 +117,10 @@ void PostingLog::addProcess(const QByteArray& output)
             (w.at(1) == QLatin1String("E") ? entryKeys_ : itemKeys_).insert(w.at(2).toLongLong());
         } else if (w.at(0) == QLatin1String("begin") && w.size() >= 3) {
             PostedSave save{w.at(1).at(0).toLatin1(), w.at(2).toLongLong(), {}};
-            if (save.kind == 'P' && w.size() == 6) {
-                save.items.push_back({w.at(3).toLongLong(), save.entry, QLatin1Char('D'), cents(w.at(5))});
-                save.items.push_back({w.at(4).toLongLong(), save.entry, QLatin1Char('C'), cents(w.at(5))});
+            if (save.kind == 'P' && w.size() == 4) {
+                // The keys are the sequence's, drawn inside the write: learnt from the database.
+                save.items.push_back({0, save.entry, QLatin1Char('D'), cents(w.at(3))});
+                save.items.push_back({0, save.entry, QLatin1Char('C'), cents(w.at(3))});
             } else if (save.kind == 'I' && w.size() == 6) {
                 save.items.push_back({w.at(3).toLongLong(), save.entry, w.at(4).at(0), cents(w.at(5))});
             } else if (save.kind != 'H') {
@@ -124,19 +155,39 @@ QStringList PostingLog::check(servertest::Session& s) const
             (item.type == QLatin1Char('D') ? expectedDebit : expectedCredit) += item.cents;
         }
     };
-    for (const PostedSave& save : committed_) {
-        if (!stored.has(save))
-            faults << QStringLiteral("a committed save is missing or altered: ") + describe(save);
-        count(save);
+    std::set<std::int64_t> claimed;
+    for (const auto* saves : {&committed_, &failed_, &inDoubt_})
+        for (const PostedSave& save : *saves)
+            if (save.kind == 'I')
+                for (const PostedItem& item : save.items)
+                    claimed.insert(item.key);
+    // The keys the sequence handed to the double entries' block, beside those the processes drew.
+    std::multiset<std::int64_t> blockKeys;
+    const auto learn = [&](const Resolved& r) {
+        if (r.save.kind == 'P')
+            for (const PostedItem& item : r.save.items)
+                blockKeys.insert(item.key);
+    };
+    for (const PostedSave& posted : committed_) {
+        const Resolved r = resolve(posted, stored, claimed);
+        if (!stored.has(r.save))
+            faults << QStringLiteral("a committed save is missing or altered: ") + describe(r.save);
+        count(r.save);
+        learn(r);
     }
-    for (const PostedSave& save : failed_)
-        if (!stored.hasNothingOf(save))
-            faults << QStringLiteral("a failed save left something behind: ") + describe(save);
-    for (const PostedSave& save : inDoubt_) {
-        if (stored.has(save))
-            count(save);
-        else if (!stored.hasNothingOf(save))
-            faults << QStringLiteral("a save cut off is there in part: ") + describe(save);
+    for (const PostedSave& posted : failed_) {
+        const Resolved r = resolve(posted, stored, claimed);
+        if (!stored.hasNothingOf(r.save) || r.unclaimed != 0)
+            faults << QStringLiteral("a failed save left something behind: ") + describe(r.save);
+    }
+    for (const PostedSave& posted : inDoubt_) {
+        const Resolved r = resolve(posted, stored, claimed);
+        if (stored.has(r.save)) {
+            count(r.save);
+            learn(r);
+        } else if (!stored.hasNothingOf(r.save) || r.unclaimed != 0) {
+            faults << QStringLiteral("a save cut off is there in part: ") + describe(r.save);
+        }
     }
     for (std::int64_t entry : stored.entries)
         if (!knownEntries.count(entry))
@@ -171,7 +222,9 @@ QStringList PostingLog::check(servertest::Session& s) const
         faults << QStringLiteral("%1 day numbers given twice").arg(repeated);
 
     // Keys: none handed out twice, and the sequences ahead of all of them.
-    for (const auto* keys : {&entryKeys_, &itemKeys_})
+    blockKeys.insert(itemKeys_.begin(), itemKeys_.end());
+    const std::multiset<std::int64_t>& itemKeys = blockKeys;
+    for (const auto* keys : {&entryKeys_, &itemKeys})
         for (auto at = keys->begin(); at != keys->end(); at = keys->upper_bound(*at))
             if (keys->count(*at) > 1)
                 faults << QStringLiteral("key %1 drawn %2 times").arg(*at).arg(keys->count(*at));
@@ -181,7 +234,7 @@ QStringList PostingLog::check(servertest::Session& s) const
         const char* column;
         const std::multiset<std::int64_t>& drawn;
     } sequences[] = {{"KORVA_FIS.SQ_LANCAMENTO_CONTABIL", "KORVA_FIS.LANCAMENTO_CONTABIL", "ID_LANCAMENTO_CONTABIL", entryKeys_},
-                     {"KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL", "KORVA_FIS.ITEM_LANCAMENTO_CONTABIL", "ID_ITEM_LANCAMENTO", itemKeys_}};
+                     {"KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL", "KORVA_FIS.ITEM_LANCAMENTO_CONTABIL", "ID_ITEM_LANCAMENTO", itemKeys}};
     for (const auto& q : sequences) {
         const std::int64_t next = s.value(QStringLiteral("SELECT %1.NEXTVAL N FROM DUAL").arg(QLatin1String(q.sequence))).toInteger();
         const std::int64_t largest = s.value(QStringLiteral("SELECT NVL(MAX(%1), 0) N FROM %2").arg(QLatin1String(q.column), QLatin1String(q.table))).toInteger();

@@ -17,7 +17,8 @@ class Session;
 // database against it: every save committed is there exactly, every save that failed left
 // nothing, a save cut off by the process's death is there wholly or not at all, and nothing else
 // is there; no item without its entry, no key drawn twice, the day's numbers distinct, the sums
-// of the items equal to what was posted, and the sequences ahead of every key handed out.
+// of the items equal to what was posted, and the sequences ahead of every key handed out. A double
+// entry's keys are drawn by its write itself, so the check learns them from its entry's items.
 namespace reliability {
 
 struct PostedItem {
@@ -28,7 +29,8 @@ struct PostedItem {
     bool operator==(const PostedItem&) const = default;
 };
 
-// One save: a header (kind 'H', no items), a double entry ('P', two items) or an item ('I').
+// One save: a header (kind 'H', no items), a double entry ('P', two items, keys 0 until the
+// check learns them) or an item ('I').
 struct PostedSave {
     char kind = 0;
     std::int64_t entry = 0;

@@ -1,8 +1,12 @@
 #include "Posting.h"
 
 #include <framework/C_DetailGrid5.h>
+#include <framework/NumEdit.h>
 #include <journal/LancamentoStatements.h>
+#include <journal/U_Lancamento.h>
+#include <journal/U_LancamentoDetalhePartidaDobrada.h>
 #include <library/SessionRoutines.h>
+#include <ui/ModalResult.h>
 
 #include <data/Field.h>
 #include <data/Query.h>
@@ -10,24 +14,39 @@
 
 #include <QDateTime>
 
+#include <stdexcept>
+
 namespace reliability {
 
 namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// The browser's list of one day of the company's entries, every branch, no filter.
+void listDay(data::Query& entries, QDate day)
+{
+    const QDateTime midnight(day, QTime(0, 0));
+    entries.paramByName(u("EMPRESA")).setValue(1.0);
+    entries.paramByName(u("DATA_INICIAL")).setValue(midnight);
+    entries.paramByName(u("DATA_FINAL")).setValue(midnight);
+    entries.paramByName(u("ID_FILIAL")).setValue(0.0);
+    entries.paramByName(u("FILTRO")).setValue(0.0);
+}
+
 QString amount(unsigned cents) { return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0')); }
 
 } // namespace
 
 // The browser's two datasets with their update statements, and the edit window whose save runs
-// on them, as the header and item editors use it.
+// on them, as the header and item editors use it; and a browser, never shown, whose current
+// entry the double-entry dialog books into.
 struct Poster::Windows {
     data::UpdateSql entryUpdate;
     data::UpdateSql itemUpdate;
     data::Query entries;
     data::Query items;
     TF_DetailGrid5 editor;
+    TF_Lancamento browser{nullptr};
 
     explicit Windows(QDate day)
     {
@@ -38,14 +57,9 @@ struct Poster::Windows {
         itemUpdate.setModifySql(lancamento::sql::modifyItem());
         itemUpdate.setDeleteSql(lancamento::sql::deleteItem());
 
-        const QDateTime midnight(day, QTime(0, 0));
         entries.setDatabaseName(u("Data_Base"));
         entries.setSql(lancamento::sql::entries());
-        entries.paramByName(u("EMPRESA")).setValue(1.0);
-        entries.paramByName(u("DATA_INICIAL")).setValue(midnight);
-        entries.paramByName(u("DATA_FINAL")).setValue(midnight);
-        entries.paramByName(u("ID_FILIAL")).setValue(0.0);
-        entries.paramByName(u("FILTRO")).setValue(0.0);
+        listDay(entries, day);
         entries.setCachedUpdates(true);
         entries.setUpdateObject(&entryUpdate);
 
@@ -65,6 +79,18 @@ struct Poster::Windows {
         q.close();
         q.open();
         editor.MainTable = &q;
+    }
+
+    // The browser lists the entry's day with the entry focused, as it stands when the user opens
+    // the dialog from it.
+    void focusBrowser(QDate day, double entry)
+    {
+        data::Query& listed = *browser.MainTable;
+        listed.close();
+        listDay(listed, day);
+        listed.open();
+        if (!listed.locate(u("ID_LANCAMENTO_CONTABIL"), {data::Value(entry)}))
+            throw std::runtime_error("the saved entry is not in the browser's list");
     }
 
     void fillItem(double entry, double key, const char* type, const QString& value)
@@ -120,21 +146,18 @@ void Poster::round()
     w_->editor.Grava();
     report_(QStringLiteral("commit"));
 
-    // The double entry: both items in the cache, applied by one save.
-    const double debit = draw("I", "KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL");
-    const double credit = draw("I", "KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL");
-    w_->start(w_->items);
-    w_->editor.Novo();
-    w_->fillItem(entry, debit, "D", total);
-    w_->items.post();
-    w_->items.append();
-    w_->fillItem(entry, credit, "C", total);
-    report_(QStringLiteral("begin P %1 %2 %3 %4")
-                .arg(static_cast<qint64>(entry))
-                .arg(static_cast<qint64>(debit))
-                .arg(static_cast<qint64>(credit))
-                .arg(total));
-    w_->editor.Grava();
+    // The double entry, booked by the double-entry dialog's confirmation: its one block writes
+    // both items, drawing their keys from the sequence itself, in one transaction.
+    w_->focusBrowser(day_, entry);
+    TF_LancamentoDetalhePartidaDobrada dialog(&w_->browser, &w_->browser);
+    dialog.FormShow(nullptr);
+    dialog.Debito.NumConta->setValue(1101);
+    dialog.Credito.NumConta->setValue(1101);
+    dialog.NumValor->setValue(static_cast<long double>(total.toDouble()));
+    report_(QStringLiteral("begin P %1 %2").arg(static_cast<qint64>(entry)).arg(total));
+    dialog.SpeedButton2Click(nullptr);
+    if (dialog.modalResult() != ui::mrOk)
+        throw std::runtime_error("the double-entry dialog did not book the pair");
     report_(QStringLiteral("commit"));
 
     // Then a debit and a credit of another value, each saved alone as the item editor saves them.

@@ -10,15 +10,16 @@
 // sequences by the session routine, the records typed into the browser's entry and item
 // datasets (the journal's own statements and update statements), each save run by the edit
 // window base's Grava inside its transaction. One round is a header saved alone, a double
-// entry (its debit and credit item saved together) and a debit and a credit item saved one
-// after the other.
+// entry booked by the double-entry dialog's confirmation (its block draws both item keys from
+// the sequence itself, so they are learnt from the database, see Ledger.h) and a debit and a
+// credit item saved one after the other.
 //
 // Every step is told to `report` as one line, so that a process watching the poster knows what
 // it drew and what it committed even when the poster is killed mid-way:
 //   key E|I <value>                                 a sequence value drawn
 //   begin H <entry>                                 a header save starts
 //   begin I <entry> <item> D|C <value>              a single item save starts
-//   begin P <entry> <debit> <credit> <value>        a double entry save starts
+//   begin P <entry> <value>                         a double entry save starts
 //   commit                                          the save that began last is committed
 namespace reliability {
 

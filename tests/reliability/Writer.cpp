@@ -13,6 +13,7 @@
 #include "Posting.h"
 
 #include <library/U_Datamodule_Library.h>
+#include <ui/MessageBox.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,6 +35,12 @@ int main(int argc, char** argv)
         std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
         std::fflush(stdout);
     };
+    // No one answers a box in this process: a refusal goes to standard error and fails the save
+    // that raised it, instead of waiting on the screen.
+    ui::setMessageHook([](const ui::Message& m) {
+        std::fprintf(stderr, "message: %s\n", m.text.toUtf8().constData());
+        return static_cast<int>(ui::mrOk);
+    });
     try {
         auto session = reliability::openSession(reliability::addressOfThisProcess(args.at(1)));
         TDataModule_Library dm(nullptr);
