@@ -64,7 +64,15 @@ struct Builder {
         l->view()->keyboardSearch(QString());
         typeText(l, u(item));
     }
-    void click(QWidget* w) const { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, w->height() / 2)); }
+    // The panel's record follows the focus once it lands, which may come after the click on a
+    // loaded machine: wait for it, so that what follows acts on that panel's record.
+    void click(QWidget* w) const
+    {
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, w->height() / 2));
+        if (!QTest::qWaitFor([w] { return w->hasFocus(); }, 2000))
+            qWarning("the clicked field did not take the focus");
+        QCoreApplication::processEvents();
+    }
     // Clicks into a panel's value field and types.
     void type(int panel, const char* edit, const QString& text) const
     {
