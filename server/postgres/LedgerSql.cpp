@@ -8,18 +8,22 @@ const char* ledgerFunctions()
 -- 1 when the account has sub-accounts in its company's chart (classification "1.1" holds
 -- "1.1.01"), else 0; an unknown key has none. Classifications compare byte by byte whatever
 -- the database's collation.
+-- PL/pgSQL keeps its plans for the session; a SQL function called from another one is parsed
+-- and planned again at every call, and the account lookup asks this of every account it lists.
 CREATE FUNCTION korva_server.has_children(account numeric) RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-  SELECT EXISTS (SELECT 1 FROM korva_fis.conta_contabil a, korva_fis.conta_contabil f
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  RETURN EXISTS (SELECT 1 FROM korva_fis.conta_contabil a, korva_fis.conta_contabil f
                   WHERE a.codigo_conta_contabil = account AND f.codigo_empresa = a.codigo_empresa
                     AND f.classificacao COLLATE "C" > (a.classificacao || '.') COLLATE "C"
-                    AND f.classificacao COLLATE "C" < (a.classificacao || '/') COLLATE "C")
-$$;
+                    AND f.classificacao COLLATE "C" < (a.classificacao || '/') COLLATE "C");
+END $$;
 
 CREATE FUNCTION korva_fis.pkg_conta_contabil__possui_filhos(account numeric) RETURNS numeric
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-  SELECT CASE WHEN korva_server.has_children(account) THEN 1 ELSE 0 END::numeric
-$$;
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  RETURN CASE WHEN korva_server.has_children(account) THEN 1 ELSE 0 END;
+END $$;
 
 -- The branch number a new item of the company starts with, from the browser's branch list
 -- value (0 all branches, 1 head office, n >= 2 the branch whose key is n - 1): a chosen branch
