@@ -4,7 +4,9 @@
 // PostgreSQL server (the engines LANCAMENTO_TEST_BACKENDS names; the server of the PG*
 // environment). Run:
 //   bench_posting --benchmark_counters_tabular=true
-// "entries_per_s" is the rate of all clients together, "per_client" one client's. Before a
+// Each engine posts once per round, the engines taking turns; "<engine>_per_s" is its best
+// round's rate of all clients together, "<engine>_per_client" one client's, and the closing
+// table sets them side by side. Before a
 // rate counts the database must hold every entry the clients reported and its two items, no
 // key or day number twice, the day numbered 1..n, and every entry balanced; the benchmark
 // fails otherwise.
@@ -17,6 +19,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -27,6 +32,7 @@ using namespace servertest;
 namespace {
 
 constexpr int kMilliseconds = 2000;
+constexpr int kRounds = 3;
 
 struct Outcome {
     qint64 saved = 0;
@@ -95,22 +101,65 @@ void check(const DemoDatabase& db, qint64 saved)
     }
 }
 
-void postingRate(benchmark::State& state, Backend backend, int clients)
+// The best rate of each engine over the rounds, by number of clients, for the closing table.
+std::map<int, std::map<Backend, double>>& bestRates()
 {
+    static std::map<int, std::map<Backend, double>> rates;
+    return rates;
+}
+
+// Each round posts once on every engine of the run, the engines taking turns, so that the load
+// of the machine weighs on both alike; each engine's figure is its best round.
+void postingRate(benchmark::State& state, int clients)
+{
+    std::vector<Backend> engines = testbackend::chosen();
+    std::map<Backend, double>& best = bestRates()[clients];
+    double seconds = 0;
     for (auto _ : state) {
-        try {
-            const DemoDatabase db(backend);
-            const Outcome o = post(db, clients);
-            check(db, o.saved);
-            state.SetIterationTime(o.seconds);
-            state.counters["entries"] = static_cast<double>(o.saved);
-            state.counters["entries_per_s"] = static_cast<double>(o.saved) / o.seconds;
-            state.counters["per_client"] = static_cast<double>(o.saved) / o.seconds / clients;
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-            return;
+        for (const Backend backend : engines) {
+            try {
+                const DemoDatabase db(backend);
+                const Outcome o = post(db, clients);
+                check(db, o.saved);
+                best[backend] = std::max(best[backend], static_cast<double>(o.saved) / o.seconds);
+                seconds += o.seconds;
+            } catch (const std::exception& e) {
+                state.SkipWithError(e.what());
+                return;
+            }
         }
+        std::reverse(engines.begin(), engines.end());
+        state.SetIterationTime(seconds);
+        seconds = 0;
     }
+    for (const auto& [backend, rate] : best) {
+        state.counters[testbackend::nameOf(backend) + "_per_s"] = rate;
+        state.counters[testbackend::nameOf(backend) + "_per_client"] = rate / clients;
+    }
+    if (best.count(Backend::Sqlite) && best.count(Backend::Postgres))
+        state.counters["postgres_over_sqlite"] = best[Backend::Postgres] / best[Backend::Sqlite];
+}
+
+void printTable()
+{
+    const std::vector<Backend> engines = testbackend::chosen();
+    std::printf("<!-- table -->\n| clients |");
+    for (const Backend b : engines)
+        std::printf(" %s (entries/s) | %s per client |", testbackend::nameOf(b).c_str(), testbackend::nameOf(b).c_str());
+    const bool both = engines.size() == 2;
+    std::printf(both ? " postgres / sqlite |\n|---:|" : "\n|---:|");
+    for (std::size_t i = 0; i < engines.size(); ++i)
+        std::printf("---:|---:|");
+    std::printf(both ? "---:|\n" : "\n");
+    for (auto& [clients, rates] : bestRates()) {
+        std::printf("| %d |", clients);
+        for (const Backend b : engines)
+            std::printf(" %.0f | %.0f |", rates[b], rates[b] / clients);
+        if (both && rates[Backend::Sqlite] > 0)
+            std::printf(" %.2fx |", rates[Backend::Postgres] / rates[Backend::Sqlite]);
+        std::printf("\n");
+    }
+    std::printf("<!-- end -->\n");
 }
 
 } // namespace
@@ -118,16 +167,14 @@ void postingRate(benchmark::State& state, Backend backend, int clients)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    for (const Backend backend : testbackend::chosen())
-        for (const int clients : {1, 2, 4, 8})
-            benchmark::RegisterBenchmark(("Posting/" + testbackend::nameOf(backend) + "/clients:" + std::to_string(clients))
-                                             .c_str(),
-                                         postingRate, backend, clients)
-                ->Iterations(1)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+    for (const int clients : {1, 2, 4, 8})
+        benchmark::RegisterBenchmark(("Posting/clients:" + std::to_string(clients)).c_str(), postingRate, clients)
+            ->Iterations(kRounds)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    printTable();
     benchmark::Shutdown();
     return 0;
 }
