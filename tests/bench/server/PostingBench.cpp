@@ -37,6 +37,7 @@ constexpr int kRounds = 3;
 struct Outcome {
     qint64 saved = 0;
     double seconds = 0;
+    double heldMs = 0; // per entry, from its header's insert to its commit's end
 };
 
 // Starts the clients together and waits for their reports.
@@ -66,10 +67,12 @@ Outcome post(const DemoDatabase& db, int clients)
             throw std::runtime_error("a client did not end");
         }
         const QStringList words = QString::fromUtf8(p->readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-        if (p->exitCode() != 0 || words.size() != 4)
+        if (p->exitCode() != 0 || words.size() != 6)
             throw std::runtime_error("a client failed: " + p->readAllStandardError().left(2000).toStdString());
         o.saved += words.at(1).toLongLong();
+        o.heldMs += words.at(5).toDouble() * words.at(1).toDouble();
     }
+    o.heldMs = o.saved ? o.heldMs / static_cast<double>(o.saved) : 0;
     o.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     return o;
 }
@@ -101,11 +104,16 @@ void check(const DemoDatabase& db, qint64 saved)
     }
 }
 
-// The best rate of each engine over the rounds, by number of clients, for the closing table.
-std::map<int, std::map<Backend, double>>& bestRates()
+struct Best {
+    double rate = 0;
+    double heldMs = 0; // of the best round
+};
+
+// The best round of each engine, by number of clients, for the closing table.
+std::map<int, std::map<Backend, Best>>& bestRounds()
 {
-    static std::map<int, std::map<Backend, double>> rates;
-    return rates;
+    static std::map<int, std::map<Backend, Best>> rounds;
+    return rounds;
 }
 
 // Each round posts once on every engine of the run, the engines taking turns, so that the load
@@ -113,7 +121,7 @@ std::map<int, std::map<Backend, double>>& bestRates()
 void postingRate(benchmark::State& state, int clients)
 {
     std::vector<Backend> engines = testbackend::chosen();
-    std::map<Backend, double>& best = bestRates()[clients];
+    std::map<Backend, Best>& best = bestRounds()[clients];
     double seconds = 0;
     for (auto _ : state) {
         for (const Backend backend : engines) {
@@ -121,7 +129,9 @@ void postingRate(benchmark::State& state, int clients)
                 const DemoDatabase db(backend);
                 const Outcome o = post(db, clients);
                 check(db, o.saved);
-                best[backend] = std::max(best[backend], static_cast<double>(o.saved) / o.seconds);
+                const double rate = static_cast<double>(o.saved) / o.seconds;
+                if (rate > best[backend].rate)
+                    best[backend] = {rate, o.heldMs};
                 seconds += o.seconds;
             } catch (const std::exception& e) {
                 state.SkipWithError(e.what());
@@ -132,31 +142,35 @@ void postingRate(benchmark::State& state, int clients)
         state.SetIterationTime(seconds);
         seconds = 0;
     }
-    for (const auto& [backend, rate] : best) {
-        state.counters[testbackend::nameOf(backend) + "_per_s"] = rate;
-        state.counters[testbackend::nameOf(backend) + "_per_client"] = rate / clients;
+    for (const auto& [backend, round] : best) {
+        state.counters[testbackend::nameOf(backend) + "_per_s"] = round.rate;
+        state.counters[testbackend::nameOf(backend) + "_per_client"] = round.rate / clients;
+        state.counters[testbackend::nameOf(backend) + "_held_ms"] = round.heldMs;
     }
     if (best.count(Backend::Sqlite) && best.count(Backend::Postgres))
-        state.counters["postgres_over_sqlite"] = best[Backend::Postgres] / best[Backend::Sqlite];
+        state.counters["postgres_over_sqlite"] = best[Backend::Postgres].rate / best[Backend::Sqlite].rate;
 }
 
 void printTable()
 {
     const std::vector<Backend> engines = testbackend::chosen();
     std::printf("<!-- table -->\n| clients |");
-    for (const Backend b : engines)
-        std::printf(" %s (entries/s) | %s per client |", testbackend::nameOf(b).c_str(), testbackend::nameOf(b).c_str());
+    for (const Backend b : engines) {
+        const std::string name = testbackend::nameOf(b);
+        std::printf(" %s (entries/s) | %s per client | %s, header to commit (ms) |", name.c_str(), name.c_str(),
+                    name.c_str());
+    }
     const bool both = engines.size() == 2;
     std::printf(both ? " postgres / sqlite |\n|---:|" : "\n|---:|");
     for (std::size_t i = 0; i < engines.size(); ++i)
-        std::printf("---:|---:|");
+        std::printf("---:|---:|---:|");
     std::printf(both ? "---:|\n" : "\n");
-    for (auto& [clients, rates] : bestRates()) {
+    for (auto& [clients, rounds] : bestRounds()) {
         std::printf("| %d |", clients);
         for (const Backend b : engines)
-            std::printf(" %.0f | %.0f |", rates[b], rates[b] / clients);
-        if (both && rates[Backend::Sqlite] > 0)
-            std::printf(" %.2fx |", rates[Backend::Postgres] / rates[Backend::Sqlite]);
+            std::printf(" %.0f | %.0f | %.2f |", rounds[b].rate, rounds[b].rate / clients, rounds[b].heldMs);
+        if (both && rounds[Backend::Sqlite].rate > 0)
+            std::printf(" %.2fx |", rounds[Backend::Postgres].rate / rounds[Backend::Sqlite].rate);
         std::printf("\n");
     }
     std::printf("<!-- end -->\n");
