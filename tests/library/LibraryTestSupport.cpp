@@ -217,6 +217,21 @@ long long ErpSession::number(const QString& oracleSql)
     return column.isEmpty() ? -1 : std::llround(column.first().toDouble());
 }
 
+long long ErpSession::sequenceValue(const QString& oracleName)
+{
+    if (backend_ == Backend::Postgres) {
+        // A sequence that handed out nothing yet stands at its start, not yet called.
+        const PgResult r = pgRun(static_cast<PGconn*>(serverConnection().nativeHandle()),
+                                 QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END"
+                                                " FROM %1").arg(oracleName.toLower()));
+        return QByteArray(PQgetvalue(r.get(), 0, 0)).toLongLong();
+    }
+    server::InternalScope internal(db_);
+    server::sql::Statement st(db_, QStringLiteral("SELECT last_value FROM oracle_sequence WHERE name = ?1"));
+    st.bind(1, oracleName.toLower());
+    return st.step() ? st.integer(0) : -1;
+}
+
 void ErpSession::execInSession(const QString& oracleSql)
 {
     if (backend_ == Backend::Postgres) {
