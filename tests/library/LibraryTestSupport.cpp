@@ -82,6 +82,7 @@ ErpSession::ErpSession(Backend backend, const QString& user, double company, boo
 {
     if (backend_ == Backend::Postgres) {
         scratch_ = std::make_unique<testbackend::ScratchDatabase>(backend_, testbackend::demoTemplate(rolePassword()));
+        addLogin(user.trimmed().toLower());
         // Every ERP user logs in as the role of its name in lower case.
         pg_ = PQconnectdb(scratch_->conninfo(user.trimmed().toLower()).toUtf8().constData());
         if (PQstatus(pg_) != CONNECTION_OK) {
@@ -123,6 +124,18 @@ ErpSession::~ErpSession()
         return;
     sqlite3_trace_v2(db_, 0, nullptr, nullptr);
     sqlite3_close_v2(db_);
+}
+
+void ErpSession::addLogin(const QString& login)
+{
+    // The demo's users have their logins; a user a test makes up gets one the same way.
+    auto* admin = static_cast<PGconn*>(serverConnection().nativeHandle());
+    const QByteArray name = login.toUtf8();
+    std::unique_ptr<char, void (*)(void*)> quoted(PQescapeIdentifier(admin, name.constData(), name.size()), PQfreemem);
+    const QString role = QString::fromUtf8(quoted.get());
+    pgRun(admin, QStringLiteral("DO $$BEGIN CREATE ROLE %1 LOGIN NOINHERIT; EXCEPTION WHEN duplicate_object THEN NULL; END$$")
+                     .arg(role));
+    pgRun(admin, QStringLiteral("GRANT korva_user TO %1").arg(role));
 }
 
 library::Engine ErpSession::engine() const

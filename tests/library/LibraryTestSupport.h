@@ -106,6 +106,7 @@ public:
 
 private:
     data::DriverConnection& serverConnection();
+    void addLogin(const QString& login);
 
     Backend backend_ = Backend::Sqlite;
     sqlite3* db_ = nullptr;
