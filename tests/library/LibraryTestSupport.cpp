@@ -247,14 +247,22 @@ long long ErpSession::sequenceValue(const QString& oracleName)
 
 void ErpSession::execInSession(const QString& oracleSql)
 {
+    valuesInSession(oracleSql);
+}
+
+QStringList ErpSession::valuesInSession(const QString& oracleSql)
+{
     if (backend_ == Backend::Postgres) {
         const postgres::Translation t = postgres::translate(oracleSql);
         if (t.block || !t.parameterNames.isEmpty())
-            throw std::logic_error("execInSession takes one statement without parameters");
-        pgRun(pg_, t.sql);
-        return;
+            throw std::logic_error("a statement in the session takes no block and no parameters");
+        const PgResult r = pgRun(pg_, t.sql);
+        QStringList column;
+        for (int row = 0; row < PQntuples(r.get()); ++row)
+            column << (PQgetisnull(r.get(), row, 0) ? QString() : QString::fromUtf8(PQgetvalue(r.get(), row, 0)));
+        return column;
     }
-    firstColumn(*sqlite::adopt(db_), oracleSql);
+    return firstColumn(*sqlite::adopt(db_), oracleSql);
 }
 
 void ErpSession::sqliteExec(const QString& sql)

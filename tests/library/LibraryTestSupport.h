@@ -76,8 +76,9 @@ public:
     bool inTransaction() const;
     // Closes the connection; false when statements were still open on it (SQLite).
     bool closeCleanly();
-    // The SQLite server's state of the session (role, company, NLS, pending faults); on
-    // PostgreSQL that state lives in the server, so this throws there.
+    // The SQLite server's state of the session (role, company, NLS, pending faults). On
+    // PostgreSQL that state lives in the server's settings and tables, so this throws there:
+    // check it through SQL on the session's connection (valuesInSession).
     server::Session& server() const;
 
     // Oracle-dialect texts as the server (see above). text: the first row's first column
@@ -90,8 +91,10 @@ public:
     // The last value the sequence (`KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL`) handed out; 0 when
     // none yet. Read as the server: nothing is drawn.
     long long sequenceValue(const QString& oracleName);
-    // An Oracle-dialect statement on the session's own connection (see above).
+    // An Oracle-dialect statement on the session's own connection (see above), without
+    // parameters; valuesInSession gives the first column of every row.
     void execInSession(const QString& oracleSql);
+    QStringList valuesInSession(const QString& oracleSql);
 
     // SQLite engine texts (internal table names) under the server's internal scope, for the
     // tests that reach what only the SQLite form has (its temp tables, its records).
@@ -100,7 +103,10 @@ public:
     long long sqliteNumber(const QString& sql);
 
     // Records the statements the session runs from now on, as the engine receives them (the
-    // driver's PRAGMA settings aside). SQLite only: throws on PostgreSQL.
+    // driver's PRAGMA settings aside). SQLite only, throws on PostgreSQL: what a test learns
+    // from it (which statements the library sends, how often) is the library's doing and the
+    // same on either engine, while the server's protocol shows a prepared statement once and
+    // its runs only as bindings.
     void traceStatements();
     const QStringList& traced() const { return traced_; }
 
