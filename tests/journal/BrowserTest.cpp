@@ -270,7 +270,6 @@ TEST_P(Browser, CommandsAreReachedByTheirShortcutsFromTheGrids)
 {
     TF_Lancamento* b = open();
     search(b, "01/03/2024", "31/03/2024");
-    focusEntry(b, 1); // typed here: it may be deleted
     for (QWidget* grid : std::initializer_list<QWidget*>{b->cxGrid1DBTVLancamento, b->DBGrid2}) {
         for (const QKeyCombination shortcut : {QKeyCombination(Qt::AltModifier, Qt::Key_Return), QKeyCombination(Qt::Key_Insert)}) {
             b->activateWindow();
@@ -288,9 +287,11 @@ TEST_P(Browser, CommandsAreReachedByTheirShortcutsFromTheGrids)
             }
             EXPECT_EQ(opened, 1) << grid->objectName().toStdString() << " " << QKeySequence(shortcut).toString().toStdString();
         }
-        // Ctrl+Del asks before deleting the focused entry; "No" keeps it.
+        // Ctrl+Del asks before deleting the focused entry; "No" keeps it. The closed editor left
+        // the list on its first row, whose entry the engines differ on: one typed here is taken.
         b->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(b));
+        focusEntry(b, 1);
         grid->setFocus();
         QCoreApplication::processEvents();
         const std::vector<qint64> before = listed(b);
