@@ -130,7 +130,7 @@ TEST_F(EditWindow, ANewRecordTypedFieldByFieldIsSavedAndClosedWithCtrlS)
         [&] { w.NovoRegistro(histories); });
     EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
     EXPECT_EQ(w.shownBy, QStringList{u("F_Historico")});
-    EXPECT_EQ(session.text(u("SELECT ID_HISTORICO || ':' || DESCRICAO || ':' || TIPO || ':' || PERMITE_PARTIDA_SIMPLES"
+    EXPECT_EQ(session.sqliteText(u("SELECT ID_HISTORICO || ':' || DESCRICAO || ':' || TIPO || ':' || PERMITE_PARTIDA_SIMPLES"
                              " FROM KORVA_FIS__HISTORICO WHERE CODIGO_HISTORICO = 900")),
               u("6:Conciliação bancária:C:1"));
     EXPECT_EQ(histories.state(), data::DataSetState::Browse);
@@ -464,7 +464,7 @@ class EditWindowDelete : public EditWindowFixture, public testing::WithParamInte
 TEST_P(EditWindowDelete, DeletesWhenAskedOrToldYes)
 {
     const DeleteCase& c = GetParam();
-    session.exec(u("INSERT INTO KORVA_FIS__HISTORICO VALUES (6, 600, 'Sem uso', 'D', 1)"));
+    session.sqliteExec(u("INSERT INTO KORVA_FIS__HISTORICO VALUES (6, 600, 'Sem uso', 'D', 1)"));
     histories.close();
     histories.open();
     ASSERT_TRUE(findHistory(600));
@@ -502,7 +502,7 @@ TEST_F(EditWindow, ADeleteRefusedByAForeignKeyBringsTheRecordBack)
 // Without the rights the window is not shown and the caller's record is left alone.
 TEST_F(EditWindow, AFailingRightsQueryStopsTheModeBeforeTheWindowShows)
 {
-    session.exec(u("DROP TABLE KORVA__USUARIO_DIREITO"));
+    session.sqliteExec(u("DROP TABLE KORVA__USUARIO_DIREITO"));
     ASSERT_TRUE(findHistory(100));
     EXPECT_THROW(window->NovoRegistro(histories), data::DatabaseError);
     EXPECT_THROW(window->AlteraRegistro(histories), data::DatabaseError);

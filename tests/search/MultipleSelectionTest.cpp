@@ -42,7 +42,7 @@ protected:
             out += QString::number(view()->cellAt(r, 0).checkState);
         return out;
     }
-    long long costObjectRows() { return session.number(u("SELECT COUNT(*) FROM KORVA_GER__OBJETO_CUSTO")); }
+    long long costObjectRows() { return session.sqliteNumber(u("SELECT COUNT(*) FROM KORVA_GER__OBJETO_CUSTO")); }
 
     std::unique_ptr<TF_PesquisaGlobal5Report> dialog = std::make_unique<TF_PesquisaGlobal5Report>(nullptr);
 };
@@ -67,7 +67,7 @@ TEST_F(MultipleSelection, TickedRowsComeBackInTheQuerysOrderAndNothingIsWritten)
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(*got, (QStringList{u("20"), u("50")}));
     EXPECT_EQ(costObjectRows(), 5);
-    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_GER__OBJETO_CUSTO WHERE ATIVO = 1")), 4);
+    EXPECT_EQ(session.sqliteNumber(u("SELECT COUNT(*) FROM KORVA_GER__OBJETO_CUSTO WHERE ATIVO = 1")), 4);
     EXPECT_TRUE(dialog->parametrosPesquisa.Sql.isEmpty()) << "the parameters are reset after OK";
     EXPECT_FALSE(dialog->parametrosPesquisa.utilizaMultiplasSelecao);
 }
