@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FixtureOnEachBackend.h"
 #include "LibraryTestSupport.h"
 
 #include <library/U_Datamodule_Library.h>
@@ -13,14 +14,15 @@ namespace browsetest {
 
 using libtest::u;
 
-// The demo database of one user attached as "Data_Base", with the library's data module (its
-// language dispatcher translates the windows) and message boxes answered by the test.
+// The demo database of one user on the backend attached as "Data_Base", with the library's
+// data module (its language dispatcher translates the windows) and message boxes answered by
+// the test.
 class BrowseDatabase : public testing::Test {
 protected:
-    explicit BrowseDatabase(const QString& user = QStringLiteral("ANA"))
-        : session(user)
+    explicit BrowseDatabase(testbackend::Backend backend, const QString& user = QStringLiteral("ANA"))
+        : session(backend, user)
     {
-        dm->adoptHandle(session.handle());
+        dm->adoptHandle(session.nativeHandle(), session.engine());
         DataModule_Library = dm.get();
     }
 

@@ -14,9 +14,10 @@ namespace {
 
 using Row = QStringList;
 
-class CriteriaTable : public BrowseDatabase {
+class CriteriaTableFixture : public BrowseDatabase {
 protected:
-    CriteriaTable()
+    explicit CriteriaTableFixture(testbackend::Backend backend)
+        : BrowseDatabase(backend)
     {
         criteria::setUp(saved, savedUpdate);
         criteria::setUp(builder, builderUpdate);
@@ -48,8 +49,10 @@ protected:
     data::Query builder;
     data::UpdateSql builderUpdate;
 };
+class CriteriaTable : public testbackend::FixtureOnEachBackend<CriteriaTableFixture> {};
+INSTANTIATE_ON_EACH_BACKEND(CriteriaTable);
 
-TEST_F(CriteriaTable, FiveTextColumnsOfTheirWidthsAndNoRow)
+TEST_P(CriteriaTable, FiveTextColumnsOfTheirWidthsAndNoRow)
 {
     saved.open();
     EXPECT_EQ(saved.fieldNames(), (QStringList{u("conector"), u("campo"), u("operador"), u("valor1"), u("valor2")}));
@@ -64,14 +67,14 @@ TEST_F(CriteriaTable, FiveTextColumnsOfTheirWidthsAndNoRow)
     EXPECT_EQ(savedUpdate.deleteSql(), QStringList{u("/* inserido para permitir excluir */")});
 }
 
-TEST_F(CriteriaTable, AFieldNameLongerThanThirtyCharactersArrivesCut)
+TEST_P(CriteriaTable, AFieldNameLongerThanThirtyCharactersArrivesCut)
 {
     saved.open();
     add(saved, {u("E"), u("Código do Centro de Custo da Conta Contábil"), u("IGUAL"), u("10")});
     EXPECT_EQ(saved.fieldByName(u("campo")).value().toText(), u("Código do Centro de Custo da C"));
 }
 
-TEST_F(CriteriaTable, AppliedChangesWriteNothingAndDoNotFail)
+TEST_P(CriteriaTable, AppliedChangesWriteNothingAndDoNotFail)
 {
     saved.open();
     add(saved, {u("E"), u("Histórico"), u("IGUAL"), u("100")});
@@ -99,7 +102,7 @@ TEST_F(CriteriaTable, AppliedChangesWriteNothingAndDoNotFail)
     EXPECT_EQ(rows(saved), (QList<Row>{{u("E"), u("Histórico"), u("IGUAL"), u("200"), u("")}}));
 }
 
-TEST_F(CriteriaTable, CopyReplacesTheTargetRowsInOrderFieldByField)
+TEST_P(CriteriaTable, CopyReplacesTheTargetRowsInOrderFieldByField)
 {
     saved.open();
     builder.open();
@@ -124,7 +127,7 @@ TEST_F(CriteriaTable, CopyReplacesTheTargetRowsInOrderFieldByField)
     EXPECT_TRUE(saved.isEmpty());
 }
 
-TEST_F(CriteriaTable, CopyIntoAClosedTargetOpensIt)
+TEST_P(CriteriaTable, CopyIntoAClosedTargetOpensIt)
 {
     saved.open();
     add(saved, {u("E"), u("Tipo"), u("IGUAL"), u("D")});
@@ -140,11 +143,11 @@ struct StatementCase {
     bool writesNothing;
 };
 
-class UpdateStatement : public CriteriaTable, public testing::WithParamInterface<StatementCase> {};
+class UpdateStatement : public testbackend::FixtureCasesOnEachBackend<CriteriaTableFixture, StatementCase> {};
 
 TEST_P(UpdateStatement, OfCommentsOnlyRunsNothingAnyOtherMustTouchOneRow)
 {
-    const StatementCase& c = GetParam();
+    const StatementCase& c = param();
     for (data::UpdateKind kind : {data::UpdateKind::Insert, data::UpdateKind::Modify, data::UpdateKind::Delete})
         savedUpdate.setSql(kind, u(c.text).split(u("\n")));
     saved.open();
@@ -158,14 +161,13 @@ TEST_P(UpdateStatement, OfCommentsOnlyRunsNothingAnyOtherMustTouchOneRow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
+INSTANTIATE_CASES_ON_EACH_BACKEND(
     Texts, UpdateStatement,
     testing::Values(StatementCase{"BlockComment", "/* inserido para permitir inserir */", true},
                     StatementCase{"CommentsAndBlankLines", "\n  /* um */ /* dois */\n\n", true},
                     StatementCase{"LineComment", "-- nada a gravar\n/* nem aqui */", true},
                     StatementCase{"StatementAfterAComment",
                                   "/* nada */ UPDATE KORVA_FIS.HISTORICO SET TIPO = TIPO WHERE 1 = 0", false},
-                    StatementCase{"UnterminatedComment", "/* sem fim", false}),
-    [](const testing::TestParamInfo<StatementCase>& p) { return std::string(p.param.name); });
+                    StatementCase{"UnterminatedComment", "/* sem fim", false}));
 
 } // namespace

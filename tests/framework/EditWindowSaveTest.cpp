@@ -10,9 +10,10 @@ namespace {
 
 // The save and delete of the edit window on the demo's journal entries, whose server rules
 // refuse any change in a closed period (January 2024 for company 1).
-class EditWindowSave : public EditWindowFixture {
+class EditWindowSaveFixture : public EditWindowFixture {
 protected:
-    EditWindowSave()
+    explicit EditWindowSaveFixture(testbackend::Backend backend)
+        : EditWindowFixture(backend)
     {
         entries.close();
         entries.setSql(QStringList{
@@ -52,8 +53,10 @@ protected:
 
     data::UpdateSql entryUpdate;
 };
+class EditWindowSave : public testbackend::FixtureOnEachBackend<EditWindowSaveFixture> {};
+INSTANTIATE_ON_EACH_BACKEND(EditWindowSave);
 
-TEST_F(EditWindowSave, ASaveTheServerRefusesIsRolledBackAndCanBeCorrectedAndSavedAgain)
+TEST_P(EditWindowSave, ASaveTheServerRefusesIsRolledBackAndCanBeCorrectedAndSavedAgain)
 {
     TF_DetailGrid5& w = *window;
     w.Novo();
@@ -83,7 +86,7 @@ TEST_F(EditWindowSave, ASaveTheServerRefusesIsRolledBackAndCanBeCorrectedAndSave
     EXPECT_FALSE(dm->Database1->inTransaction());
 }
 
-TEST_F(EditWindowSave, ADeleteTheServerRefusesBringsTheRecordBack)
+TEST_P(EditWindowSave, ADeleteTheServerRefusesBringsTheRecordBack)
 {
     ASSERT_TRUE(findEntry(12));
     try {
@@ -108,7 +111,7 @@ struct BlockCase {
 
 // A server block run inside the save ends the engine's transaction: the save must follow what
 // the engine did, not what it started.
-TEST_F(EditWindowSave, AServerBlockEndingTheTransactionInsideTheSave)
+TEST_P(EditWindowSave, AServerBlockEndingTheTransactionInsideTheSave)
 {
     const BlockCase cases[] = {
         {"the block commits", "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); COMMIT; END;", true},
@@ -165,7 +168,7 @@ TEST_F(EditWindowSave, AServerBlockEndingTheTransactionInsideTheSave)
 }
 
 // A transaction the caller opened before the save is the save's: committed with it.
-TEST_F(EditWindowSave, ATransactionOpenedBeforeTheSaveIsCommittedByIt)
+TEST_P(EditWindowSave, ATransactionOpenedBeforeTheSaveIsCommittedByIt)
 {
     dm->Database1->startTransaction();
     ASSERT_TRUE(findEntry(2));
@@ -176,7 +179,7 @@ TEST_F(EditWindowSave, ATransactionOpenedBeforeTheSaveIsCommittedByIt)
     EXPECT_TRUE(storedEntry(2).contains(u("Na transação do chamador")));
 }
 
-TEST_F(EditWindowSave, RecordOperationsWithoutAModeFailInsteadOfCrashing)
+TEST_P(EditWindowSave, RecordOperationsWithoutAModeFailInsteadOfCrashing)
 {
     TF_DetailGrid5 bare;
     EXPECT_THROW(bare.Grava(), std::logic_error);

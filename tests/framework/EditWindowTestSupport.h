@@ -85,7 +85,8 @@ public:
 // grid, and the window. New histories get their key and the single-sided flag as defaults.
 class EditWindowFixture : public searchtest::SearchFixture {
 protected:
-    EditWindowFixture()
+    explicit EditWindowFixture(testbackend::Backend backend)
+        : searchtest::SearchFixture(backend)
     {
         DataModule_Library = dm.get();
         histories.setObjectName(u("MainTable"));

@@ -1,3 +1,4 @@
+#include "FixtureOnEachBackend.h"
 #include "LibraryTestSupport.h"
 
 #include <library/U_Datamodule_Library.h>
@@ -112,7 +113,7 @@ TEST_F(AfterConnect, AdoptingTheHostsHandleNeverLogsOn)
 {
     PasswordSetting password(libtest::rolePassword());
     session.traceStatements();
-    dm->adoptHandle(session.handle());
+    dm->adoptHandle(session.nativeHandle(), session.engine());
     EXPECT_TRUE(dm->adopted());
     EXPECT_EQ(session.traced(), QStringList());
     EXPECT_FALSE(session.server().roleEnabled);

@@ -1,3 +1,4 @@
+#include "FixtureOnEachBackend.h"
 #include "LibraryTestSupport.h"
 
 #include <journal/U_ProcessarContabilizacaoInconsistencia.h>
@@ -29,15 +30,16 @@ using libtest::u;
 
 namespace {
 
-class ErrorWindow : public testing::Test {
+class ErrorWindowFixture : public testing::Test {
 protected:
-    ErrorWindow()
+    explicit ErrorWindowFixture(testbackend::Backend backend)
+        : session(backend)
     {
         library::windows::setInconsistencyReportFactory(
             [](QWidget* owner) -> ui::Form* { return new TF_ProcessarContabilizacaoInconsistencia(owner); });
-        dm->adoptHandle(session.handle());
+        dm->adoptHandle(session.nativeHandle(), session.engine());
     }
-    ~ErrorWindow() override { library::windows::setInconsistencyReportFactory({}); }
+    ~ErrorWindowFixture() override { library::windows::setInconsistencyReportFactory({}); }
 
     // Reports the error; `whileShown` sees the window that opened (it must close it).
     void report(const std::exception& error, std::function<void(QWidget*)> whileShown)
@@ -61,6 +63,8 @@ protected:
     std::unique_ptr<TDataModule_Library> dm = std::make_unique<TDataModule_Library>(nullptr);
     std::unique_ptr<TF_Erro> erro = std::make_unique<TF_Erro>(nullptr);
 };
+class ErrorWindow : public testbackend::FixtureOnEachBackend<ErrorWindowFixture> {};
+INSTANTIATE_ON_EACH_BACKEND(ErrorWindow);
 
 // A real database error: the company 1 exists already.
 data::DatabaseError duplicateCompany()
@@ -76,7 +80,7 @@ data::DatabaseError duplicateCompany()
     throw std::logic_error("the duplicate company was accepted");
 }
 
-TEST_F(ErrorWindow, ShowsTheServersMessageForTheErrorText)
+TEST_P(ErrorWindow, ShowsTheServersMessageForTheErrorText)
 {
     const data::DatabaseError error = duplicateCompany();
     EXPECT_EQ(shownFor(error),
@@ -84,7 +88,7 @@ TEST_F(ErrorWindow, ShowsTheServersMessageForTheErrorText)
     EXPECT_EQ(erro->technicalMessage(), error.text());
 }
 
-TEST_F(ErrorWindow, CopiesAMessageOfSeveralLinesInTheFiveLineLayout)
+TEST_P(ErrorWindow, CopiesAMessageOfSeveralLinesInTheFiveLineLayout)
 {
     const std::runtime_error error("primeira linha\nsegunda linha");
     report(error, [&](QWidget*) {
@@ -99,7 +103,7 @@ TEST_F(ErrorWindow, CopiesAMessageOfSeveralLinesInTheFiveLineLayout)
                                        "primeira linha\nsegunda linha\r\n"));
 }
 
-TEST_F(ErrorWindow, ClosesWithOkFecharOrEnterInTheMessage)
+TEST_P(ErrorWindow, ClosesWithOkFecharOrEnterInTheMessage)
 {
     const std::function<void()> closers[] = {
         [&] { QTest::mouseClick(erro->SpeedButton1, Qt::LeftButton); },
@@ -116,7 +120,7 @@ TEST_F(ErrorWindow, ClosesWithOkFecharOrEnterInTheMessage)
     }
 }
 
-TEST_F(ErrorWindow, ASecondErrorWhileShowingBringsTheWindowBack)
+TEST_P(ErrorWindow, ASecondErrorWhileShowingBringsTheWindowBack)
 {
     QString shown;
     report(std::runtime_error("primeira falha"), [&](QWidget*) {
@@ -137,7 +141,7 @@ TEST_F(ErrorWindow, ASecondErrorWhileShowingBringsTheWindowBack)
     EXPECT_FALSE(erro->isVisible());
 }
 
-TEST_F(ErrorWindow, ARightClickOnTheMessageOpensItsOwnMenu)
+TEST_P(ErrorWindow, ARightClickOnTheMessageOpensItsOwnMenu)
 {
     QStringList entries;
     report(std::runtime_error("falha"), [&](QWidget*) {
@@ -159,7 +163,7 @@ TEST_F(ErrorWindow, ARightClickOnTheMessageOpensItsOwnMenu)
     EXPECT_EQ(entries, (QStringList{u("Copiar informações técnicas"), u("Fechar")}));
 }
 
-TEST_F(ErrorWindow, APostingWithoutRecordedInconsistenciesShowsNothing)
+TEST_P(ErrorWindow, APostingWithoutRecordedInconsistenciesShowsNothing)
 {
     shownFor(std::runtime_error("erro anterior"));
     session.traceStatements();
@@ -176,7 +180,7 @@ TEST_F(ErrorWindow, APostingWithoutRecordedInconsistenciesShowsNothing)
     EXPECT_EQ(erro->technicalMessage(), u("erro anterior"));
 }
 
-TEST_F(ErrorWindow, APostingWithInconsistenciesListsThemThenClearsThem)
+TEST_P(ErrorWindow, APostingWithInconsistenciesListsThemThenClearsThem)
 {
     const QString longText = u("CTB_ONLINE: período contábil fechado ") + QString(300, QLatin1Char('x'));
     session.server().inconsistencies.push_back(
@@ -211,7 +215,7 @@ TEST_F(ErrorWindow, APostingWithInconsistenciesListsThemThenClearsThem)
     EXPECT_FALSE(reportLives);
 }
 
-TEST_F(ErrorWindow, ALostConnectionShowsTheUntranslatedText)
+TEST_P(ErrorWindow, ALostConnectionShowsTheUntranslatedText)
 {
     dm->disconnect();
     const char* texts[] = {"ORA-03113: end-of-file on communication channel\nsegunda linha",
