@@ -134,7 +134,7 @@ TEST_P(EditWindow, ANewRecordTypedFieldByFieldIsSavedAndClosedWithCtrlS)
         [&] { w.NovoRegistro(histories); });
     EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
     EXPECT_EQ(w.shownBy, QStringList{u("F_Historico")});
-    EXPECT_EQ(session.text(u("SELECT ID_HISTORICO || ':' || DESCRICAO || ':' || TIPO || ':' || PERMITE_PARTIDA_SIMPLES"
+    EXPECT_EQ(session.sqliteText(u("SELECT ID_HISTORICO || ':' || DESCRICAO || ':' || TIPO || ':' || PERMITE_PARTIDA_SIMPLES"
                              " FROM KORVA_FIS__HISTORICO WHERE CODIGO_HISTORICO = 900")),
               u("6:Conciliação bancária:C:1"));
     EXPECT_EQ(histories.state(), data::DataSetState::Browse);
@@ -505,7 +505,7 @@ TEST_P(EditWindow, ADeleteRefusedByAForeignKeyBringsTheRecordBack)
 // Without the rights the window is not shown and the caller's record is left alone.
 TEST_P(EditWindow, AFailingRightsQueryStopsTheModeBeforeTheWindowShows)
 {
-    session.exec(u("DROP TABLE KORVA__USUARIO_DIREITO"));
+    session.sqliteExec(u("DROP TABLE KORVA__USUARIO_DIREITO"));
     ASSERT_TRUE(findHistory(100));
     EXPECT_THROW(window->NovoRegistro(histories), data::DatabaseError);
     EXPECT_THROW(window->AlteraRegistro(histories), data::DatabaseError);

@@ -450,7 +450,7 @@ TEST_P(DeniedUser, InsertAndDeleteDeniedDisableNewAndDeleteAtShowAndAfterEveryRe
 TEST_P(DeniedUser, RightsAreReadAgainAtEveryShowAndOnlyThen)
 {
     show();
-    session.exec(u("UPDATE KORVA__USUARIO_DIREITO SET NO_INSERT = 0, NO_DELETE = 0 WHERE USERNAME = 'CARLA'"));
+    session.sqliteExec(u("UPDATE KORVA__USUARIO_DIREITO SET NO_INSERT = 0, NO_DELETE = 0 WHERE USERNAME = 'CARLA'"));
     requery(0);
     expectCommands(*window, {false, true, false, true});
 

@@ -401,7 +401,7 @@ void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
 class Hostile : public testbackend::FixtureCasesOnEachBackend<FilterWindowFixture, HostileCase> {
 protected:
-    long long count(const char* table) { return session.number(u("SELECT count(*) FROM ") + u(table)); }
+    long long count(const char* table) { return session.sqliteNumber(u("SELECT count(*) FROM ") + u(table)); }
 };
 
 TEST_P(Hostile, ValueIsMatchedLiterallyAndTheStatementStaysOneQueryWithItsMarkers)

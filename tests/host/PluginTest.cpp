@@ -205,7 +205,7 @@ TEST_F(PluginTest, DBSyncTakesOverAndConsumesTheHandOverRows)
               (QStringList{u("LANGUAGE=3"), u("SERVER NAME=demo.db"), u("USER NAME=ANA")}));
     EXPECT_EQ(dataModule("activeLanguage").toInt(), 3);
     EXPECT_TRUE(dataModule("adopted").toBool());
-    EXPECT_EQ(session.text(u("SELECT group_concat(NAME) FROM KORVA__KORVA_SESSION")), u("HOST STATE"));
+    EXPECT_EQ(session.sqliteText(u("SELECT group_concat(NAME) FROM KORVA__KORVA_SESSION")), u("HOST STATE"));
 }
 
 TEST_F(PluginTest, TheLanguageRowTranslatesTheWindows)
@@ -235,7 +235,7 @@ TEST_F(PluginTest, AFailedDBSyncReturnsAndKeepsTheLastParameters)
     ASSERT_EQ(dbSync(), 0);
 
     libtest::ErpSession other;
-    other.exec(u("DROP TABLE temp.KORVA__KORVA_SESSION")); // a connection that is no ERP session
+    other.sqliteExec(u("DROP TABLE temp.KORVA__KORVA_SESSION")); // a connection that is no ERP session
     EXPECT_NE(dbSync(other.handle()), 0);
     EXPECT_NE(dbSync(nullptr), 0);
     EXPECT_EQ(dataModule("connectionParams").toStringList(), QStringList{u("LANGUAGE=2")});
@@ -300,7 +300,7 @@ TEST_F(PluginTest, LibExitTwiceReleasesTheConnectionOnce)
     plugin().LibExit();
     EXPECT_EQ(applicationWindow(), nullptr);
     // The host's connection is still open, and the plug-in left no statement on it.
-    EXPECT_EQ(session.number(u("SELECT count(*) FROM temp.KORVA__KORVA_SESSION")), 0);
+    EXPECT_EQ(session.sqliteNumber(u("SELECT count(*) FROM temp.KORVA__KORVA_SESSION")), 0);
     EXPECT_TRUE(session.closeCleanly());
 }
 

@@ -85,7 +85,7 @@ TEST_F(BrowserOfABranchSession, ShowPreselectsTheOwnerOfTheSessionsBranch)
 
 TEST_F(Browser, ShowWithoutTheUnifiedChartSettingEndsWithAConversionErrorAfterTheOtherSteps)
 {
-    session.exec(u("UPDATE KORVA__CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = NULL"));
+    session.sqliteExec(u("UPDATE KORVA__CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = NULL"));
     QStringList errors;
     const auto previous = ui::Application::instance().exceptionHandler();
     ui::Application::instance().setExceptionHandler(

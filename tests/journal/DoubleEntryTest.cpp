@@ -96,7 +96,7 @@ protected:
     // type|account key|branch key|cost object|origin|analytic code|value|complement.
     QString booked(qint64 entry)
     {
-        return session.text(
+        return session.sqliteText(
             u("SELECT GROUP_CONCAT(TIPO || '|' || CODIGO_CONTA_CONTABIL || '|' || IFNULL(ID_FILIAL, '-') || '|'"
               " || IFNULL(CODIGO_OBJETO_CUSTO, '-') || '|' || ORIGEM_ANALITICA || '|' || IFNULL(CODIGO_ANALITICO, '-')"
               " || '|' || VALOR || '|' || IFNULL(COMPLEMENTO, '-'), ';') FROM (SELECT * FROM"
@@ -401,7 +401,7 @@ TEST_F(DoubleEntry, AnInactiveCostObjectIsRefusedOnLeavingItsField)
 
 class WithoutUnifiedChart : public DoubleEntry {
 protected:
-    WithoutUnifiedChart() { session.exec(u("UPDATE KORVA__CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 0")); }
+    WithoutUnifiedChart() { session.sqliteExec(u("UPDATE KORVA__CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 0")); }
 };
 
 // The inactive cost object used to be refused only when the base OK moved the focus, after the
@@ -470,10 +470,10 @@ TEST_F(AffiliatedEntry, BooksWithTheParentsAccountsOnTheFixedBranch)
 // accounts from the parent's chart: the side used to be left out silently, unbalancing the entry.
 TEST_F(AffiliatedEntry, ASideTheWriteCannotResolveIsRefusedAndNothingIsKept)
 {
-    session.exec(u("INSERT INTO KORVA_FIS__CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, CLASSIFICACAO, DESCRICAO,"
+    session.sqliteExec(u("INSERT INTO KORVA_FIS__CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, CLASSIFICACAO, DESCRICAO,"
                    " CODIGO_EMPRESA) VALUES (301, 9903, '9.9.03', 'Conta própria da Gama', 3)"));
     for (const bool debit : {true, false}) {
-        const long long itemsBefore = session.number(u("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL"));
+        const long long itemsBefore = session.sqliteNumber(u("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL"));
         const int result = book(11, [&](Dialog* d) {
             fill(d, "NumContaDebito", debit ? "9903" : "1101");
             EXPECT_EQ(shown(d, "lbNomeContaDebito"), debit ? u("Conta própria da Gama") : u("Caixa"));
@@ -489,7 +489,7 @@ TEST_F(AffiliatedEntry, ASideTheWriteCannotResolveIsRefusedAndNothingIsKept)
             key(Qt::Key_Escape);
         });
         EXPECT_EQ(result, ui::mrCancel);
-        EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL")), itemsBefore) << debit;
+        EXPECT_EQ(session.sqliteNumber(u("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL")), itemsBefore) << debit;
     }
 }
 
@@ -544,7 +544,7 @@ TEST_F(RefusedPosting, AClosedPeriodShowsTheRecordedInconsistenciesAndEmptiesThe
     EXPECT_EQ(footer, u("Total: ") + QString::number(listed));
     EXPECT_TRUE(description.startsWith(u("CTB_ONLINE: "))) << description.toStdString();
     EXPECT_EQ(booked(12), QString());
-    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM temp.KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO")), 0);
+    EXPECT_EQ(session.sqliteNumber(u("SELECT COUNT(*) FROM temp.KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO")), 0);
     EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
 }
 

@@ -46,7 +46,7 @@ TEST_P(NewEntryDate, IsTheEarlierOfThePeriodStartAndTheServersDay)
     const QDate today = QDate::currentDate();
     const QDate start = today.addDays(GetParam().startOffsetDays);
     search(b, start.toString(u("dd/MM/yyyy")).toLatin1().constData(), today.addDays(40).toString(u("dd/MM/yyyy")).toLatin1().constData());
-    const double sequenceBefore = session.number(u("SELECT last_value FROM oracle_sequence WHERE name = 'korva_fis.sq_lancamento_contabil'"));
+    const double sequenceBefore = session.sqliteNumber(u("SELECT last_value FROM oracle_sequence WHERE name = 'korva_fis.sq_lancamento_contabil'"));
 
     std::map<QString, data::Value> seen;
     libtest::ModalProbe probe([&](QWidget* w) {
@@ -64,7 +64,7 @@ TEST_P(NewEntryDate, IsTheEarlierOfThePeriodStartAndTheServersDay)
     EXPECT_LE(std::abs(seen[u("DATA_CRIACAO")].toDateTime().secsTo(QDateTime::currentDateTimeUtc())), 5 * 3600);
     EXPECT_EQ(seen[u("ID_LANCAMENTO_CONTABIL")].toNumber(), sequenceBefore + 1);
     EXPECT_EQ(b->MainTable->state(), data::DataSetState::Browse);
-    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS__LANCAMENTO_CONTABIL")), 13) << "nothing saved";
+    EXPECT_EQ(session.sqliteNumber(u("SELECT COUNT(*) FROM KORVA_FIS__LANCAMENTO_CONTABIL")), 13) << "nothing saved";
 }
 
 INSTANTIATE_TEST_SUITE_P(Period, NewEntryDate,
@@ -111,7 +111,7 @@ protected:
 
 TEST_F(Items, ANewItemTakesItsKeyTheEntryAndTheDefaults)
 {
-    const double before = session.number(u("SELECT last_value FROM oracle_sequence WHERE name = 'korva_fis.sq_item_lancamento_contabil'"));
+    const double before = session.sqliteNumber(u("SELECT last_value FROM oracle_sequence WHERE name = 'korva_fis.sq_item_lancamento_contabil'"));
     TF_Lancamento* b = newItem(2.0); // the first branch, code 1
     EXPECT_EQ(get(b, "ID_LANCAMENTO_CONTABIL").toInteger(), 1);
     EXPECT_EQ(get(b, "ID_ITEM_LANCAMENTO").toNumber(), before + 1);
@@ -137,7 +137,7 @@ TEST_P(ItemCheck, RefusesWithItsMessageAndKeepsTheItemInEditing)
 {
     const CheckCase& c = GetParam();
     TF_Lancamento* b = newItem();
-    session.exec(u("UPDATE KORVA__CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 0"));
+    session.sqliteExec(u("UPDATE KORVA__CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 0"));
     b->plano_contas_unificado = 0;
     set(b, "Conta", c.conta);
     set(b, "Valor", 10.0);
@@ -243,7 +243,7 @@ TEST_F(Items, ADeletedItemReachesTheDatabaseInsideTheDeletesTransaction)
     focusEntry(b, 1);
     const qint64 item = b->Q_Lancamento->fieldByName(u("ID_ITEM_LANCAMENTO")).asInteger();
     b->F_LancamentoDetalhe->ExcluiRegistro(*b->Q_Lancamento, false, ui::mrYes);
-    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_ITEM_LANCAMENTO = %1").arg(item)), 0);
+    EXPECT_EQ(session.sqliteNumber(u("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_ITEM_LANCAMENTO = %1").arg(item)), 0);
     EXPECT_FALSE(b->Q_Lancamento->updatesPending());
     EXPECT_TRUE(b->Q_Diferenca->isActive()) << "the totals were read again";
     EXPECT_EQ(sqlite3_get_autocommit(session.handle()), 1) << "no transaction left open";
@@ -259,7 +259,7 @@ TEST_F(Items, AnItemOfAnIntegrationEntryIsNotDeleted)
     ASSERT_EQ(answers.asked().size(), 1);
     EXPECT_EQ(answers.asked().at(0).text, u("Origem do tipo \"Integração WS\" não pode ser excluída !"));
     EXPECT_EQ(answers.asked().at(0).icon, ui::MsgIcon::Error);
-    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_ITEM_LANCAMENTO = %1").arg(item)), 1);
+    EXPECT_EQ(session.sqliteNumber(u("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_ITEM_LANCAMENTO = %1").arg(item)), 1);
     EXPECT_EQ(b->Q_Lancamento->recordCount(), 2) << "the item is back";
 }
 
@@ -270,7 +270,7 @@ TEST_F(Editing, DeletingAnEntryAsksThenDeletesItAndReadsTheTotalsAgain)
     focusEntry(b, 3);
     answers.answer(ui::mrYes);
     QTest::mouseClick(b->B_Exclui, Qt::LeftButton);
-    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3")), 0);
+    EXPECT_EQ(session.sqliteNumber(u("SELECT COUNT(*) FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3")), 0);
     EXPECT_EQ(b->DBText3->text(), u("10,00")) << "entry 3's single debit of 200 is gone from the totals";
 }
 
@@ -303,8 +303,8 @@ TEST_F(Editing, EachEditorWorksOnTheBrowserThatOpenedItWithSeveralBrowsersOpen)
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(seen, first->F_LancamentoDetalhe);
     EXPECT_EQ(seen->Browser, first);
-    EXPECT_EQ(session.number(u("SELECT CODIGO_EMPRESA FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE DOCUMENTO = 'DA PRIMEIRA'")), 1);
-    const qint64 saved = session.number(u("SELECT ID_LANCAMENTO_CONTABIL FROM KORVA_FIS__LANCAMENTO_CONTABIL "
+    EXPECT_EQ(session.sqliteNumber(u("SELECT CODIGO_EMPRESA FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE DOCUMENTO = 'DA PRIMEIRA'")), 1);
+    const qint64 saved = session.sqliteNumber(u("SELECT ID_LANCAMENTO_CONTABIL FROM KORVA_FIS__LANCAMENTO_CONTABIL "
                                           "WHERE DOCUMENTO = 'DA PRIMEIRA'"));
     const std::vector<qint64> firstList = listed(first);
     EXPECT_NE(std::find(firstList.begin(), firstList.end(), saved), firstList.end()) << "listed by the first browser";

@@ -65,7 +65,7 @@ protected:
     // Company 1's entries of the days from `from` to `to` (ISO dates) that satisfy `condition`, read by the engine itself.
     std::vector<qint64> entriesWhere(const char* from, const char* to, const char* condition)
     {
-        const QString keys = session.text(
+        const QString keys = session.sqliteText(
             u("SELECT group_concat(ID_LANCAMENTO_CONTABIL) FROM (SELECT ID_LANCAMENTO_CONTABIL "
               "FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE CODIGO_EMPRESA = 1 AND DATA BETWEEN '%1 00:00:00' AND '%2 00:00:00' AND (%3) "
               "ORDER BY 1)")
@@ -92,7 +92,7 @@ protected:
 
     QStringList itemsOfEntry(qint64 entry)
     {
-        QStringList out = session.text(u("SELECT group_concat(ID_ITEM_LANCAMENTO) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL "
+        QStringList out = session.sqliteText(u("SELECT group_concat(ID_ITEM_LANCAMENTO) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL "
                                          "WHERE ID_LANCAMENTO_CONTABIL = %1")
                                            .arg(entry))
                               .split(QLatin1Char(','), Qt::SkipEmptyParts);

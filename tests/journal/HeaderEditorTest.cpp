@@ -23,7 +23,7 @@ namespace {
 
 class HeaderEditor : public JournalEditors {
 protected:
-    long long count(const char* sql) { return session.number(u(sql)); }
+    long long count(const char* sql) { return session.sqliteNumber(u(sql)); }
 };
 
 TEST_F(HeaderEditor, NewEntryWithItsHistoryTypedSavesTheHeaderBeforeItsFirstItem)
@@ -66,11 +66,11 @@ TEST_F(HeaderEditor, NewEntryWithItsHistoryTypedSavesTheHeaderBeforeItsFirstItem
     ASSERT_TRUE(shown);
     EXPECT_TRUE(itemShown);
     EXPECT_EQ(b->F_ItemLancamento, nullptr);
-    EXPECT_EQ(session.text(u("SELECT ID_HISTORICO || '|' || CODIGO_EMPRESA || '|' || DOCUMENTO || '|' || COMPLEMENTO"
+    EXPECT_EQ(session.sqliteText(u("SELECT ID_HISTORICO || '|' || CODIGO_EMPRESA || '|' || DOCUMENTO || '|' || COMPLEMENTO"
                              " || '|' || VALOR || '|' || ORIGEM || '|' || SEQUENCIAL_DIA FROM KORVA_FIS__LANCAMENTO_CONTABIL"
                              " WHERE ID_LANCAMENTO_CONTABIL = 14")),
               u("3|1|NF 9'9|Compra a vista|250|0|1"));
-    EXPECT_EQ(session.text(u("SELECT ID_ITEM_LANCAMENTO || '|' || TIPO || '|' || CODIGO_CONTA_CONTABIL || '|' || VALOR"
+    EXPECT_EQ(session.sqliteText(u("SELECT ID_ITEM_LANCAMENTO || '|' || TIPO || '|' || CODIGO_CONTA_CONTABIL || '|' || VALOR"
                              " FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 14")),
               u("24|D|103|250"));
     EXPECT_EQ(listed(b).size(), listedBefore + 1) << "the browser lists the new entry after the close";
@@ -129,7 +129,7 @@ TEST_F(HeaderEditor, ClosingFromTheValueOfANewEntryAsksForItsFirstItem)
         },
         [&] { QTest::mouseClick(b->B_Novo, Qt::LeftButton); }));
     EXPECT_TRUE(itemShown);
-    EXPECT_EQ(session.text(u("SELECT ID_HISTORICO || '|' || VALOR FROM KORVA_FIS__LANCAMENTO_CONTABIL"
+    EXPECT_EQ(session.sqliteText(u("SELECT ID_HISTORICO || '|' || VALOR FROM KORVA_FIS__LANCAMENTO_CONTABIL"
                              " WHERE ID_LANCAMENTO_CONTABIL = 14")),
               u("5|80"));
 }
@@ -232,7 +232,7 @@ TEST_F(HeaderEditor, CancelToTheSaveQuestionKeepsTheTypingAndTheBrowserListUntou
         QTest::mouseClick(e->B_Sair, Qt::LeftButton);
     }));
     EXPECT_EQ(refreshedWhileOpen, 0);
-    EXPECT_EQ(session.text(u("SELECT COMPLEMENTO FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3")),
+    EXPECT_EQ(session.sqliteText(u("SELECT COMPLEMENTO FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3")),
               u("Ajuste conferido"));
     EXPECT_EQ(b->MainTable->fieldByName(u("Complemento")).asText(), u("Ajuste conferido")) << "refreshed after the close";
 }
@@ -289,7 +289,7 @@ TEST_F(HeaderEditor, CtrlDelInTheListDeletesTheItemAndTheIntegrationsItemIsRefus
             << "the day's totals leave the deleted item out";
         QTest::mouseClick(e->B_Sair, Qt::LeftButton);
     }));
-    EXPECT_EQ(session.text(u("SELECT GROUP_CONCAT(ID_ITEM_LANCAMENTO) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL"
+    EXPECT_EQ(session.sqliteText(u("SELECT GROUP_CONCAT(ID_ITEM_LANCAMENTO) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL"
                              " WHERE ID_LANCAMENTO_CONTABIL = 8")),
               u("13"));
 
@@ -324,7 +324,7 @@ TEST_F(HeaderEditor, EnterInTheListOpensTheItemWithItsOriginAndPartyName)
 
 TEST_F(HeaderEditor, WithoutTheItemScreenInsertItemOpensTheDoubleEntryDialog)
 {
-    session.exec(u("UPDATE KORVA__CONFIG_KORVA SET TELA_ITEM_LANCAMENTO_CONTABIL = NULL"));
+    session.sqliteExec(u("UPDATE KORVA__CONFIG_KORVA SET TELA_ITEM_LANCAMENTO_CONTABIL = NULL"));
     TF_Lancamento* b = openMarch();
     ASSERT_TRUE(editEntry(b, 1, [&](TF_LancamentoDetalhe* e) {
         EXPECT_FALSE(e->b_PartidaDobrada->isVisibleTo(e));

@@ -30,7 +30,7 @@ protected:
     // An inconsistency as the server records it (engine statement, as the server itself).
     void record(int company, const char* date, int key, const char* kind, const char* document, const QString& error)
     {
-        session.exec(u("INSERT INTO temp.KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE,"
+        session.sqliteExec(u("INSERT INTO temp.KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE,"
                        " DOCUMENTO, DESCRICAO_ERRO) VALUES (%1, '%2', %3, '%4', '%5', '%6')")
                          .arg(company)
                          .arg(u(date))

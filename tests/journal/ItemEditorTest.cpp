@@ -40,7 +40,7 @@ protected:
         }));
     }
     data::Field& item(const char* name) { return b->Q_Lancamento->fieldByName(u(name)); }
-    QString stored(const char* sql) { return session.text(u(sql)); }
+    QString stored(const char* sql) { return session.sqliteText(u(sql)); }
 
     TF_Lancamento* b = nullptr;
 };
@@ -280,9 +280,9 @@ protected:
     QuotedUser()
         : ItemEditor(u("O'NEIL"))
     {
-        session.exec(u("INSERT INTO KORVA_RH__FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, ALTERAR_LANCAMENTO_CONTABIL,"
+        session.sqliteExec(u("INSERT INTO KORVA_RH__FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, ALTERAR_LANCAMENTO_CONTABIL,"
                        " CODIGO_OBJETO_CUSTO) VALUES (4, 'Pat O''Neil', 'O''NEIL', 1, 10)"));
-        session.exec(u("INSERT INTO KORVA_GER__OBJETO_CUSTO_FUNCIONARIO (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO) VALUES (50, 4)"));
+        session.sqliteExec(u("INSERT INTO KORVA_GER__OBJETO_CUSTO_FUNCIONARIO (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO) VALUES (50, 4)"));
     }
 };
 

@@ -119,7 +119,7 @@ TEST_F(AfterConnect, AdoptingTheHostsHandleNeverLogsOn)
     EXPECT_FALSE(session.server().roleEnabled);
     dm->disconnect();
     // Released, not closed: the host's connection still works.
-    EXPECT_EQ(session.number(u("SELECT 41 + 1")), 42);
+    EXPECT_EQ(session.sqliteNumber(u("SELECT 41 + 1")), 42);
 }
 
 TEST(DataModuleCreate, LoadsTheGridTranslationFileBesideTheProgram)

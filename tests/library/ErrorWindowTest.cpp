@@ -206,7 +206,7 @@ TEST_P(ErrorWindow, APostingWithInconsistenciesListsThemThenClearsThem)
     EXPECT_EQ(description, longText.left(250));
     EXPECT_FALSE(erro->isVisible());
 
-    EXPECT_EQ(session.number(u("SELECT count(*) FROM temp.KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO")), 0);
+    EXPECT_EQ(session.sqliteNumber(u("SELECT count(*) FROM temp.KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO")), 0);
     EXPECT_TRUE(session.server().inconsistencies.empty());
     QTest::qWait(20);
     bool reportLives = false;

@@ -1,14 +1,23 @@
 #include "LibraryTestSupport.h"
 
+#include <data/DatabaseError.h>
+#include <postgres/PgConnection.h>
+#include <postgres/PostgresTranslator.h>
 #include <server/Server.h>
 #include <server/Sql.h>
+#include <sqlite/SqliteConnection.h>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QWidget>
 
+#include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace libtest {
 
@@ -25,8 +34,72 @@ const QString& rolePassword()
     return password;
 }
 
-ErpSession::ErpSession(const QString& user, double company, bool enableRole)
+namespace {
+
+struct PgResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
+
+// Runs a statement with its values bound as text on the session's connection; throws with the
+// server's message.
+PgResult pgRun(PGconn* conn, const QString& sql, const QStringList& values = {})
 {
+    std::vector<QByteArray> bytes;
+    std::vector<const char*> pointers;
+    for (const QString& v : values)
+        bytes.push_back(v.toUtf8());
+    for (const QByteArray& b : bytes)
+        pointers.push_back(b.constData());
+    PgResult r(PQexecParams(conn, sql.toUtf8().constData(), static_cast<int>(pointers.size()), nullptr,
+                            pointers.data(), nullptr, nullptr, 0));
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw data::DatabaseError(QStringLiteral("Test session: %1").arg(sql),
+                                  QString::fromUtf8(PQresultErrorMessage(r.get())).trimmed());
+    return r;
+}
+
+// The first column of every row of an Oracle-dialect query on a driver connection.
+QStringList firstColumn(data::DriverConnection& connection, const QString& oracleSql)
+{
+    std::unique_ptr<data::DriverStatement> st = connection.prepare(oracleSql);
+    QStringList column;
+    while (st->step())
+        column << (st->columnCount() > 0 ? st->value(0).toText() : QString());
+    return column;
+}
+
+} // namespace
+
+ErpSession::ErpSession(const QString& user, double company, bool enableRole)
+    : ErpSession(Backend::Sqlite, user, company, enableRole)
+{
+}
+
+ErpSession::ErpSession(Backend backend, const QString& user, double company, bool enableRole)
+    : backend_(backend)
+{
+    if (backend_ == Backend::Postgres) {
+        scratch_ = std::make_unique<testbackend::ScratchDatabase>(backend_, testbackend::demoTemplate(rolePassword()));
+        // Every ERP user logs in as the role of its name in lower case.
+        pg_ = PQconnectdb(scratch_->conninfo(user.trimmed().toLower()).toUtf8().constData());
+        if (PQstatus(pg_) != CONNECTION_OK) {
+            const std::string reason = PQerrorMessage(pg_);
+            PQfinish(pg_);
+            pg_ = nullptr;
+            throw std::runtime_error("the test session cannot reach the server of the PG* environment: " + reason);
+        }
+        PQsetNoticeProcessor(pg_, [](void*, const char*) {}, nullptr);
+        postgres::configure(pg_);
+        pgRun(pg_, QStringLiteral("SELECT public.korva_session_start($1, $2)"),
+              {user.trimmed().toUpper(), QString::number(company, 'f', 0)});
+        if (enableRole) {
+            pgRun(pg_, QStringLiteral("SELECT public.korva_set_role('korva_user', $1)"), {rolePassword()});
+            pgRun(pg_, QStringLiteral("SET ROLE korva_user"));
+        }
+        return;
+    }
     if (sqlite3_open(":memory:", &db_) != SQLITE_OK)
         throw std::runtime_error("cannot open an in-memory database");
     server::createSchema(db_);
@@ -42,14 +115,56 @@ ErpSession::ErpSession(const QString& user, double company, bool enableRole)
 
 ErpSession::~ErpSession()
 {
+    // The admin's connection goes before the database it reaches.
+    admin_.reset();
+    if (pg_)
+        PQfinish(pg_);
     if (!db_)
         return;
     sqlite3_trace_v2(db_, 0, nullptr, nullptr);
     sqlite3_close_v2(db_);
 }
 
+library::Engine ErpSession::engine() const
+{
+    return backend_ == Backend::Postgres ? library::Engine::Postgres : library::Engine::Sqlite;
+}
+
+void* ErpSession::nativeHandle() const
+{
+    if (backend_ == Backend::Postgres)
+        return pg_;
+    return db_;
+}
+
+sqlite3* ErpSession::handle() const
+{
+    if (backend_ != Backend::Sqlite)
+        throw std::logic_error("ErpSession::handle() is the SQLite handle: use nativeHandle() and engine()");
+    return db_;
+}
+
+bool ErpSession::inTransaction() const
+{
+    if (backend_ == Backend::Postgres)
+        return PQtransactionStatus(pg_) != PQTRANS_IDLE;
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
+server::Session& ErpSession::server() const
+{
+    return *server::Session::of(handle());
+}
+
 bool ErpSession::closeCleanly()
 {
+    // The server's statements are no statements the session left open.
+    admin_.reset();
+    if (backend_ == Backend::Postgres) {
+        PQfinish(pg_);
+        pg_ = nullptr;
+        return true;
+    }
     sqlite3_trace_v2(db_, 0, nullptr, nullptr);
     const bool clean = sqlite3_close(db_) == SQLITE_OK;
     if (!clean)
@@ -70,22 +185,66 @@ void createDemoFile(const QString& path)
     sqlite3_close(db);
 }
 
-void ErpSession::exec(const QString& sql)
+data::DriverConnection& ErpSession::serverConnection()
 {
+    if (!admin_)
+        admin_ = backend_ == Backend::Postgres ? postgres::connect(scratch_->conninfo()) : sqlite::adopt(db_);
+    return *admin_;
+}
+
+QStringList ErpSession::values(const QString& oracleSql)
+{
+    if (backend_ == Backend::Postgres)
+        return firstColumn(serverConnection(), oracleSql);
     server::InternalScope internal(db_);
+    return firstColumn(serverConnection(), oracleSql);
+}
+
+void ErpSession::exec(const QString& oracleSql)
+{
+    values(oracleSql);
+}
+
+QString ErpSession::text(const QString& oracleSql)
+{
+    const QStringList column = values(oracleSql);
+    return column.isEmpty() ? QString() : column.first();
+}
+
+long long ErpSession::number(const QString& oracleSql)
+{
+    const QStringList column = values(oracleSql);
+    return column.isEmpty() ? -1 : std::llround(column.first().toDouble());
+}
+
+void ErpSession::execInSession(const QString& oracleSql)
+{
+    if (backend_ == Backend::Postgres) {
+        const postgres::Translation t = postgres::translate(oracleSql);
+        if (t.block || !t.parameterNames.isEmpty())
+            throw std::logic_error("execInSession takes one statement without parameters");
+        pgRun(pg_, t.sql);
+        return;
+    }
+    firstColumn(*sqlite::adopt(db_), oracleSql);
+}
+
+void ErpSession::sqliteExec(const QString& sql)
+{
+    server::InternalScope internal(handle());
     server::sql::exec(db_, sql);
 }
 
-QString ErpSession::text(const QString& sql)
+QString ErpSession::sqliteText(const QString& sql)
 {
-    server::InternalScope internal(db_);
+    server::InternalScope internal(handle());
     server::sql::Statement st(db_, sql);
     return st.step() ? st.text(0) : QString();
 }
 
-long long ErpSession::number(const QString& sql)
+long long ErpSession::sqliteNumber(const QString& sql)
 {
-    server::InternalScope internal(db_);
+    server::InternalScope internal(handle());
     server::sql::Statement st(db_, sql);
     return st.step() ? st.integer(0) : -1;
 }
@@ -94,7 +253,7 @@ void ErpSession::traceStatements()
 {
     traced_.clear();
     sqlite3_trace_v2(
-        db_, SQLITE_TRACE_STMT,
+        handle(), SQLITE_TRACE_STMT,
         [](unsigned, void* context, void* statement, void*) -> int {
             // The driver's connection settings are no statements of the session.
             const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
@@ -126,6 +285,12 @@ ModalProbe::~ModalProbe()
 
 void writeSessionRow(ErpSession& s, const QString& name, const QString& value, double position)
 {
+    if (s.backend() == testbackend::Backend::Postgres) {
+        pgRun(static_cast<PGconn*>(s.nativeHandle()),
+              QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ($1, $2, $3)"),
+              {name, value, QString::number(position)});
+        return;
+    }
     server::sql::Statement st(s.handle(),
                               QStringLiteral("INSERT INTO KORVA__KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (?1, ?2, ?3)"));
     st.bind(1, name).bind(2, value).bind(3, position);

@@ -1,18 +1,26 @@
 #pragma once
 
+#include <TestBackend.h>
+
+#include <library/Engine.h>
 #include <server/Session.h>
 
 #include <QString>
 #include <QStringList>
 
-#include <sqlite3.h>
-
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
 class QTimer;
 class QWidget;
+struct sqlite3;
+typedef struct pg_conn PGconn;
+
+namespace data {
+class DriverConnection;
+}
 
 // Readable values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -26,32 +34,79 @@ inline QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 // database and to the library's setting, so no password is written anywhere.
 const QString& rolePassword();
 
-// A fresh in-memory ERP database with the demo data and the session of one user, opened the
-// way the host opens it; the role is enabled with the run's password unless asked not to.
+// A fresh ERP database with the demo data and the session of one user, opened the way the host
+// opens it; the role is enabled with the run's password unless asked not to.
+// - SQLite: an in-memory database, the server installed on the connection.
+// - PostgreSQL: a database of its own made from the demo template, connected as the user's
+//   login, the session started (public.korva_session_start) and the role enabled as erp-host's
+//   --postgres does; dropped at the end.
+// Give the library `nativeHandle()` and `engine()` (TDataModule_Library::adoptHandle).
+//
+// Checks and set-ups are Oracle-dialect texts with the ERP's names
+// (`SELECT COUNT(*) FROM KORVA_FIS.LANCAMENTO_CONTABIL`), translated as the program's are:
+// - exec/text/number/values run as the server itself, past the role and the row-level
+//   security: on SQLite on the session's connection under the server's internal scope, on
+//   PostgreSQL on a second connection of the server's admin. That second connection sees only
+//   what the session committed and its own writes are committed at once: check after a save,
+//   set up before the window reads. The session-private tables (KORVA.KORVA_SESSION,
+//   KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO) hold each session's own rows: use execInSession.
+// - execInSession runs on the session's own connection as its user (role and security as they
+//   stand): it sees the session's uncommitted writes and writes its session-private rows.
 class ErpSession {
 public:
+    using Backend = testbackend::Backend;
+
+    // On SQLite.
     explicit ErpSession(const QString& user = QStringLiteral("KORVA"), double company = 1.0, bool enableRole = true);
+    explicit ErpSession(Backend backend, const QString& user = QStringLiteral("KORVA"), double company = 1.0,
+                        bool enableRole = true);
     ~ErpSession();
     ErpSession(const ErpSession&) = delete;
     ErpSession& operator=(const ErpSession&) = delete;
 
-    sqlite3* handle() const { return db_; }
-    // Closes the connection; false when statements were still open on it.
+    Backend backend() const { return backend_; }
+    library::Engine engine() const;
+    // The connection's handle: a sqlite3* or a PGconn*, as engine() says.
+    void* nativeHandle() const;
+    // The SQLite handle; throws on PostgreSQL.
+    sqlite3* handle() const;
+    // Whether the engine holds a transaction open on the session's connection.
+    bool inTransaction() const;
+    // Closes the connection; false when statements were still open on it (SQLite).
     bool closeCleanly();
-    server::Session& server() const { return *server::Session::of(db_); }
+    // The SQLite server's state of the session (role, company, NLS, pending faults); on
+    // PostgreSQL that state lives in the server, so this throws there.
+    server::Session& server() const;
 
-    // Engine statements (internal table names) run as the server itself, for setting up a
-    // case and checking what the library did.
-    void exec(const QString& sql);
-    QString text(const QString& sql);
-    long long number(const QString& sql);
+    // Oracle-dialect texts as the server (see above). text: the first row's first column
+    // (null when no row); number: the same as a whole number (-1 when no row); values: the
+    // first column of every row.
+    void exec(const QString& oracleSql);
+    QString text(const QString& oracleSql);
+    long long number(const QString& oracleSql);
+    QStringList values(const QString& oracleSql);
+    // An Oracle-dialect statement on the session's own connection (see above).
+    void execInSession(const QString& oracleSql);
 
-    // Records the statements the session runs from now on (the driver's PRAGMA settings aside).
+    // SQLite engine texts (internal table names) under the server's internal scope, for the
+    // tests that reach what only the SQLite form has (its temp tables, its records).
+    void sqliteExec(const QString& sql);
+    QString sqliteText(const QString& sql);
+    long long sqliteNumber(const QString& sql);
+
+    // Records the statements the session runs from now on, as the engine receives them (the
+    // driver's PRAGMA settings aside). SQLite only: throws on PostgreSQL.
     void traceStatements();
     const QStringList& traced() const { return traced_; }
 
 private:
+    data::DriverConnection& serverConnection();
+
+    Backend backend_ = Backend::Sqlite;
     sqlite3* db_ = nullptr;
+    std::unique_ptr<testbackend::ScratchDatabase> scratch_;
+    PGconn* pg_ = nullptr;
+    std::unique_ptr<data::DriverConnection> admin_;
     QStringList traced_;
 };
 
@@ -68,10 +123,11 @@ private:
     QTimer* timer_;
 };
 
-// Creates a database file with the demo data whose role password is the run's.
+// Creates a database file with the demo data whose role password is the run's (a file is the
+// SQLite form's alone).
 void createDemoFile(const QString& path);
 
-// Writes a hand-over row as the host does.
+// Writes a hand-over row into the session's own table as the host does.
 void writeSessionRow(ErpSession& s, const QString& name, const QString& value, double position);
 
 } // namespace libtest
