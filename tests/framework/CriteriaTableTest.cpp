@@ -87,7 +87,9 @@ TEST_P(CriteriaTable, AppliedChangesWriteNothingAndDoNotFail)
     saved.deleteRecord();
     ASSERT_TRUE(saved.updatesPending());
 
-    session.traceStatements();
+    const bool embedded = session.backend() == testbackend::Backend::Sqlite;
+    if (embedded)
+        session.traceStatements();
     {
         data::Transaction transaction(*dm->Database1);
         EXPECT_NO_THROW(saved.applyUpdates());
@@ -96,9 +98,13 @@ TEST_P(CriteriaTable, AppliedChangesWriteNothingAndDoNotFail)
     saved.commitUpdates();
 
     EXPECT_FALSE(saved.updatesPending());
-    for (const QString& sql : session.traced())
-        for (const char* write : {"INSERT", "UPDATE", "DELETE", "inserido", "alterar", "excluir"})
-            EXPECT_FALSE(sql.contains(u(write), Qt::CaseInsensitive)) << sql.toStdString();
+    if (embedded) {
+        for (const QString& sql : session.traced())
+            for (const char* write : {"INSERT", "UPDATE", "DELETE", "inserido", "alterar", "excluir"})
+                EXPECT_FALSE(sql.contains(u(write), Qt::CaseInsensitive)) << sql.toStdString();
+    } else {
+        EXPECT_EQ(preparedMatching(u("insert|update|delete|inserido|alterar|excluir")), QString());
+    }
     EXPECT_EQ(rows(saved), (QList<Row>{{u("E"), u("Histórico"), u("IGUAL"), u("200"), u("")}}));
 }
 

@@ -37,8 +37,8 @@ protected:
     bool findEntry(int id) { return entries.locate(u("Id"), {data::Value(id)}); }
     QString storedEntry(int id)
     {
-        return session.sqliteText(QStringLiteral("SELECT ID_HISTORICO || ':' || substr(DATA, 1, 10) || ':' || COMPLEMENTO || ':'"
-                                           " || SEQUENCIAL_DIA FROM KORVA_FIS__LANCAMENTO_CONTABIL"
+        return session.text(QStringLiteral("SELECT ID_HISTORICO || ':' || TO_CHAR(DATA, 'YYYY-MM-DD') || ':' || COMPLEMENTO"
+                                           " || ':' || SEQUENCIAL_DIA FROM KORVA_FIS.LANCAMENTO_CONTABIL"
                                            " WHERE ID_LANCAMENTO_CONTABIL = %1")
                                 .arg(id));
     }
@@ -99,7 +99,7 @@ TEST_P(EditWindowSave, ADeleteTheServerRefusesBringsTheRecordBack)
     EXPECT_EQ(entries.recordCount(), 13);
     EXPECT_TRUE(findEntry(12));
     EXPECT_FALSE(entries.updatesPending());
-    EXPECT_EQ(session.sqliteNumber(u("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 12")),
+    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 12")),
               2);
 }
 

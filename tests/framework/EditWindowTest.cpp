@@ -134,8 +134,8 @@ TEST_P(EditWindow, ANewRecordTypedFieldByFieldIsSavedAndClosedWithCtrlS)
         [&] { w.NovoRegistro(histories); });
     EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
     EXPECT_EQ(w.shownBy, QStringList{u("F_Historico")});
-    EXPECT_EQ(session.sqliteText(u("SELECT ID_HISTORICO || ':' || DESCRICAO || ':' || TIPO || ':' || PERMITE_PARTIDA_SIMPLES"
-                             " FROM KORVA_FIS__HISTORICO WHERE CODIGO_HISTORICO = 900")),
+    EXPECT_EQ(session.text(u("SELECT ID_HISTORICO || ':' || DESCRICAO || ':' || TIPO || ':' || PERMITE_PARTIDA_SIMPLES"
+                           " FROM KORVA_FIS.HISTORICO WHERE CODIGO_HISTORICO = 900")),
               u("6:Conciliação bancária:C:1"));
     EXPECT_EQ(histories.state(), data::DataSetState::Browse);
     EXPECT_FALSE(histories.updatesPending());
@@ -468,7 +468,7 @@ class EditWindowDelete : public testbackend::FixtureCasesOnEachBackend<EditWindo
 TEST_P(EditWindowDelete, DeletesWhenAskedOrToldYes)
 {
     const DeleteCase& c = param();
-    session.exec(u("INSERT INTO KORVA_FIS__HISTORICO VALUES (6, 600, 'Sem uso', 'D', 1)"));
+    session.exec(u("INSERT INTO KORVA_FIS.HISTORICO VALUES (6, 600, 'Sem uso', 'D', 1)"));
     histories.close();
     histories.open();
     ASSERT_TRUE(findHistory(600));
@@ -505,7 +505,9 @@ TEST_P(EditWindow, ADeleteRefusedByAForeignKeyBringsTheRecordBack)
 // Without the rights the window is not shown and the caller's record is left alone.
 TEST_P(EditWindow, AFailingRightsQueryStopsTheModeBeforeTheWindowShows)
 {
-    session.sqliteExec(u("DROP TABLE KORVA__USUARIO_DIREITO"));
+    session.execNativeAsServer(session.backend() == testbackend::Backend::Postgres
+                                   ? u("DROP TABLE korva.usuario_direito CASCADE")
+                                   : u("DROP TABLE KORVA__USUARIO_DIREITO"));
     ASSERT_TRUE(findHistory(100));
     EXPECT_THROW(window->NovoRegistro(histories), data::DatabaseError);
     EXPECT_THROW(window->AlteraRegistro(histories), data::DatabaseError);

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <sqlite3.h>
+
 #include <stdexcept>
 
 using namespace browsetest;
@@ -450,7 +452,7 @@ TEST_P(DeniedUser, InsertAndDeleteDeniedDisableNewAndDeleteAtShowAndAfterEveryRe
 TEST_P(DeniedUser, RightsAreReadAgainAtEveryShowAndOnlyThen)
 {
     show();
-    session.sqliteExec(u("UPDATE KORVA__USUARIO_DIREITO SET NO_INSERT = 0, NO_DELETE = 0 WHERE USERNAME = 'CARLA'"));
+    session.exec(u("UPDATE KORVA.USUARIO_DIREITO SET NO_INSERT = 0, NO_DELETE = 0 WHERE USERNAME = 'CARLA'"));
     requery(0);
     expectCommands(*window, {false, true, false, true});
 
@@ -488,13 +490,20 @@ TEST_P(DeniedUser, AButtonRunsItsHandlerEvenDisabledWhileItsMenuItemAndShortcutD
     EXPECT_EQ(window->novos, 1) << "the user cannot click a disabled button";
 }
 
-TEST(BrowseWindowRights, AFailingRightsQueryEndsTheShowBeforeTheMainQueryOpens)
+class BrowseWindowRights : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(BrowseWindowRights);
+
+TEST_P(BrowseWindowRights, AFailingRightsQueryEndsTheShowBeforeTheMainQueryOpens)
 {
     // A server without the rights function, as with a missing package.
-    libtest::ErpSession session(u("ANA"));
-    ASSERT_EQ(sqlite3_create_function_v2(session.handle(), "korva__pkg_korva__get_no_insert", 0, SQLITE_UTF8, nullptr,
-                                         nullptr, nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    libtest::ErpSession session(backend(), u("ANA"));
+    if (backend() == testbackend::Backend::Postgres) {
+        session.execNativeAsServer(u("DROP FUNCTION korva.pkg_korva__get_no_insert()"));
+    } else {
+        ASSERT_EQ(sqlite3_create_function_v2(session.handle(), "korva__pkg_korva__get_no_insert", 0, SQLITE_UTF8,
+                                             nullptr, nullptr, nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
     TDataModule_Library dm(nullptr);
     dm.adoptHandle(session.nativeHandle(), session.engine());
     Errors errors;

@@ -401,22 +401,23 @@ void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
 class Hostile : public testbackend::FixtureCasesOnEachBackend<FilterWindowFixture, HostileCase> {
 protected:
-    long long count(const char* table) { return session.sqliteNumber(u("SELECT count(*) FROM ") + u(table)); }
+    long long count(const char* table) { return session.number(u("SELECT COUNT(*) FROM ") + u(table)); }
+    bool tracing() const { return session.backend() == testbackend::Backend::Sqlite; }
 };
 
 TEST_P(Hostile, ValueIsMatchedLiterallyAndTheStatementStaysOneQueryWithItsMarkers)
 {
     const HostileCase& c = param();
     // An entry whose complement is exactly the value, beside the demo entries.
-    server::sql::Statement(session.handle(),
-                           u("INSERT INTO KORVA_FIS__LANCAMENTO_CONTABIL (ID_LANCAMENTO_CONTABIL, ID_HISTORICO, "
-                             "CODIGO_EMPRESA, DATA, COMPLEMENTO, VALOR, ORIGEM) VALUES (100, 1, 1, '2024-03-07 00:00:00', ?1, 1, 0)"))
-        .bind(1, c.value)
-        .run();
-    const long long entries = count("KORVA_FIS__LANCAMENTO_CONTABIL");
-    const long long histories = count("KORVA_FIS__HISTORICO");
+    const QString quoted = QLatin1Char('\'') + QString(c.value).replace(u("'"), u("''")) + QLatin1Char('\'');
+    session.exec(u("INSERT INTO KORVA_FIS.LANCAMENTO_CONTABIL (ID_LANCAMENTO_CONTABIL, ID_HISTORICO, CODIGO_EMPRESA, DATA,"
+                   " COMPLEMENTO, VALOR, ORIGEM) VALUES (100, 1, 1, TO_DATE('07/03/2024', 'DD/MM/YYYY'), ")
+                 + quoted + u(", 1, 0)"));
+    const long long entries = count("KORVA_FIS.LANCAMENTO_CONTABIL");
+    const long long histories = count("KORVA_FIS.HISTORICO");
     show();
-    session.traceStatements();
+    if (tracing())
+        session.traceStatements();
     if (c.value.contains(QLatin1Char('\n')))
         filterWith({{"E", "Complemento", "IGUAL", c.value}}); // no key types a line break
     else
@@ -430,14 +431,19 @@ TEST_P(Hostile, ValueIsMatchedLiterallyAndTheStatementStaysOneQueryWithItsMarker
     EXPECT_EQ(clause(), (QStringList{u(W), u("WHERE "), u("  \"Complemento\" = ") + c.literal}));
     EXPECT_EQ(listed(), QStringList{u("100")});
     // Queries only: the criteria tables, then the test query and the main query, which is the
-    // test query without its false condition.
-    for (const QString& ran : session.traced())
-        EXPECT_TRUE(ran.trimmed().startsWith(u("SELECT"), Qt::CaseInsensitive)) << ran.toStdString();
-    const QStringList onEntries = session.traced().filter(u("LANCAMENTO_CONTABIL"));
-    ASSERT_EQ(onEntries.size(), 2) << session.traced().join(u("\n")).toStdString();
-    EXPECT_EQ(onEntries.at(0), onEntries.at(1) + u(" AND 1 = 0"));
-    EXPECT_EQ(count("KORVA_FIS__LANCAMENTO_CONTABIL"), entries);
-    EXPECT_EQ(count("KORVA_FIS__HISTORICO"), histories);
+    // test query without its false condition. The statements are read from the embedded
+    // engine's trace, on the server from what the connection prepared there.
+    if (tracing()) {
+        for (const QString& ran : session.traced())
+            EXPECT_TRUE(ran.trimmed().startsWith(u("SELECT"), Qt::CaseInsensitive)) << ran.toStdString();
+        const QStringList onEntries = session.traced().filter(u("LANCAMENTO_CONTABIL"));
+        ASSERT_EQ(onEntries.size(), 2) << session.traced().join(u("\n")).toStdString();
+        EXPECT_EQ(onEntries.at(0), onEntries.at(1) + u(" AND 1 = 0"));
+    } else {
+        EXPECT_EQ(preparedMatching(u("^\\s*(insert|update|delete|merge|create|drop|alter|truncate)")), QString());
+    }
+    EXPECT_EQ(count("KORVA_FIS.LANCAMENTO_CONTABIL"), entries);
+    EXPECT_EQ(count("KORVA_FIS.HISTORICO"), histories);
 
     // A sort and the filter again: still one marker of each, the same criterion, the same entry.
     clickTitle(1);

@@ -92,6 +92,9 @@ protected:
         entries.open();
     }
 
+    // The lookups of the logo are counted in the embedded engine's statement trace; the server
+    // keeps no count of a connection's queries, so there the listing is checked without it.
+    bool tracing() const { return session.backend() == testbackend::Backend::Sqlite; }
     int logoLookups() const
     {
         int n = 0;
@@ -199,13 +202,16 @@ TEST_P(ListingFixture, LogoIsLookedUpOnceWhateverThePagesAndPrints)
     grid.setDataSource(&source);
     TF_Listagem5 listing(nullptr);
     listing.CriaRelatorio(grid);
-    session.traceStatements();
+    if (tracing())
+        session.traceStatements();
 
     const report::Document first = listing.QuickRep.layout();
     const report::Document second = listing.QuickRep.layout();
 
     EXPECT_GT(first.pages.size(), 2u);
-    EXPECT_EQ(logoLookups(), 1) << session.traced().join(u("\n")).toStdString();
+    if (tracing()) {
+        EXPECT_EQ(logoLookups(), 1) << session.traced().join(u("\n")).toStdString();
+    }
     EXPECT_FALSE(listing.QRImage1->image().isNull());
     // Every page's header shows it.
     for (const report::Page& page : second.pages)
@@ -233,11 +239,14 @@ TEST_P(ListingWithoutLogo, PrintsAnEmptyLogoAreaSilently)
     stale.fill(Qt::red);
     listing.QRImage1->setImage(stale);
     param().arrange(*dm, listing);
-    session.traceStatements();
+    if (tracing())
+        session.traceStatements();
 
     const PdfFacts pdf = render(listing.QuickRep);
 
-    EXPECT_EQ(logoLookups(), param().lookups);
+    if (tracing()) {
+        EXPECT_EQ(logoLookups(), param().lookups);
+    }
     if (listing.QRImage1->enabled()) {
         EXPECT_TRUE(listing.QRImage1->image().isNull());
     }
@@ -257,8 +266,7 @@ INSTANTIATE_CASES_ON_EACH_BACKEND(
                              },
                              1},
                     LogoCase{"LogoDisabled", [](TDataModule_Library&, TF_Listagem5& l) { l.QRImage1->setEnabled(false); },
-                             0}),
-    [](const auto& param) { return std::string(param.param.name); });
+                             0}));
 
 // ---- the printed listing
 

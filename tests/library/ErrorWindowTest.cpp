@@ -166,7 +166,14 @@ TEST_P(ErrorWindow, ARightClickOnTheMessageOpensItsOwnMenu)
 TEST_P(ErrorWindow, APostingWithoutRecordedInconsistenciesShowsNothing)
 {
     shownFor(std::runtime_error("erro anterior"));
-    session.traceStatements();
+    // The server is asked to record the faults and then to forget them: seen in the embedded
+    // engine's trace, on the server in the session's pending faults, which the call to forget
+    // them empties.
+    const bool embedded = session.backend() == testbackend::Backend::Sqlite;
+    if (embedded)
+        session.traceStatements();
+    else
+        session.nativeInSession(u("SELECT set_config('korva.pending_faults', '[]', false)"));
     bool shown = false;
     report(std::runtime_error("ORA-20001: CTB_ONLINE: recusado"), [&](QWidget* w) {
         shown = true;
@@ -174,17 +181,27 @@ TEST_P(ErrorWindow, APostingWithoutRecordedInconsistenciesShowsNothing)
     });
     QTest::qWait(50);
     EXPECT_FALSE(shown);
-    const QString ran = session.traced().join(QLatin1Char('\n'));
-    EXPECT_TRUE(ran.contains(u("grava_inconsistencia"))) << ran.toStdString();
-    EXPECT_TRUE(ran.contains(u("zera_inconsistencia"))) << ran.toStdString();
+    if (embedded) {
+        const QString ran = session.traced().join(QLatin1Char('\n'));
+        EXPECT_TRUE(ran.contains(u("grava_inconsistencia"))) << ran.toStdString();
+        EXPECT_TRUE(ran.contains(u("zera_inconsistencia"))) << ran.toStdString();
+    } else {
+        EXPECT_EQ(session.nativeInSession(u("SELECT current_setting('korva.pending_faults', true)")), QString());
+    }
     EXPECT_EQ(erro->technicalMessage(), u("erro anterior"));
 }
 
 TEST_P(ErrorWindow, APostingWithInconsistenciesListsThemThenClearsThem)
 {
-    const QString longText = u("CTB_ONLINE: período contábil fechado ") + QString(300, QLatin1Char('x'));
-    session.server().inconsistencies.push_back(
-        {1.0, u("2024-01-15 00:00:00"), 12.0, u("LANÇAMENTO CONTÁBIL"), u("D-12"), longText, false});
+    // The fault of a refused posting, kept by the server for the session until it is recorded.
+    const QString longText = u("CTB_ONLINE: período contábil fechado (lançamento 12 na empresa 1, data 15/01/2024) ")
+        + QString(300, QLatin1Char('x'));
+    const bool embedded = session.backend() == testbackend::Backend::Sqlite;
+    if (embedded)
+        session.server().inconsistencies.push_back(
+            {1.0, u("2024-01-15 00:00:00"), 12.0, u("LANÇAMENTO CONTÁBIL"), u("D-12"), longText, false});
+    else
+        session.nativeInSession(u("SELECT public.korva_pending_faults('%1')").arg(longText));
 
     QString name;
     int rows = -1;
@@ -206,8 +223,12 @@ TEST_P(ErrorWindow, APostingWithInconsistenciesListsThemThenClearsThem)
     EXPECT_EQ(description, longText.left(250));
     EXPECT_FALSE(erro->isVisible());
 
-    EXPECT_EQ(session.sqliteNumber(u("SELECT count(*) FROM temp.KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO")), 0);
-    EXPECT_TRUE(session.server().inconsistencies.empty());
+    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO")), 0);
+    if (embedded) {
+        EXPECT_TRUE(session.server().inconsistencies.empty());
+    } else {
+        EXPECT_EQ(session.nativeInSession(u("SELECT current_setting('korva.pending_faults', true)")), QString());
+    }
     QTest::qWait(20);
     bool reportLives = false;
     for (QWidget* w : QApplication::topLevelWidgets())

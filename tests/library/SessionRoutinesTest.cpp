@@ -80,7 +80,7 @@ TEST_P(SessionRoutines, ProximoSequencialTurnsEveryFailureIntoItsMessage)
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorText([&] { ProximoSequencial(u(c.name)); }), u(c.expected)) << c.name;
-    EXPECT_EQ(session.sqliteNumber(u("SELECT count(*) FROM KORVA_FIS__EMPRESA")), 5);
+    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS.EMPRESA")), 5);
 
     dm->disconnect();
     EXPECT_EQ(errorText([] { ProximoSequencial(u("KORVA_FIS.SQ_LANCAMENTO_CONTABIL")); }),
@@ -96,7 +96,7 @@ TEST_P(SessionRoutines, BuscaValorAndLeConfiguracaoGiveNullWithoutARow)
                     .isNull());
     EXPECT_EQ(LeConfiguracao(u("tela_item_lancamento_contabil")).toText(), u("S"));
 
-    session.sqliteExec(u("DELETE FROM KORVA__CONFIG_KORVA"));
+    session.exec(u("DELETE FROM KORVA.CONFIG_KORVA"));
     EXPECT_TRUE(LeConfiguracao(u("tela_item_lancamento_contabil")).isNull());
 }
 
@@ -130,7 +130,7 @@ TEST_P(SessionRoutines, SessionFactsComeFromTheServerEachTime)
     dm->SetEmpresa(3);
     EXPECT_EQ(EmpresaAtual().toInteger(), 3);
 
-    server::setSetting(session.handle(), u("clock_offset_seconds"), u("86400"));
+    session.setServerSetting(u("clock_offset_seconds"), u("86400"));
     const QDateTime expected = QDateTime::currentDateTime().addDays(1);
     const QDateTime server = DataHoraServidor();
     EXPECT_LE(std::abs(server.secsTo(QDateTime(expected.date(), expected.time(), Qt::UTC))), 5)
@@ -156,7 +156,7 @@ TEST_P(SessionRoutines, LeParametrosSessaoReadsInPositionOrderAndDeletesOnlyItsR
 
     EXPECT_EQ(LeParametrosSessao(),
               (QStringList{u("LANGUAGE=3"), u("SERVER NAME=demo.db"), u("USER NAME=ANA"), u("EMPTY=")}));
-    EXPECT_EQ(session.sqliteText(u("SELECT group_concat(NAME) FROM KORVA__KORVA_SESSION")), u("OTHER"));
+    EXPECT_EQ(session.values(u("SELECT NAME FROM KORVA.KORVA_SESSION")), QStringList{u("OTHER")});
     EXPECT_EQ(LeParametrosSessao(), QStringList());
 }
 
