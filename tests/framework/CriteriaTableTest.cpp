@@ -55,7 +55,9 @@ INSTANTIATE_ON_EACH_BACKEND(CriteriaTable);
 TEST_P(CriteriaTable, FiveTextColumnsOfTheirWidthsAndNoRow)
 {
     saved.open();
-    EXPECT_EQ(saved.fieldNames(), (QStringList{u("conector"), u("campo"), u("operador"), u("valor1"), u("valor2")}));
+    // The server's driver names the unquoted aliases in capitals as Oracle does, the embedded
+    // engine as written; fields are found without regard to case either way.
+    EXPECT_EQ(saved.fieldNames().join(u("|")).toUpper(), u("CONECTOR|CAMPO|OPERADOR|VALOR1|VALOR2"));
     const int widths[] = {2, 30, 15, 40, 40};
     for (int i = 0; i < saved.fieldCount(); ++i) {
         EXPECT_EQ(saved.field(i).type(), data::FieldType::Text) << i;
