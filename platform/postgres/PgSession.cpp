@@ -210,6 +210,14 @@ void Session::noticeEnd(const PGresult* last)
     const char* status = last && !failed(last) ? PQcmdStatus(const_cast<PGresult*>(last)) : nullptr;
     end_ = status && std::strcmp(status, "COMMIT") == 0 ? data::TransactionEnd::Committed
                                                          : data::TransactionEnd::RolledBack;
+    // The faults of a refused posting outlive every rollback on the server the program was
+    // written for (they are written in a transaction of their own); here the server kept them in
+    // the transaction, which took them along: they go back once it is over.
+    const std::optional<QByteArray> faults = std::exchange(faultsInTransaction_, std::nullopt);
+    if (faults && end_ == data::TransactionEnd::RolledBack) {
+        const char* values[] = {faults->constData()};
+        Result(PQexecParams(conn_, "SELECT public.korva_pending_faults($1)", 1, nullptr, values, nullptr, nullptr, 0));
+    }
 }
 
 void Session::endTransaction(bool commit, const QString& label)
@@ -271,8 +279,11 @@ std::optional<data::DatabaseError> Session::keepPendingFaults(const data::Databa
     const QByteArray bytes = text.toUtf8();
     const char* values[] = {bytes.constData()};
     const Result r(PQexecParams(conn_, "SELECT public.korva_pending_faults($1)", 1, nullptr, values, nullptr, nullptr, 0));
-    if (!failed(r.get()))
+    if (!failed(r.get())) {
+        if (end_ == data::TransactionEnd::Open && inTransaction())
+            faultsInTransaction_ = bytes;
         return std::nullopt;
+    }
     // The faults would be lost without a word: the user learns that the report misses them.
     const data::DatabaseError why = statementError(r.get(), conn_, QStringLiteral("korva_pending_faults"), {});
     return data::DatabaseError(e.message(),

@@ -138,6 +138,9 @@ private:
     std::list<QString> statementOrder_;
     std::vector<QByteArray> toDrop_; // evicted names, deallocated when the connection allows
     std::optional<UnnamedKey> unnamedKey_; // of the last failure, named once it is undone
+    // The text of the faults handed to the server inside the open transaction, handed again
+    // when that transaction is rolled back.
+    std::optional<QByteArray> faultsInTransaction_;
     quint64 preparedCount_ = 0;
     quint64 nameCounter_ = 0;
 };

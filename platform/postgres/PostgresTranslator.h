@@ -34,4 +34,8 @@ Translation translate(const QString& oracleText);
 // a database before any translated statement.
 QString oracleFunctionsSql();
 
+// The SQL adding, after oracleFunctionsSql(), the conversions Oracle makes on assignment (a text
+// stored into a number column); a superuser runs it.
+QString oracleCastsSql();
+
 } // namespace postgres

@@ -46,7 +46,9 @@ BEGIN
     IF $1 !~ '^\s*[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?\s*$' THEN
         RAISE EXCEPTION 'ORA-01722: invalid number' USING ERRCODE = '22P02';
     END IF;
-    RETURN btrim($1)::numeric;
+    -- The engine's own reading, not a cast: the text-to-number cast (oracle_casts.sql) calls
+    -- this function.
+    RETURN pg_catalog.numeric_in(btrim($1)::cstring, 0, -1);
 END
 $$;
 

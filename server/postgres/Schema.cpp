@@ -66,6 +66,7 @@ void createSchema(Connection& c)
     c.exec(QString::fromUtf8(text::triggers()));
     c.exec(fromSqliteText(QString::fromUtf8(shared::errorMessages())));
     c.exec(QStringLiteral("RESET ROLE"));
+    c.exec(postgres::oracleCastsSql());
     c.exec(QString::fromUtf8(text::access()));
     transaction.commit();
 }

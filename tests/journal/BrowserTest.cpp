@@ -36,7 +36,7 @@ void doubleClick(QTableView* grid)
     QCoreApplication::processEvents();
 }
 
-class Browser : public JournalBrowser {
+class Browser : public OnEachBackend<JournalBrowser> {
 protected:
     // A click on the option's round button, where a radio button takes clicks.
     void clickOption(TF_Lancamento* b, int index)
@@ -46,8 +46,9 @@ protected:
         QCoreApplication::processEvents();
     }
 };
+INSTANTIATE_ON_EACH_BACKEND(Browser);
 
-TEST_F(Browser, ShowPreselectsTheSessionCompanyAllBranchesTodayAndListsNothing)
+TEST_P(Browser, ShowPreselectsTheSessionCompanyAllBranchesTodayAndListsNothing)
 {
     TF_Lancamento* b = open();
     EXPECT_EQ(b->DBLookupComboBox1->keyValue().toInteger(), 1);
@@ -68,24 +69,25 @@ TEST_F(Browser, ShowPreselectsTheSessionCompanyAllBranchesTodayAndListsNothing)
     EXPECT_EQ(b->caption(), u("Lançamento"));
 }
 
-class BrowserOfABranchSession : public JournalBrowser {
+class BrowserOfABranchSession : public OnEachBackend<JournalBrowser> {
 protected:
     BrowserOfABranchSession()
-        : JournalBrowser(u("ANA"), 11.0)
+        : OnEachBackend(u("ANA"), 11.0)
     {
     }
 };
+INSTANTIATE_ON_EACH_BACKEND(BrowserOfABranchSession);
 
-TEST_F(BrowserOfABranchSession, ShowPreselectsTheOwnerOfTheSessionsBranch)
+TEST_P(BrowserOfABranchSession, ShowPreselectsTheOwnerOfTheSessionsBranch)
 {
     TF_Lancamento* b = open();
     EXPECT_EQ(b->DBLookupComboBox1->keyValue().toInteger(), 1);
     EXPECT_EQ(b->DBLookupComboBox2->keyValue().toInteger(), 0);
 }
 
-TEST_F(Browser, ShowWithoutTheUnifiedChartSettingEndsWithAConversionErrorAfterTheOtherSteps)
+TEST_P(Browser, ShowWithoutTheUnifiedChartSettingEndsWithAConversionErrorAfterTheOtherSteps)
 {
-    session.sqliteExec(u("UPDATE KORVA__CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = NULL"));
+    session.exec(u("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = NULL"));
     QStringList errors;
     const auto previous = ui::Application::instance().exceptionHandler();
     ui::Application::instance().setExceptionHandler(
@@ -98,16 +100,17 @@ TEST_F(Browser, ShowWithoutTheUnifiedChartSettingEndsWithAConversionErrorAfterTh
     EXPECT_EQ(b->DBLookupComboBox2->keyValue().toInteger(), 0);
 }
 
-TEST_F(Browser, SearchListsThePeriodItsItemsAndTotals)
+TEST_P(Browser, SearchListsThePeriodItsItemsAndTotals)
 {
     TF_Lancamento* b = open();
     search(b, "01/03/2024", "31/03/2024");
-    EXPECT_EQ(listed(b), (std::vector<qint64>{1, 4, 7, 2, 5, 8, 3, 6, 13}));
+    EXPECT_EQ(listedByDayNumber(b), (std::vector<qint64>{1, 4, 7, 2, 5, 8, 3, 6, 13}));
     EXPECT_EQ(b->Q_Lancamento->recordCount(), 2) << "items of the first entry";
     EXPECT_EQ(b->DBText1->text(), u("3.867,92"));
     EXPECT_EQ(b->DBText2->text(), u("3.657,92"));
     EXPECT_EQ(b->DBText3->text(), u("210,00"));
-    EXPECT_EQ(b->cxGrid1DBTVLancamento->cellAt(0, 7).text, u("1.500,00"));
+    focusEntry(b, 1);
+    EXPECT_EQ(b->cxGrid1DBTVLancamento->cellAt(b->cxGrid1DBTVLancamento->currentIndex().row(), 7).text, u("1.500,00"));
 
     // The focused entry's items follow it.
     focusEntry(b, 6);
@@ -117,30 +120,30 @@ TEST_F(Browser, SearchListsThePeriodItsItemsAndTotals)
     EXPECT_EQ(b->Q_Lancamento->fieldByName(u("Valor Câmbio")).displayText(), u("4,97"));
 }
 
-TEST_F(Browser, FilterOptionsSearchAgainAtOnce)
+TEST_P(Browser, FilterOptionsSearchAgainAtOnce)
 {
     TF_Lancamento* b = open();
     search(b, "01/03/2024", "31/03/2024");
     clickOption(b, 2);
-    EXPECT_EQ(listed(b), (std::vector<qint64>{7, 3})) << "Com Diferença";
+    EXPECT_EQ(listedByDayNumber(b), (std::vector<qint64>{7, 3})) << "Com Diferença";
     clickOption(b, 1);
-    EXPECT_EQ(listed(b), (std::vector<qint64>{1, 7, 2, 8, 3, 6, 13})) << "Manual";
+    EXPECT_EQ(listedByDayNumber(b), (std::vector<qint64>{1, 7, 2, 8, 3, 6, 13})) << "Manual";
     clickOption(b, 0);
     EXPECT_EQ(listed(b).size(), 9u) << "Todos";
 }
 
-TEST_F(Browser, BranchChoiceRestrictsEntriesAndTotals)
+TEST_P(Browser, BranchChoiceRestrictsEntriesAndTotals)
 {
     TF_Lancamento* b = open();
     search(b, "01/03/2024", "31/03/2024", 1.0); // <Matriz>
-    EXPECT_EQ(listed(b), (std::vector<qint64>{1, 2, 5, 8, 3, 6, 13}));
+    EXPECT_EQ(listedByDayNumber(b), (std::vector<qint64>{1, 2, 5, 8, 3, 6, 13}));
     EXPECT_EQ(b->DBText3->text(), u("-1.300,00"));
     b->DBLookupComboBox2->setKeyValue(2.0);
     QTest::mouseClick(b->B_Localiza, Qt::LeftButton);
-    EXPECT_EQ(listed(b), (std::vector<qint64>{1, 7, 6}));
+    EXPECT_EQ(listedByDayNumber(b), (std::vector<qint64>{1, 7, 6}));
 }
 
-TEST_F(Browser, PeriodWithoutItemsShowsNoTotals)
+TEST_P(Browser, PeriodWithoutItemsShowsNoTotals)
 {
     TF_Lancamento* b = open();
     search(b, "01/02/2024", "29/02/2024");
@@ -149,7 +152,7 @@ TEST_F(Browser, PeriodWithoutItemsShowsNoTotals)
     EXPECT_EQ(b->DBText3->text(), QString());
 }
 
-TEST_F(Browser, AnAffiliatedCompanyDisablesTheBranchListOnItsOwnBranch)
+TEST_P(Browser, AnAffiliatedCompanyDisablesTheBranchListOnItsOwnBranch)
 {
     TF_Lancamento* b = open();
     b->DBLookupComboBox1->setKeyValue(3.0);
@@ -164,7 +167,7 @@ TEST_F(Browser, AnAffiliatedCompanyDisablesTheBranchListOnItsOwnBranch)
     EXPECT_EQ(b->DBLookupComboBox2->keyValue().toInteger(), 1) << "the first branch of the list";
 }
 
-TEST_F(Browser, LeavingTheCompanyListEmptyAsksForItAndKeepsTheFocusThere)
+TEST_P(Browser, LeavingTheCompanyListEmptyAsksForItAndKeepsTheFocusThere)
 {
     TF_Lancamento* b = open();
     b->DBLookupComboBox1->setFocus();
@@ -187,17 +190,17 @@ struct OriginCase {
     bool opensReadOnly;
 };
 
-class OriginRule : public JournalBrowser, public testing::WithParamInterface<OriginCase> {
+class OriginRule : public CasesOnEachBackend<JournalBrowser, OriginCase> {
 protected:
     OriginRule()
-        : JournalBrowser(QString::fromLatin1(GetParam().user))
+        : CasesOnEachBackend(QString::fromLatin1(param().user))
     {
     }
 };
 
 TEST_P(OriginRule, CaptionsDeleteAndTheEditorsModeFollowTheFocusedEntrysOrigin)
 {
-    const OriginCase& c = GetParam();
+    const OriginCase& c = param();
     TF_Lancamento* b = open();
     search(b, "01/03/2024", "31/03/2024");
     focusEntry(b, c.entry);
@@ -220,16 +223,15 @@ TEST_P(OriginRule, CaptionsDeleteAndTheEditorsModeFollowTheFocusedEntrysOrigin)
     EXPECT_EQ(b->MainTable->fieldByName(u("ID_LANCAMENTO_CONTABIL")).asInteger(), c.entry) << "back on the entry";
 }
 
-INSTANTIATE_TEST_SUITE_P(
+INSTANTIATE_CASES_ON_EACH_BACKEND(
     Entries, OriginRule,
     testing::Values(OriginCase{"typedHere", "ANA", 1, "&Altera", true, false},
                     OriginCase{"otherOriginWithTheRight", "ANA", 4, "&Altera", false, false},
                     OriginCase{"otherOriginWithoutTheRight", "BRUNO", 4, "Consult&a", false, true},
                     OriginCase{"integrationWithTheRight", "ANA", 5, "&Altera", false, true},
-                    OriginCase{"typedHereWithoutTheRight", "BRUNO", 1, "&Altera", true, false}),
-    [](const testing::TestParamInfo<OriginCase>& i) { return std::string(i.param.name); });
+                    OriginCase{"typedHereWithoutTheRight", "BRUNO", 1, "&Altera", true, false}));
 
-TEST_F(Browser, CaptionsOfTheOriginRuleArePortugueseInEveryLanguage)
+TEST_P(Browser, CaptionsOfTheOriginRuleArePortugueseInEveryLanguage)
 {
     TF_Lancamento* b = open();
     dm->siLangDispatcher_Main->setActiveLanguage(3);
@@ -240,7 +242,7 @@ TEST_F(Browser, CaptionsOfTheOriginRuleArePortugueseInEveryLanguage)
     dm->siLangDispatcher_Main->setActiveLanguage(1);
 }
 
-TEST_F(Browser, ItemGridDrawsDebitsRedCreditsBlueAndTheSelectedCellWhite)
+TEST_P(Browser, ItemGridDrawsDebitsRedCreditsBlueAndTheSelectedCellWhite)
 {
     TF_Lancamento* b = open();
     search(b, "01/03/2024", "31/03/2024");
@@ -264,10 +266,11 @@ TEST_F(Browser, ItemGridDrawsDebitsRedCreditsBlueAndTheSelectedCellWhite)
     EXPECT_EQ(styles.selection, QColor(10, 36, 106));
 }
 
-TEST_F(Browser, CommandsAreReachedByTheirShortcutsFromTheGrids)
+TEST_P(Browser, CommandsAreReachedByTheirShortcutsFromTheGrids)
 {
     TF_Lancamento* b = open();
     search(b, "01/03/2024", "31/03/2024");
+    focusEntry(b, 1); // typed here: it may be deleted
     for (QWidget* grid : std::initializer_list<QWidget*>{b->cxGrid1DBTVLancamento, b->DBGrid2}) {
         for (const QKeyCombination shortcut : {QKeyCombination(Qt::AltModifier, Qt::Key_Return), QKeyCombination(Qt::Key_Insert)}) {
             b->activateWindow();
@@ -314,7 +317,7 @@ TEST_F(Browser, CommandsAreReachedByTheirShortcutsFromTheGrids)
 
 namespace {
 
-TEST_F(Browser, EnterMovesToTheNextFieldAndToTheNextColumnInTheItemGrid)
+TEST_P(Browser, EnterMovesToTheNextFieldAndToTheNextColumnInTheItemGrid)
 {
     TF_Lancamento* b = open();
     search(b, "01/03/2024", "31/03/2024");

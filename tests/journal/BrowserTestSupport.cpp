@@ -10,12 +10,15 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+#include <utility>
+
 namespace journaltest {
 
-JournalBrowser::JournalBrowser(const QString& user, double company)
-    : session(user, company)
+JournalBrowser::JournalBrowser(Backend backend, const QString& user, double company)
+    : session(backend, user, company)
 {
-    dm->adoptHandle(session.handle());
+    dm->adoptHandle(session.nativeHandle(), session.engine());
     DataModule_Library = dm.get();
 }
 
@@ -69,6 +72,23 @@ std::vector<qint64> JournalBrowser::listed(TF_Lancamento* b)
     const int column = q.fieldByName(u("ID_LANCAMENTO_CONTABIL")).index();
     for (int row = 0; row < q.recordCount(); ++row)
         keys.push_back(q.valueAt(row, column).toInteger());
+    return keys;
+}
+
+std::vector<qint64> JournalBrowser::listedByDayNumber(TF_Lancamento* b)
+{
+    data::Query& q = *b->MainTable;
+    const int key = q.fieldByName(u("ID_LANCAMENTO_CONTABIL")).index();
+    const int number = q.fieldByName(u("SEQUENCIAL_DIA")).index();
+    std::vector<std::pair<qint64, qint64>> rows;
+    for (int row = 0; row < q.recordCount(); ++row)
+        rows.emplace_back(q.valueAt(row, number).toInteger(), q.valueAt(row, key).toInteger());
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](const auto& x, const auto& y) { return x.first < y.first; }))
+        << "not listed by the day's running number";
+    std::stable_sort(rows.begin(), rows.end());
+    std::vector<qint64> keys;
+    for (const auto& r : rows)
+        keys.push_back(r.second);
     return keys;
 }
 

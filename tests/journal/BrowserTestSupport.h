@@ -18,12 +18,14 @@
 namespace journaltest {
 
 using libtest::u;
+using testbackend::Backend;
 
-// The demo database of one user and session company attached as "Data_Base", the library's
-// data module, message boxes answered by the test, and the browsers a test opens, freed at its end.
+// The demo database of one user and session company on a backend attached as "Data_Base", the
+// library's data module, message boxes answered by the test, and the browsers a test opens,
+// freed at its end. A suite runs on each backend through OnEachBackend or CasesOnEachBackend.
 class JournalBrowser : public testing::Test {
 protected:
-    explicit JournalBrowser(const QString& user = QStringLiteral("ANA"), double company = 1.0);
+    explicit JournalBrowser(Backend backend, const QString& user = QStringLiteral("ANA"), double company = 1.0);
     ~JournalBrowser() override;
 
     // A browser created and shown as Ex_F_Lancamento shows it, active.
@@ -35,6 +37,11 @@ protected:
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The entry keys listed, in order.
     std::vector<qint64> listed(TF_Lancamento* b);
+    // The same for the search's own order, by the day's running number (SEQUENCIAL_DIA) alone:
+    // entries of one number (of different days) come in no order the statement sets, and the
+    // engines give them differently, so they are taken by key. Fails the test when the list is
+    // not in running-number order.
+    std::vector<qint64> listedByDayNumber(TF_Lancamento* b);
     // Makes the entry with this key the focused one, through the entries view.
     void focusEntry(TF_Lancamento* b, qint64 key);
 
@@ -43,5 +50,8 @@ protected:
     ui::MessageResponder answers;
     std::vector<QPointer<TF_Lancamento>> browsers;
 };
+
+using libtest::CasesOnEachBackend;
+using libtest::OnEachBackend;
 
 } // namespace journaltest

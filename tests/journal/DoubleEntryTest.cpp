@@ -27,12 +27,9 @@ namespace {
 
 using Dialog = TF_LancamentoDetalhePartidaDobrada;
 
-class DoubleEntry : public JournalEditors {
+class DoubleEntrySupport : public JournalEditors {
 protected:
-    explicit DoubleEntry(const QString& user = u("ANA"), double company = 1.0)
-        : JournalEditors(user, company)
-    {
-    }
+    using JournalEditors::JournalEditors;
 
     // Opens the entry in the header editor of a browser listing the period, presses "Inserir
     // partida dobrada" and runs `inDialog`, which must close the dialog; then closes the header
@@ -96,19 +93,26 @@ protected:
     // type|account key|branch key|cost object|origin|analytic code|value|complement.
     QString booked(qint64 entry)
     {
-        return session.sqliteText(
-            u("SELECT GROUP_CONCAT(TIPO || '|' || CODIGO_CONTA_CONTABIL || '|' || IFNULL(ID_FILIAL, '-') || '|'"
-              " || IFNULL(CODIGO_OBJETO_CUSTO, '-') || '|' || ORIGEM_ANALITICA || '|' || IFNULL(CODIGO_ANALITICO, '-')"
-              " || '|' || VALOR || '|' || IFNULL(COMPLEMENTO, '-'), ';') FROM (SELECT * FROM"
-              " KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = %1 AND ID_ITEM_LANCAMENTO > 23"
-              " ORDER BY ID_ITEM_LANCAMENTO)")
-                .arg(entry));
+        return session
+            .values(u("SELECT TIPO || '|' || CODIGO_CONTA_CONTABIL || '|' || NVL(TO_CHAR(ID_FILIAL), '-') || '|'"
+                      " || NVL(TO_CHAR(CODIGO_OBJETO_CUSTO), '-') || '|' || ORIGEM_ANALITICA || '|'"
+                      " || NVL(TO_CHAR(CODIGO_ANALITICO), '-') || '|' || VALOR || '|' || NVL(COMPLEMENTO, '-')"
+                      " FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = %1 AND ID_ITEM_LANCAMENTO > 23"
+                      " ORDER BY ID_ITEM_LANCAMENTO")
+                        .arg(entry))
+            .join(QLatin1Char(';'));
     }
 
     TF_Lancamento* b = nullptr;
 };
 
-TEST_F(DoubleEntry, BooksTheDebitAndTheCreditWithTheirOriginsCodesAndComplements)
+class DoubleEntry : public OnEachBackend<DoubleEntrySupport> {
+protected:
+    using OnEachBackend::OnEachBackend;
+};
+INSTANTIATE_ON_EACH_BACKEND(DoubleEntry);
+
+TEST_P(DoubleEntry, BooksTheDebitAndTheCreditWithTheirOriginsCodesAndComplements)
 {
     const int result = book(6, [&](Dialog* d) {
         EXPECT_EQ(d->caption(), u("Lançamento Itens - Partida Dobrada"));
@@ -134,7 +138,7 @@ TEST_F(DoubleEntry, BooksTheDebitAndTheCreditWithTheirOriginsCodesAndComplements
     EXPECT_EQ(b->Q_Lancamento->recordCount(), 2) << "the browser's items were read again";
 }
 
-TEST_F(DoubleEntry, ASingleDebitIgnoresTheCreditSideAndBranchZeroGivesNoBranchKey)
+TEST_P(DoubleEntry, ASingleDebitIgnoresTheCreditSideAndBranchZeroGivesNoBranchKey)
 {
     const int result = book(6, [&](Dialog* d) {
         EXPECT_EQ(control<TNumEdit>(d, "NumFilial")->text(), u("0"));
@@ -151,7 +155,7 @@ TEST_F(DoubleEntry, ASingleDebitIgnoresTheCreditSideAndBranchZeroGivesNoBranchKe
     EXPECT_EQ(booked(6), u("D|103|-|-|.|-|75.5|-"));
 }
 
-TEST_F(DoubleEntry, BothAccountsZeroPassAndWriteNothing)
+TEST_P(DoubleEntry, BothAccountsZeroPassAndWriteNothing)
 {
     const int result = book(6, [&](Dialog* d) {
         fill(d, "NumValor", "10");
@@ -162,7 +166,7 @@ TEST_F(DoubleEntry, BothAccountsZeroPassAndWriteNothing)
     EXPECT_TRUE(answers.asked().isEmpty());
 }
 
-TEST_F(DoubleEntry, EscAndCancelWriteNothing)
+TEST_P(DoubleEntry, EscAndCancelWriteNothing)
 {
     for (const bool esc : {true, false}) {
         const int result = book(6, [&](Dialog* d) {
@@ -194,11 +198,11 @@ struct Refusal {
     const char* focus; // "": the focus stays where it was
 };
 
-class ConfirmationTest : public DoubleEntry, public testing::WithParamInterface<Refusal> {};
+class ConfirmationTest : public CasesOnEachBackend<DoubleEntrySupport, Refusal> {};
 
 TEST_P(ConfirmationTest, RefusesWithItsMessageAndFocusAndWritesNothing)
 {
-    const Refusal& c = GetParam();
+    const Refusal& c = param();
     const int result = book(6, [&](Dialog* d) {
         const std::pair<const char*, const char*> fields[] = {
             {"NumFilial", c.branch},     {"NumContaDebito", c.debit},   {"NumObjetoDebito", c.debitCostObject},
@@ -219,7 +223,7 @@ TEST_P(ConfirmationTest, RefusesWithItsMessageAndFocusAndWritesNothing)
     EXPECT_EQ(booked(6), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(
+INSTANTIATE_CASES_ON_EACH_BACKEND(
     Refusals, ConfirmationTest,
     testing::Values(
         Refusal{"unknownBranch", "9", "1101", "", "1102", "", "10", "Filial inexistente nesta empresa !",
@@ -246,12 +250,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"zeroValue", "", "1101", "", "1102", "", "0", "O valor deve ser maior que ZERO !", ui::MsgIcon::Error,
                 "NumValor"},
         Refusal{"negativeValue", "", "1101", "", "1102", "", "5-", "O valor deve ser maior que ZERO !",
-                ui::MsgIcon::Error, "NumValor"}),
-    [](const testing::TestParamInfo<Refusal>& i) { return std::string(i.param.name); });
+                ui::MsgIcon::Error, "NumValor"}));
 
 // ---- accounts, origins and searches -----------------------------------------------------------
 
-TEST_F(DoubleEntry, TheAccountPreselectsItsOriginAndAdvancesOnlyOnTheDebitSide)
+TEST_P(DoubleEntry, TheAccountPreselectsItsOriginAndAdvancesOnlyOnTheDebitSide)
 {
     struct Case {
         const char* field;
@@ -295,7 +298,7 @@ TEST_F(DoubleEntry, TheAccountPreselectsItsOriginAndAdvancesOnlyOnTheDebitSide)
     });
 }
 
-TEST_F(DoubleEntry, SearchesFillTheFieldAndRunItsLookupAndCancelKeepsIt)
+TEST_P(DoubleEntry, SearchesFillTheFieldAndRunItsLookupAndCancelKeepsIt)
 {
     book(6, [&](Dialog* d) {
         whenShown<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5*) { searchFor(u("Movimento")); },
@@ -322,7 +325,7 @@ TEST_F(DoubleEntry, SearchesFillTheFieldAndRunItsLookupAndCancelKeepsIt)
     });
 }
 
-TEST_F(DoubleEntry, TheDebitCostObjectSearchListsTheUsersAndTheCreditOneEveryActiveCostObject)
+TEST_P(DoubleEntry, TheDebitCostObjectSearchListsTheUsersAndTheCreditOneEveryActiveCostObject)
 {
     const auto offered = [&](Dialog* d, const char* field) {
         std::vector<qint64> codes;
@@ -357,7 +360,7 @@ TEST_F(DoubleEntry, TheDebitCostObjectSearchListsTheUsersAndTheCreditOneEveryAct
 
 // ---- cost objects -----------------------------------------------------------------------------
 
-TEST_F(DoubleEntry, UnifiedChartFillsTheOnlyPermittedCostObjectAndClearsAForbiddenOne)
+TEST_P(DoubleEntry, UnifiedChartFillsTheOnlyPermittedCostObjectAndClearsAForbiddenOne)
 {
     const int result = book(6, [&](Dialog* d) {
         fill(d, "NumContaDebito", "3101");
@@ -384,7 +387,7 @@ TEST_F(DoubleEntry, UnifiedChartFillsTheOnlyPermittedCostObjectAndClearsAForbidd
     EXPECT_EQ(booked(6), u("D|115|-|10|.|-|40|-;C|117|-|-|.|-|40|-"));
 }
 
-TEST_F(DoubleEntry, AnInactiveCostObjectIsRefusedOnLeavingItsField)
+TEST_P(DoubleEntry, AnInactiveCostObjectIsRefusedOnLeavingItsField)
 {
     book(6, [&](Dialog* d) {
         fill(d, "NumContaDebito", "3104");
@@ -401,12 +404,13 @@ TEST_F(DoubleEntry, AnInactiveCostObjectIsRefusedOnLeavingItsField)
 
 class WithoutUnifiedChart : public DoubleEntry {
 protected:
-    WithoutUnifiedChart() { session.sqliteExec(u("UPDATE KORVA__CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 0")); }
+    WithoutUnifiedChart() { session.exec(u("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 0")); }
 };
+INSTANTIATE_ON_EACH_BACKEND(WithoutUnifiedChart);
 
 // The inactive cost object used to be refused only when the base OK moved the focus, after the
 // write: the pair was written and a second OK wrote it again.
-TEST_F(WithoutUnifiedChart, AnInactiveCostObjectStillInItsFieldStopsTheConfirmationBeforeTheWrite)
+TEST_P(WithoutUnifiedChart, AnInactiveCostObjectStillInItsFieldStopsTheConfirmationBeforeTheWrite)
 {
     const int result = book(6, [&](Dialog* d) {
         fill(d, "NumContaDebito", "1101");
@@ -426,7 +430,7 @@ TEST_F(WithoutUnifiedChart, AnInactiveCostObjectStillInItsFieldStopsTheConfirmat
     EXPECT_EQ(booked(6), u("D|103|-|30|.|-|10|-;C|104|-|-|DAB|-|10|-"));
 }
 
-TEST_F(WithoutUnifiedChart, TheCostObjectStaysOpenAndIsWrittenAsTyped)
+TEST_P(WithoutUnifiedChart, TheCostObjectStaysOpenAndIsWrittenAsTyped)
 {
     const int result = book(6, [&](Dialog* d) {
         fill(d, "NumContaDebito", "3103");
@@ -448,8 +452,9 @@ protected:
     {
     }
 };
+INSTANTIATE_ON_EACH_BACKEND(AffiliatedEntry);
 
-TEST_F(AffiliatedEntry, BooksWithTheParentsAccountsOnTheFixedBranch)
+TEST_P(AffiliatedEntry, BooksWithTheParentsAccountsOnTheFixedBranch)
 {
     const int result = book(11, [&](Dialog* d) {
         auto* branch = control<TNumEdit>(d, "NumFilial");
@@ -468,12 +473,12 @@ TEST_F(AffiliatedEntry, BooksWithTheParentsAccountsOnTheFixedBranch)
 
 // An account of the affiliate's own chart passes the confirmation's tests, but the write takes
 // accounts from the parent's chart: the side used to be left out silently, unbalancing the entry.
-TEST_F(AffiliatedEntry, ASideTheWriteCannotResolveIsRefusedAndNothingIsKept)
+TEST_P(AffiliatedEntry, ASideTheWriteCannotResolveIsRefusedAndNothingIsKept)
 {
-    session.sqliteExec(u("INSERT INTO KORVA_FIS__CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, CLASSIFICACAO, DESCRICAO,"
+    session.exec(u("INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, CLASSIFICACAO, DESCRICAO,"
                    " CODIGO_EMPRESA) VALUES (301, 9903, '9.9.03', 'Conta própria da Gama', 3)"));
     for (const bool debit : {true, false}) {
-        const long long itemsBefore = session.sqliteNumber(u("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL"));
+        const long long itemsBefore = session.number(u("SELECT COUNT(*) FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"));
         const int result = book(11, [&](Dialog* d) {
             fill(d, "NumContaDebito", debit ? "9903" : "1101");
             EXPECT_EQ(shown(d, "lbNomeContaDebito"), debit ? u("Conta própria da Gama") : u("Caixa"));
@@ -489,7 +494,7 @@ TEST_F(AffiliatedEntry, ASideTheWriteCannotResolveIsRefusedAndNothingIsKept)
             key(Qt::Key_Escape);
         });
         EXPECT_EQ(result, ui::mrCancel);
-        EXPECT_EQ(session.sqliteNumber(u("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL")), itemsBefore) << debit;
+        EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL")), itemsBefore) << debit;
     }
 }
 
@@ -513,8 +518,9 @@ protected:
 
     std::unique_ptr<TF_Erro> erro = std::make_unique<TF_Erro>(nullptr);
 };
+INSTANTIATE_ON_EACH_BACKEND(RefusedPosting);
 
-TEST_F(RefusedPosting, AClosedPeriodShowsTheRecordedInconsistenciesAndEmptiesTheTableAfter)
+TEST_P(RefusedPosting, AClosedPeriodShowsTheRecordedInconsistenciesAndEmptiesTheTableAfter)
 {
     int listed = -1;
     QString footer;
@@ -544,7 +550,7 @@ TEST_F(RefusedPosting, AClosedPeriodShowsTheRecordedInconsistenciesAndEmptiesThe
     EXPECT_EQ(footer, u("Total: ") + QString::number(listed));
     EXPECT_TRUE(description.startsWith(u("CTB_ONLINE: "))) << description.toStdString();
     EXPECT_EQ(booked(12), QString());
-    EXPECT_EQ(session.sqliteNumber(u("SELECT COUNT(*) FROM temp.KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO")), 0);
+    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO")), 0);
     EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
 }
 

@@ -21,8 +21,10 @@ using namespace journaltest;
 
 namespace {
 
-class Editing : public JournalBrowser {
+class EditingSupport : public JournalBrowser {
 protected:
+    using JournalBrowser::JournalBrowser;
+
     // Types into a data edit of the editor, as a user does, and leaves it.
     void typeInto(ui::DBEdit* edit, const QString& text)
     {
@@ -32,21 +34,24 @@ protected:
     }
 };
 
+class Editing : public OnEachBackend<EditingSupport> {};
+INSTANTIATE_ON_EACH_BACKEND(Editing);
+
 struct NewDateCase {
     const char* name;
     int startOffsetDays; // the period's start, from today
     int expectedOffsetDays;
 };
 
-class NewEntryDate : public Editing, public testing::WithParamInterface<NewDateCase> {};
+class NewEntryDate : public CasesOnEachBackend<EditingSupport, NewDateCase> {};
 
 TEST_P(NewEntryDate, IsTheEarlierOfThePeriodStartAndTheServersDay)
 {
     TF_Lancamento* b = open();
     const QDate today = QDate::currentDate();
-    const QDate start = today.addDays(GetParam().startOffsetDays);
+    const QDate start = today.addDays(param().startOffsetDays);
     search(b, start.toString(u("dd/MM/yyyy")).toLatin1().constData(), today.addDays(40).toString(u("dd/MM/yyyy")).toLatin1().constData());
-    const double sequenceBefore = session.sqliteNumber(u("SELECT last_value FROM oracle_sequence WHERE name = 'korva_fis.sq_lancamento_contabil'"));
+    const double sequenceBefore = session.sequenceValue(u("KORVA_FIS.SQ_LANCAMENTO_CONTABIL"));
 
     std::map<QString, data::Value> seen;
     libtest::ModalProbe probe([&](QWidget* w) {
@@ -57,19 +62,18 @@ TEST_P(NewEntryDate, IsTheEarlierOfThePeriodStartAndTheServersDay)
     });
     QTest::mouseClick(b->B_Novo, Qt::LeftButton);
     ASSERT_FALSE(seen.empty()) << "the editor did not open";
-    EXPECT_EQ(seen[u("DATA")].toDateTime().date(), today.addDays(GetParam().expectedOffsetDays));
+    EXPECT_EQ(seen[u("DATA")].toDateTime().date(), today.addDays(param().expectedOffsetDays));
     EXPECT_EQ(seen[u("Origem")].toInteger(), 0);
     EXPECT_EQ(seen[u("Código Empresa")].toInteger(), 1);
     EXPECT_EQ(seen[u("USUARIO_CRIACAO")].toText(), u("ANA"));
     EXPECT_LE(std::abs(seen[u("DATA_CRIACAO")].toDateTime().secsTo(QDateTime::currentDateTimeUtc())), 5 * 3600);
     EXPECT_EQ(seen[u("ID_LANCAMENTO_CONTABIL")].toNumber(), sequenceBefore + 1);
     EXPECT_EQ(b->MainTable->state(), data::DataSetState::Browse);
-    EXPECT_EQ(session.sqliteNumber(u("SELECT COUNT(*) FROM KORVA_FIS__LANCAMENTO_CONTABIL")), 13) << "nothing saved";
+    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS.LANCAMENTO_CONTABIL")), 13) << "nothing saved";
 }
 
-INSTANTIATE_TEST_SUITE_P(Period, NewEntryDate,
-                         testing::Values(NewDateCase{"startingTomorrow", 1, 0}, NewDateCase{"startingLastMonth", -31, -31}),
-                         [](const testing::TestParamInfo<NewDateCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_CASES_ON_EACH_BACKEND(Period, NewEntryDate,
+                                  testing::Values(NewDateCase{"startingTomorrow", 1, 0}, NewDateCase{"startingLastMonth", -31, -31}));
 
 // ---- items
 
@@ -91,8 +95,10 @@ public:
     double conta = 0;
 };
 
-class Items : public Editing {
+class ItemsSupport : public EditingSupport {
 protected:
+    using EditingSupport::EditingSupport;
+
     // The browser listing March with entry 1 focused and a new item started on it.
     TF_Lancamento* newItem(std::optional<double> branch = 0.0)
     {
@@ -109,9 +115,12 @@ protected:
     FakeItemEditor editor;
 };
 
-TEST_F(Items, ANewItemTakesItsKeyTheEntryAndTheDefaults)
+class Items : public OnEachBackend<ItemsSupport> {};
+INSTANTIATE_ON_EACH_BACKEND(Items);
+
+TEST_P(Items, ANewItemTakesItsKeyTheEntryAndTheDefaults)
 {
-    const double before = session.sqliteNumber(u("SELECT last_value FROM oracle_sequence WHERE name = 'korva_fis.sq_item_lancamento_contabil'"));
+    const double before = session.sequenceValue(u("KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL"));
     TF_Lancamento* b = newItem(2.0); // the first branch, code 1
     EXPECT_EQ(get(b, "ID_LANCAMENTO_CONTABIL").toInteger(), 1);
     EXPECT_EQ(get(b, "ID_ITEM_LANCAMENTO").toNumber(), before + 1);
@@ -131,13 +140,13 @@ struct CheckCase {
     ui::MsgIcon icon;
 };
 
-class ItemCheck : public Items, public testing::WithParamInterface<CheckCase> {};
+class ItemCheck : public CasesOnEachBackend<ItemsSupport, CheckCase> {};
 
 TEST_P(ItemCheck, RefusesWithItsMessageAndKeepsTheItemInEditing)
 {
-    const CheckCase& c = GetParam();
+    const CheckCase& c = param();
     TF_Lancamento* b = newItem();
-    session.sqliteExec(u("UPDATE KORVA__CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 0"));
+    session.exec(u("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 0"));
     b->plano_contas_unificado = 0;
     set(b, "Conta", c.conta);
     set(b, "Valor", 10.0);
@@ -158,7 +167,7 @@ TEST_P(ItemCheck, RefusesWithItsMessageAndKeepsTheItemInEditing)
     EXPECT_EQ(b->Q_Lancamento->state(), data::DataSetState::Insert);
 }
 
-INSTANTIATE_TEST_SUITE_P(
+INSTANTIATE_CASES_ON_EACH_BACKEND(
     Checks, ItemCheck,
     testing::Values(
         CheckCase{"costObjectRequired", 3101, {}, {}, 0.0, 0.0, "Objeto Custo é um campo necessário!", ui::MsgIcon::Warning},
@@ -168,10 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"foreignAmountWithoutRate", 1105, {}, {}, 100.0, 0.0,
                   "Se informar a moeda estrangeira, é necessário informar data e valor de câmbio!", ui::MsgIcon::Error},
         // Another chart's account is not checked here; its save fails later.
-        CheckCase{"accountOfAnotherChart", 9901, {}, {}, 0.0, 0.0, nullptr, ui::MsgIcon::Warning}),
-    [](const testing::TestParamInfo<CheckCase>& i) { return std::string(i.param.name); });
+        CheckCase{"accountOfAnotherChart", 9901, {}, {}, 0.0, 0.0, nullptr, ui::MsgIcon::Warning}));
 
-TEST_F(Items, AForeignAmountWithoutValueTakesAmountTimesRateAndTheExchangeFocusOnlyOnRefusal)
+TEST_P(Items, AForeignAmountWithoutValueTakesAmountTimesRateAndTheExchangeFocusOnlyOnRefusal)
 {
     TF_Lancamento* b = newItem();
     b->plano_contas_unificado = 0;
@@ -198,11 +206,11 @@ struct UnifiedCase {
     bool costObjectCleared;
 };
 
-class UnifiedChart : public Items, public testing::WithParamInterface<UnifiedCase> {};
+class UnifiedChart : public CasesOnEachBackend<ItemsSupport, UnifiedCase> {};
 
 TEST_P(UnifiedChart, CostObjectMustBeInTheApportionmentOrIsClearedWhereNoneIsAllowed)
 {
-    const UnifiedCase& c = GetParam();
+    const UnifiedCase& c = param();
     TF_Lancamento* b = newItem();
     ASSERT_EQ(b->plano_contas_unificado, 1);
     editor.objeto = c.objeto;
@@ -224,32 +232,31 @@ TEST_P(UnifiedChart, CostObjectMustBeInTheApportionmentOrIsClearedWhereNoneIsAll
     EXPECT_EQ(get(b, "Objeto Custo").isNull(), c.costObjectCleared);
 }
 
-INSTANTIATE_TEST_SUITE_P(
+INSTANTIATE_CASES_ON_EACH_BACKEND(
     Rules, UnifiedChart,
     testing::Values(UnifiedCase{"permitted", 1, 1, 20.0, nullptr, false},
                     UnifiedCase{"inactive", 1, 1, 40.0,
                                 "Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! ", false},
                     UnifiedCase{"notInTheApportionment", 1, 1, 30.0,
                                 "Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! ", false},
-                    UnifiedCase{"noCostObjectAllowed", 0, 0, 20.0, nullptr, true}),
-    [](const testing::TestParamInfo<UnifiedCase>& i) { return std::string(i.param.name); });
+                    UnifiedCase{"noCostObjectAllowed", 0, 0, 20.0, nullptr, true}));
 
 // ---- deletions
 
-TEST_F(Items, ADeletedItemReachesTheDatabaseInsideTheDeletesTransaction)
+TEST_P(Items, ADeletedItemReachesTheDatabaseInsideTheDeletesTransaction)
 {
     TF_Lancamento* b = open();
     search(b, "01/03/2024", "31/03/2024");
     focusEntry(b, 1);
     const qint64 item = b->Q_Lancamento->fieldByName(u("ID_ITEM_LANCAMENTO")).asInteger();
     b->F_LancamentoDetalhe->ExcluiRegistro(*b->Q_Lancamento, false, ui::mrYes);
-    EXPECT_EQ(session.sqliteNumber(u("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_ITEM_LANCAMENTO = %1").arg(item)), 0);
+    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_ITEM_LANCAMENTO = %1").arg(item)), 0);
     EXPECT_FALSE(b->Q_Lancamento->updatesPending());
     EXPECT_TRUE(b->Q_Diferenca->isActive()) << "the totals were read again";
-    EXPECT_EQ(sqlite3_get_autocommit(session.handle()), 1) << "no transaction left open";
+    EXPECT_FALSE(session.inTransaction()) << "no transaction left open";
 }
 
-TEST_F(Items, AnItemOfAnIntegrationEntryIsNotDeleted)
+TEST_P(Items, AnItemOfAnIntegrationEntryIsNotDeleted)
 {
     TF_Lancamento* b = open();
     search(b, "01/03/2024", "31/03/2024");
@@ -259,24 +266,24 @@ TEST_F(Items, AnItemOfAnIntegrationEntryIsNotDeleted)
     ASSERT_EQ(answers.asked().size(), 1);
     EXPECT_EQ(answers.asked().at(0).text, u("Origem do tipo \"Integração WS\" não pode ser excluída !"));
     EXPECT_EQ(answers.asked().at(0).icon, ui::MsgIcon::Error);
-    EXPECT_EQ(session.sqliteNumber(u("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_ITEM_LANCAMENTO = %1").arg(item)), 1);
+    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_ITEM_LANCAMENTO = %1").arg(item)), 1);
     EXPECT_EQ(b->Q_Lancamento->recordCount(), 2) << "the item is back";
 }
 
-TEST_F(Editing, DeletingAnEntryAsksThenDeletesItAndReadsTheTotalsAgain)
+TEST_P(Editing, DeletingAnEntryAsksThenDeletesItAndReadsTheTotalsAgain)
 {
     TF_Lancamento* b = open();
     search(b, "01/03/2024", "31/03/2024");
     focusEntry(b, 3);
     answers.answer(ui::mrYes);
     QTest::mouseClick(b->B_Exclui, Qt::LeftButton);
-    EXPECT_EQ(session.sqliteNumber(u("SELECT COUNT(*) FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3")), 0);
+    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3")), 0);
     EXPECT_EQ(b->DBText3->text(), u("10,00")) << "entry 3's single debit of 200 is gone from the totals";
 }
 
 // ---- several browsers
 
-TEST_F(Editing, EachEditorWorksOnTheBrowserThatOpenedItWithSeveralBrowsersOpen)
+TEST_P(Editing, EachEditorWorksOnTheBrowserThatOpenedItWithSeveralBrowsersOpen)
 {
     TF_Lancamento* first = open();
     search(first, "01/03/2024", "31/03/2024");
@@ -303,8 +310,8 @@ TEST_F(Editing, EachEditorWorksOnTheBrowserThatOpenedItWithSeveralBrowsersOpen)
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(seen, first->F_LancamentoDetalhe);
     EXPECT_EQ(seen->Browser, first);
-    EXPECT_EQ(session.sqliteNumber(u("SELECT CODIGO_EMPRESA FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE DOCUMENTO = 'DA PRIMEIRA'")), 1);
-    const qint64 saved = session.sqliteNumber(u("SELECT ID_LANCAMENTO_CONTABIL FROM KORVA_FIS__LANCAMENTO_CONTABIL "
+    EXPECT_EQ(session.number(u("SELECT CODIGO_EMPRESA FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE DOCUMENTO = 'DA PRIMEIRA'")), 1);
+    const qint64 saved = session.number(u("SELECT ID_LANCAMENTO_CONTABIL FROM KORVA_FIS.LANCAMENTO_CONTABIL "
                                           "WHERE DOCUMENTO = 'DA PRIMEIRA'"));
     const std::vector<qint64> firstList = listed(first);
     EXPECT_NE(std::find(firstList.begin(), firstList.end(), saved), firstList.end()) << "listed by the first browser";

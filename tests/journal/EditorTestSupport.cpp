@@ -9,8 +9,8 @@
 
 namespace journaltest {
 
-JournalEditors::JournalEditors(const QString& user, double company)
-    : JournalBrowser(user, company)
+JournalEditors::JournalEditors(Backend backend, const QString& user, double company)
+    : JournalBrowser(backend, user, company)
 {
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5(nullptr);
 }

@@ -36,7 +36,7 @@ void whenModal(std::function<void(T*)> action)
 // reaches the editors.
 class JournalEditors : public JournalBrowser {
 protected:
-    explicit JournalEditors(const QString& user = QStringLiteral("ANA"), double company = 1.0);
+    explicit JournalEditors(Backend backend, const QString& user = QStringLiteral("ANA"), double company = 1.0);
     ~JournalEditors() override;
 
     // A browser listing March 2024.

@@ -31,7 +31,7 @@ std::vector<qint64> sorted(std::vector<qint64> keys)
     return keys;
 }
 
-class JournalFilter : public JournalBrowser {
+class JournalFilter : public OnEachBackend<JournalBrowser> {
 protected:
     // Ctrl+F in the entries view; `user` acts in the builder while it is shown and must end it.
     void filter(TF_Lancamento* b, const std::function<void(filtertest::Builder&)>& user)
@@ -65,13 +65,12 @@ protected:
     // Company 1's entries of the days from `from` to `to` (ISO dates) that satisfy `condition`, read by the engine itself.
     std::vector<qint64> entriesWhere(const char* from, const char* to, const char* condition)
     {
-        const QString keys = session.sqliteText(
-            u("SELECT group_concat(ID_LANCAMENTO_CONTABIL) FROM (SELECT ID_LANCAMENTO_CONTABIL "
-              "FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE CODIGO_EMPRESA = 1 AND DATA BETWEEN '%1 00:00:00' AND '%2 00:00:00' AND (%3) "
-              "ORDER BY 1)")
+        const QStringList keys = session.values(
+            u("SELECT ID_LANCAMENTO_CONTABIL FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE CODIGO_EMPRESA = 1"
+              " AND DATA BETWEEN TO_DATE('%1', 'YYYY-MM-DD') AND TO_DATE('%2', 'YYYY-MM-DD') AND (%3) ORDER BY 1")
                 .arg(QString::fromLatin1(from), QString::fromLatin1(to), u(condition)));
         std::vector<qint64> out;
-        for (const QString& k : keys.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        for (const QString& k : keys)
             out.push_back(k.toLongLong());
         return out;
     }
@@ -92,20 +91,19 @@ protected:
 
     QStringList itemsOfEntry(qint64 entry)
     {
-        QStringList out = session.sqliteText(u("SELECT group_concat(ID_ITEM_LANCAMENTO) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL "
-                                         "WHERE ID_LANCAMENTO_CONTABIL = %1")
-                                           .arg(entry))
-                              .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QStringList out = session.values(
+            u("SELECT ID_ITEM_LANCAMENTO FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = %1").arg(entry));
         out.sort();
         return out;
     }
 
     static int linesWith(TF_Lancamento* b, const char* marker) { return b->MainTable->sql().filter(u(marker)).size(); }
 
-    const char* const bigAfterThe4th = "VALOR > 400 AND DATA > '2024-03-04 00:00:00'";
+    const char* const bigAfterThe4th = "VALOR > 400 AND DATA > TO_DATE('04/03/2024', 'DD/MM/YYYY')";
 };
+INSTANTIATE_ON_EACH_BACKEND(JournalFilter);
 
-TEST_F(JournalFilter, CriteriaListTheMatchingEntriesWhoseItemsFollowTheFocusWhileTheTotalsStayThePeriods)
+TEST_P(JournalFilter, CriteriaListTheMatchingEntriesWhoseItemsFollowTheFocusWhileTheTotalsStayThePeriods)
 {
     TF_Lancamento* b = open();
     search(b, "01/03/2024", "31/03/2024");
@@ -135,7 +133,7 @@ TEST_F(JournalFilter, CriteriaListTheMatchingEntriesWhoseItemsFollowTheFocusWhil
     EXPECT_TRUE(b->B_Exclui->isEnabled());
 }
 
-TEST_F(JournalFilter, ALaterSearchRunsTheFilteredStatementWithTheNewPeriodAndOption)
+TEST_P(JournalFilter, ALaterSearchRunsTheFilteredStatementWithTheNewPeriodAndOption)
 {
     TF_Lancamento* b = open();
     search(b, "01/03/2024", "31/03/2024");
@@ -152,12 +150,12 @@ TEST_F(JournalFilter, ALaterSearchRunsTheFilteredStatementWithTheNewPeriodAndOpt
     QTest::mouseClick(manual, Qt::LeftButton, {}, QPoint(6, manual->height() / 2));
     QCoreApplication::processEvents();
     EXPECT_EQ(sorted(listed(b)),
-              entriesWhere("2024-03-01", "2024-03-31", "VALOR > 400 AND DATA > '2024-03-04 00:00:00' AND ORIGEM = 0"));
+              entriesWhere("2024-03-01", "2024-03-31", "VALOR > 400 AND DATA > TO_DATE('04/03/2024', 'DD/MM/YYYY') AND ORIGEM = 0"));
     EXPECT_EQ(listed(b), (std::vector<qint64>{8}));
     EXPECT_EQ(linesWith(b, W), 1);
 }
 
-TEST_F(JournalFilter, CriteriaStayWhileTheWindowIsOpenAndAreGoneWhenItIsShownAgain)
+TEST_P(JournalFilter, CriteriaStayWhileTheWindowIsOpenAndAreGoneWhenItIsShownAgain)
 {
     TF_Lancamento* b = open();
     search(b, "01/03/2024", "31/03/2024");
@@ -199,7 +197,7 @@ TEST_F(JournalFilter, CriteriaStayWhileTheWindowIsOpenAndAreGoneWhenItIsShownAga
     EXPECT_EQ(linesWith(b, W), 0);
 }
 
-TEST_F(JournalFilter, ASortAfterTheFilterKeepsOneClauseAndOneOrderingThroughSearchesAndFilters)
+TEST_P(JournalFilter, ASortAfterTheFilterKeepsOneClauseAndOneOrderingThroughSearchesAndFilters)
 {
     TF_Lancamento* b = open();
     search(b, "01/03/2024", "31/03/2024");

@@ -21,12 +21,13 @@ using namespace journaltest;
 
 namespace {
 
-class HeaderEditor : public JournalEditors {
+class HeaderEditor : public OnEachBackend<JournalEditors> {
 protected:
-    long long count(const char* sql) { return session.sqliteNumber(u(sql)); }
+    long long count(const char* sql) { return session.number(u(sql)); }
 };
+INSTANTIATE_ON_EACH_BACKEND(HeaderEditor);
 
-TEST_F(HeaderEditor, NewEntryWithItsHistoryTypedSavesTheHeaderBeforeItsFirstItem)
+TEST_P(HeaderEditor, NewEntryWithItsHistoryTypedSavesTheHeaderBeforeItsFirstItem)
 {
     TF_Lancamento* b = openMarch();
     const std::size_t listedBefore = listed(b).size();
@@ -47,7 +48,7 @@ TEST_F(HeaderEditor, NewEntryWithItsHistoryTypedSavesTheHeaderBeforeItsFirstItem
             // Leaving the value with no items asks for the first item: the header is saved first.
             itemShown = whenShown<TF_ItemLancamento>(
                 [&](TF_ItemLancamento* item) {
-                    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 14"), 1);
+                    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 14"), 1);
                     EXPECT_EQ(b->F_ItemLancamento, item);
                     typeInto(item->DBEdit3, u("1101"));
                     key(Qt::Key_Return);
@@ -66,17 +67,17 @@ TEST_F(HeaderEditor, NewEntryWithItsHistoryTypedSavesTheHeaderBeforeItsFirstItem
     ASSERT_TRUE(shown);
     EXPECT_TRUE(itemShown);
     EXPECT_EQ(b->F_ItemLancamento, nullptr);
-    EXPECT_EQ(session.sqliteText(u("SELECT ID_HISTORICO || '|' || CODIGO_EMPRESA || '|' || DOCUMENTO || '|' || COMPLEMENTO"
-                             " || '|' || VALOR || '|' || ORIGEM || '|' || SEQUENCIAL_DIA FROM KORVA_FIS__LANCAMENTO_CONTABIL"
+    EXPECT_EQ(session.text(u("SELECT ID_HISTORICO || '|' || CODIGO_EMPRESA || '|' || DOCUMENTO || '|' || COMPLEMENTO"
+                             " || '|' || VALOR || '|' || ORIGEM || '|' || SEQUENCIAL_DIA FROM KORVA_FIS.LANCAMENTO_CONTABIL"
                              " WHERE ID_LANCAMENTO_CONTABIL = 14")),
               u("3|1|NF 9'9|Compra a vista|250|0|1"));
-    EXPECT_EQ(session.sqliteText(u("SELECT ID_ITEM_LANCAMENTO || '|' || TIPO || '|' || CODIGO_CONTA_CONTABIL || '|' || VALOR"
-                             " FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 14")),
+    EXPECT_EQ(session.text(u("SELECT ID_ITEM_LANCAMENTO || '|' || TIPO || '|' || CODIGO_CONTA_CONTABIL || '|' || VALOR"
+                             " FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 14")),
               u("24|D|103|250"));
     EXPECT_EQ(listed(b).size(), listedBefore + 1) << "the browser lists the new entry after the close";
 }
 
-TEST_F(HeaderEditor, ANewHeaderThatCannotBeSavedStopsTheItemCommandAndKeepsTheTyping)
+TEST_P(HeaderEditor, ANewHeaderThatCannotBeSavedStopsTheItemCommandAndKeepsTheTyping)
 {
     TF_Lancamento* b = openMarch();
     bool itemShown = false;
@@ -109,10 +110,10 @@ TEST_F(HeaderEditor, ANewHeaderThatCannotBeSavedStopsTheItemCommandAndKeepsTheTy
         },
         [&] { QTest::mouseClick(b->B_Novo, Qt::LeftButton); }));
     EXPECT_FALSE(itemShown);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL > 13"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL > 13"), 0);
 }
 
-TEST_F(HeaderEditor, ClosingFromTheValueOfANewEntryAsksForItsFirstItem)
+TEST_P(HeaderEditor, ClosingFromTheValueOfANewEntryAsksForItsFirstItem)
 {
     TF_Lancamento* b = openMarch();
     bool itemShown = false;
@@ -129,12 +130,12 @@ TEST_F(HeaderEditor, ClosingFromTheValueOfANewEntryAsksForItsFirstItem)
         },
         [&] { QTest::mouseClick(b->B_Novo, Qt::LeftButton); }));
     EXPECT_TRUE(itemShown);
-    EXPECT_EQ(session.sqliteText(u("SELECT ID_HISTORICO || '|' || VALOR FROM KORVA_FIS__LANCAMENTO_CONTABIL"
+    EXPECT_EQ(session.text(u("SELECT ID_HISTORICO || '|' || VALOR FROM KORVA_FIS.LANCAMENTO_CONTABIL"
                              " WHERE ID_LANCAMENTO_CONTABIL = 14")),
               u("5|80"));
 }
 
-TEST_F(HeaderEditor, F3InTheHistoryCodeSearchesAndFillsTheDescriptionOnlyWhileEditing)
+TEST_P(HeaderEditor, F3InTheHistoryCodeSearchesAndFillsTheDescriptionOnlyWhileEditing)
 {
     TF_Lancamento* b = openMarch();
     ASSERT_TRUE(editEntry(b, 3, [&](TF_LancamentoDetalhe* e) {
@@ -152,7 +153,7 @@ TEST_F(HeaderEditor, F3InTheHistoryCodeSearchesAndFillsTheDescriptionOnlyWhileEd
         answers.answer(ui::mrYes);
         QTest::mouseClick(e->B_Sair, Qt::LeftButton);
     }));
-    EXPECT_EQ(count("SELECT ID_HISTORICO FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3"), 5);
+    EXPECT_EQ(count("SELECT ID_HISTORICO FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3"), 5);
 
     // Consulting, F3 opens nothing.
     focusEntry(b, 5);
@@ -174,7 +175,7 @@ TEST_F(HeaderEditor, F3InTheHistoryCodeSearchesAndFillsTheDescriptionOnlyWhileEd
     EXPECT_FALSE(searched);
 }
 
-TEST_F(HeaderEditor, AnUnbalancedEntryWhoseHistoryForbidsSingleSidedStaysOpenAtClose)
+TEST_P(HeaderEditor, AnUnbalancedEntryWhoseHistoryForbidsSingleSidedStaysOpenAtClose)
 {
     TF_Lancamento* b = openMarch();
     int closeAttempts = 0;
@@ -194,12 +195,12 @@ TEST_F(HeaderEditor, AnUnbalancedEntryWhoseHistoryForbidsSingleSidedStaysOpenAtC
     }));
     EXPECT_EQ(closeAttempts, 1);
     EXPECT_EQ(answers.texts().last(), u("Dados alterados. Deseja gravar o registro?"));
-    EXPECT_EQ(count("SELECT ID_HISTORICO FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 7"), 1);
+    EXPECT_EQ(count("SELECT ID_HISTORICO FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 7"), 1);
 }
 
 // A new entry saved without items has nothing single-sided yet: a history that forbids
 // single-sided entries lets it go.
-TEST_F(HeaderEditor, ANewEntryWithoutItemsPassesAHistoryThatForbidsSingleSided)
+TEST_P(HeaderEditor, ANewEntryWithoutItemsPassesAHistoryThatForbidsSingleSided)
 {
     TF_Lancamento* b = openMarch();
     ASSERT_TRUE(whenShown<TF_LancamentoDetalhe>(
@@ -212,10 +213,10 @@ TEST_F(HeaderEditor, ANewEntryWithoutItemsPassesAHistoryThatForbidsSingleSided)
         },
         [&] { QTest::mouseClick(b->B_Novo, Qt::LeftButton); }));
     EXPECT_EQ(answers.texts(), QStringList{u("Dados alterados. Deseja gravar o registro?")});
-    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE DOCUMENTO = 'SEM ITENS'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE DOCUMENTO = 'SEM ITENS'"), 1);
 }
 
-TEST_F(HeaderEditor, CancelToTheSaveQuestionKeepsTheTypingAndTheBrowserListUntouched)
+TEST_P(HeaderEditor, CancelToTheSaveQuestionKeepsTheTypingAndTheBrowserListUntouched)
 {
     TF_Lancamento* b = openMarch();
     int refreshedWhileOpen = -1;
@@ -232,7 +233,7 @@ TEST_F(HeaderEditor, CancelToTheSaveQuestionKeepsTheTypingAndTheBrowserListUntou
         QTest::mouseClick(e->B_Sair, Qt::LeftButton);
     }));
     EXPECT_EQ(refreshedWhileOpen, 0);
-    EXPECT_EQ(session.sqliteText(u("SELECT COMPLEMENTO FROM KORVA_FIS__LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3")),
+    EXPECT_EQ(session.text(u("SELECT COMPLEMENTO FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3")),
               u("Ajuste conferido"));
     EXPECT_EQ(b->MainTable->fieldByName(u("Complemento")).asText(), u("Ajuste conferido")) << "refreshed after the close";
 }
@@ -245,17 +246,17 @@ struct CommandsCase {
     bool menuItems; // Novo1, Grava1, Adiciona1, Exclui1
 };
 
-class CommandsByOrigin : public JournalEditors, public testing::WithParamInterface<CommandsCase> {
+class CommandsByOrigin : public CasesOnEachBackend<JournalEditors, CommandsCase> {
 protected:
     CommandsByOrigin()
-        : JournalEditors(u(GetParam().user))
+        : CasesOnEachBackend(u(param().user))
     {
     }
 };
 
 TEST_P(CommandsByOrigin, ButtonsFollowTheOriginAndMenuItemsTheRight)
 {
-    const CommandsCase& c = GetParam();
+    const CommandsCase& c = param();
     TF_Lancamento* b = openMarch();
     ASSERT_TRUE(editEntry(b, c.entry, [&](TF_LancamentoDetalhe* e) {
         for (QWidget* w : std::initializer_list<QWidget*>{e->B_Novo, e->B_Grava, e->SpeedButton1, e->SpeedButton2,
@@ -268,14 +269,13 @@ TEST_P(CommandsByOrigin, ButtonsFollowTheOriginAndMenuItemsTheRight)
     }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, CommandsByOrigin,
+INSTANTIATE_CASES_ON_EACH_BACKEND(Entries, CommandsByOrigin,
                          testing::Values(CommandsCase{"typedHere", "ANA", 1, true, true},
                                          CommandsCase{"generatedWithoutTheRight", "BRUNO", 4, true, false},
                                          CommandsCase{"generatedWithTheRight", "ANA", 4, true, true},
-                                         CommandsCase{"integrationWithTheRight", "ANA", 5, false, true}),
-                         [](const testing::TestParamInfo<CommandsCase>& i) { return std::string(i.param.name); });
+                                         CommandsCase{"integrationWithTheRight", "ANA", 5, false, true}));
 
-TEST_F(HeaderEditor, CtrlDelInTheListDeletesTheItemAndTheIntegrationsItemIsRefused)
+TEST_P(HeaderEditor, CtrlDelInTheListDeletesTheItemAndTheIntegrationsItemIsRefused)
 {
     TF_Lancamento* b = openMarch();
     ASSERT_TRUE(editEntry(b, 8, [&](TF_LancamentoDetalhe* e) {
@@ -289,9 +289,9 @@ TEST_F(HeaderEditor, CtrlDelInTheListDeletesTheItemAndTheIntegrationsItemIsRefus
             << "the day's totals leave the deleted item out";
         QTest::mouseClick(e->B_Sair, Qt::LeftButton);
     }));
-    EXPECT_EQ(session.sqliteText(u("SELECT GROUP_CONCAT(ID_ITEM_LANCAMENTO) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL"
-                             " WHERE ID_LANCAMENTO_CONTABIL = 8")),
-              u("13"));
+    EXPECT_EQ(session.values(u("SELECT ID_ITEM_LANCAMENTO FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"
+                               " WHERE ID_LANCAMENTO_CONTABIL = 8")),
+              QStringList{u("13")});
 
     answers.clear();
     ASSERT_TRUE(editEntry(b, 5, [&](TF_LancamentoDetalhe* e) {
@@ -301,10 +301,10 @@ TEST_F(HeaderEditor, CtrlDelInTheListDeletesTheItemAndTheIntegrationsItemIsRefus
         EXPECT_EQ(answers.texts().value(1), u("Origem do tipo \"Integração WS\" não pode ser excluída !"));
         QTest::mouseClick(e->B_Sair, Qt::LeftButton);
     }));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 5"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 5"), 2);
 }
 
-TEST_F(HeaderEditor, EnterInTheListOpensTheItemWithItsOriginAndPartyName)
+TEST_P(HeaderEditor, EnterInTheListOpensTheItemWithItsOriginAndPartyName)
 {
     TF_Lancamento* b = openMarch();
     ASSERT_TRUE(editEntry(b, 2, [&](TF_LancamentoDetalhe* e) {
@@ -322,9 +322,9 @@ TEST_F(HeaderEditor, EnterInTheListOpensTheItemWithItsOriginAndPartyName)
     }));
 }
 
-TEST_F(HeaderEditor, WithoutTheItemScreenInsertItemOpensTheDoubleEntryDialog)
+TEST_P(HeaderEditor, WithoutTheItemScreenInsertItemOpensTheDoubleEntryDialog)
 {
-    session.sqliteExec(u("UPDATE KORVA__CONFIG_KORVA SET TELA_ITEM_LANCAMENTO_CONTABIL = NULL"));
+    session.exec(u("UPDATE KORVA.CONFIG_KORVA SET TELA_ITEM_LANCAMENTO_CONTABIL = NULL"));
     TF_Lancamento* b = openMarch();
     ASSERT_TRUE(editEntry(b, 1, [&](TF_LancamentoDetalhe* e) {
         EXPECT_FALSE(e->b_PartidaDobrada->isVisibleTo(e));

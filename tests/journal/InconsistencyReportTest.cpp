@@ -25,13 +25,13 @@ namespace {
 
 using Report = TF_ProcessarContabilizacaoInconsistencia;
 
-class InconsistencyReport : public JournalBrowser {
+class InconsistencyReport : public OnEachBackend<JournalBrowser> {
 protected:
-    // An inconsistency as the server records it (engine statement, as the server itself).
+    // An inconsistency as the server records it, among the session's own rows.
     void record(int company, const char* date, int key, const char* kind, const char* document, const QString& error)
     {
-        session.sqliteExec(u("INSERT INTO temp.KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE,"
-                       " DOCUMENTO, DESCRICAO_ERRO) VALUES (%1, '%2', %3, '%4', '%5', '%6')")
+        session.execInSession(u("INSERT INTO KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE,"
+                                " DOCUMENTO, DESCRICAO_ERRO) VALUES (%1, TO_DATE('%2', 'YYYY-MM-DD HH24:MI:SS'), %3, '%4', '%5', '%6')")
                          .arg(company)
                          .arg(u(date))
                          .arg(key)
@@ -53,6 +53,7 @@ protected:
 
     QTemporaryDir dir;
 };
+INSTANTIATE_ON_EACH_BACKEND(InconsistencyReport);
 
 // Words that a line break cannot cut in two: the printed block must give every one back.
 QString longError()
@@ -63,7 +64,7 @@ QString longError()
     return text;
 }
 
-TEST_F(InconsistencyReport, PrintsTheCompanyThePeriodTheRowsAndTheWholeErrorText)
+TEST_P(InconsistencyReport, PrintsTheCompanyThePeriodTheRowsAndTheWholeErrorText)
 {
     const QString error = longError();
     ASSERT_GT(error.size(), 250);
@@ -114,7 +115,7 @@ TEST_F(InconsistencyReport, PrintsTheCompanyThePeriodTheRowsAndTheWholeErrorText
     EXPECT_EQ(words.join(u(" ")), error);
 }
 
-TEST_F(InconsistencyReport, TheCountHasThousandsSeparators)
+TEST_P(InconsistencyReport, TheCountHasThousandsSeparators)
 {
     for (int i = 0; i < 1234; ++i)
         record(1, "2024-01-15 00:00:00", i, "NOTA FISCAL", "NF", u("CTB_ONLINE: x"));

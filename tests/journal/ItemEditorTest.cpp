@@ -21,12 +21,9 @@ using namespace journaltest;
 
 namespace {
 
-class ItemEditor : public JournalEditors {
+class ItemEditorSupport : public JournalEditors {
 protected:
-    explicit ItemEditor(const QString& user = QStringLiteral("ANA"), double company = 1.0)
-        : JournalEditors(user, company)
-    {
-    }
+    using JournalEditors::JournalEditors;
 
     // Opens the entry, presses Ins in its item list and runs `inItem` in the item editor,
     // which must close it; then closes the header editor.
@@ -40,10 +37,13 @@ protected:
         }));
     }
     data::Field& item(const char* name) { return b->Q_Lancamento->fieldByName(u(name)); }
-    QString stored(const char* sql) { return session.sqliteText(u(sql)); }
+    QString stored(const char* sql) { return session.text(u(sql)); }
 
     TF_Lancamento* b = nullptr;
 };
+
+class ItemEditor : public OnEachBackend<ItemEditorSupport> {};
+INSTANTIATE_ON_EACH_BACKEND(ItemEditor);
 
 struct AccountCase {
     const char* name;
@@ -53,11 +53,11 @@ struct AccountCase {
     const char* description;
 };
 
-class AccountLookup : public ItemEditor, public testing::WithParamInterface<AccountCase> {};
+class AccountLookup : public CasesOnEachBackend<ItemEditorSupport, AccountCase> {};
 
 TEST_P(AccountLookup, TheAccountFillsItsDescriptionAndAnalyticOrigin)
 {
-    const AccountCase& c = GetParam();
+    const AccountCase& c = param();
     newItem(3, [&](TF_ItemLancamento* w) {
         EXPECT_FALSE(w->DBEdit4->isEnabled() && !w->DBEdit4->isReadOnly()) << "a new item has no origin";
         typeInto(w->DBEdit3, u(c.account));
@@ -72,10 +72,10 @@ TEST_P(AccountLookup, TheAccountFillsItsDescriptionAndAnalyticOrigin)
         answers.answer(ui::mrNo);
         QTest::mouseClick(w->B_Sair, Qt::LeftButton);
     });
-    EXPECT_EQ(stored("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3"), u("1"));
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3"), u("1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
+INSTANTIATE_CASES_ON_EACH_BACKEND(
     Accounts, AccountLookup,
     testing::Values(AccountCase{"noOrigin", "1101", 0, ".", "Caixa"},
                     AccountCase{"bank", "1102", 1, "DAB", "Banco Conta Movimento"},
@@ -84,10 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                     AccountCase{"clientAdvance", "2102", 4, "AC", "Adiantamento de Clientes"},
                     AccountCase{"supplierAdvance", "1104", 5, "AF", "Adiantamento a Fornecedores"},
                     AccountCase{"inactive", "1106", 0, ".", ""},
-                    AccountCase{"missing", "7777", 0, ".", ""}),
-    [](const testing::TestParamInfo<AccountCase>& i) { return std::string(i.param.name); });
+                    AccountCase{"missing", "7777", 0, ".", ""}));
 
-TEST_F(ItemEditor, AClientAdvanceItemTakesItsClientFromTheSearchAndIsSavedWithTheTotals)
+TEST_P(ItemEditor, AClientAdvanceItemTakesItsClientFromTheSearchAndIsSavedWithTheTotals)
 {
     newItem(3, [&](TF_ItemLancamento* w) {
         QTest::mouseClick(w->rgTipo->button(1), Qt::LeftButton, {}, QPoint(6, w->rgTipo->button(1)->height() / 2));
@@ -104,11 +103,11 @@ TEST_F(ItemEditor, AClientAdvanceItemTakesItsClientFromTheSearchAndIsSavedWithTh
         key(Qt::Key_S, Qt::ControlModifier);
     });
     EXPECT_EQ(stored("SELECT TIPO || '|' || CODIGO_CONTA_CONTABIL || '|' || ORIGEM_ANALITICA || '|' || CODIGO_ANALITICO"
-                     " || '|' || VALOR FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_ITEM_LANCAMENTO = 24"),
+                     " || '|' || VALOR FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_ITEM_LANCAMENTO = 24"),
               u("C|112|AC|502|200"));
 }
 
-TEST_F(ItemEditor, InsSavesTheItemWithTheTotalsAndStartsTheNextWithItsDefaults)
+TEST_P(ItemEditor, InsSavesTheItemWithTheTotalsAndStartsTheNextWithItsDefaults)
 {
     newItem(3, [&](TF_ItemLancamento* w) {
         const double debitBefore = b->Q_Diferenca->fieldByName(u("DEBITO")).asNumber();
@@ -126,12 +125,13 @@ TEST_F(ItemEditor, InsSavesTheItemWithTheTotalsAndStartsTheNextWithItsDefaults)
         answers.answer(ui::mrNo);
         QTest::mouseClick(w->B_Sair, Qt::LeftButton);
     });
-    EXPECT_EQ(stored("SELECT GROUP_CONCAT(ID_ITEM_LANCAMENTO || ':' || ORIGEM_ANALITICA || ':' || CODIGO_ANALITICO || ':' || VALOR)"
-                     " FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3 AND ID_ITEM_LANCAMENTO > 23"),
-              u("24:DAB:1002:12.5"));
+    EXPECT_EQ(session.values(u("SELECT ID_ITEM_LANCAMENTO || ':' || ORIGEM_ANALITICA || ':' || CODIGO_ANALITICO || ':' || VALOR"
+                               " FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3 AND ID_ITEM_LANCAMENTO > 23"
+                               " ORDER BY ID_ITEM_LANCAMENTO")),
+              QStringList{u("24:DAB:1002:12.5")});
 }
 
-TEST_F(ItemEditor, ChoosingNoOriginClearsAndGreysTheAnalyticCode)
+TEST_P(ItemEditor, ChoosingNoOriginClearsAndGreysTheAnalyticCode)
 {
     newItem(3, [&](TF_ItemLancamento* w) {
         typeInto(w->DBEdit3, u("1102"));
@@ -153,15 +153,16 @@ TEST_F(ItemEditor, ChoosingNoOriginClearsAndGreysTheAnalyticCode)
     });
 }
 
-class AffiliatedCompany : public ItemEditor {
+class AffiliatedCompany : public OnEachBackend<ItemEditorSupport> {
 protected:
     AffiliatedCompany()
-        : ItemEditor(u("ANA"), 3.0)
+        : OnEachBackend(u("ANA"), 3.0)
     {
     }
 };
+INSTANTIATE_ON_EACH_BACKEND(AffiliatedCompany);
 
-TEST_F(AffiliatedCompany, ANewItemTakesTheFixedBranchOfTheAffiliate)
+TEST_P(AffiliatedCompany, ANewItemTakesTheFixedBranchOfTheAffiliate)
 {
     newItem(11, [&](TF_ItemLancamento* w) {
         EXPECT_EQ(item("Filial").asInteger(), 5);
@@ -172,7 +173,7 @@ TEST_F(AffiliatedCompany, ANewItemTakesTheFixedBranchOfTheAffiliate)
     });
 }
 
-TEST_F(ItemEditor, ForeignCurrencyFillsTodaysRateAndComputesTheValue)
+TEST_P(ItemEditor, ForeignCurrencyFillsTodaysRateAndComputesTheValue)
 {
     newItem(8, [&](TF_ItemLancamento* w) {
         EXPECT_TRUE(w->PanelValorNacional->isVisibleTo(w));
@@ -190,12 +191,12 @@ TEST_F(ItemEditor, ForeignCurrencyFillsTodaysRateAndComputesTheValue)
         EXPECT_DOUBLE_EQ(item("Valor").asNumber(), rate * 10);
         key(Qt::Key_S, Qt::ControlModifier);
     });
-    EXPECT_EQ(stored("SELECT VALOR_MOEDA_ESTRANGEIRA || '|' || (DATA_CAMBIO IS NOT NULL) FROM"
-                     " KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_ITEM_LANCAMENTO = 24"),
+    EXPECT_EQ(stored("SELECT VALOR_MOEDA_ESTRANGEIRA || '|' || DECODE(DATA_CAMBIO, NULL, 0, 1) FROM"
+                     " KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_ITEM_LANCAMENTO = 24"),
               u("10|1"));
 }
 
-TEST_F(ItemEditor, UnifiedChartFillsAndLocksTheOnlyPermittedCostObject)
+TEST_P(ItemEditor, UnifiedChartFillsAndLocksTheOnlyPermittedCostObject)
 {
     newItem(3, [&](TF_ItemLancamento* w) {
         typeInto(w->DBEdit3, u("3101"));
@@ -214,11 +215,11 @@ TEST_F(ItemEditor, UnifiedChartFillsAndLocksTheOnlyPermittedCostObject)
         typeInto(w->DBEdit9, u("50"));
         key(Qt::Key_S, Qt::ControlModifier);
     });
-    EXPECT_EQ(stored("SELECT CODIGO_OBJETO_CUSTO FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_ITEM_LANCAMENTO = 24"),
+    EXPECT_EQ(stored("SELECT CODIGO_OBJETO_CUSTO FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_ITEM_LANCAMENTO = 24"),
               u("10"));
 }
 
-TEST_F(ItemEditor, SeveralPermittedCostObjectsAreTheOnlyOnesOfferedInCodeOrder)
+TEST_P(ItemEditor, SeveralPermittedCostObjectsAreTheOnlyOnesOfferedInCodeOrder)
 {
     newItem(3, [&](TF_ItemLancamento* w) {
         typeInto(w->DBEdit3, u("3104"));
@@ -242,7 +243,7 @@ TEST_F(ItemEditor, SeveralPermittedCostObjectsAreTheOnlyOnesOfferedInCodeOrder)
     });
 }
 
-TEST_F(ItemEditor, AnInactiveOrUnknownCostObjectIsRefusedAndKeepsTheFocus)
+TEST_P(ItemEditor, AnInactiveOrUnknownCostObjectIsRefusedAndKeepsTheFocus)
 {
     newItem(3, [&](TF_ItemLancamento* w) {
         typeInto(w->DBEdit3, u("3104"));
@@ -266,7 +267,7 @@ TEST_F(ItemEditor, AnInactiveOrUnknownCostObjectIsRefusedAndKeepsTheFocus)
         answers.answer(ui::mrNo);
         QTest::mouseClick(w->B_Sair, Qt::LeftButton);
     });
-    EXPECT_EQ(stored("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3"), u("1"));
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3"), u("1"));
 }
 
 } // namespace
@@ -275,18 +276,19 @@ namespace {
 
 // A database user whose name holds a quote: the name is written into the cost object search's
 // text, where it must stay one literal.
-class QuotedUser : public ItemEditor {
+class QuotedUser : public OnEachBackend<ItemEditorSupport> {
 protected:
     QuotedUser()
-        : ItemEditor(u("O'NEIL"))
+        : OnEachBackend(u("O'NEIL"))
     {
-        session.sqliteExec(u("INSERT INTO KORVA_RH__FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, ALTERAR_LANCAMENTO_CONTABIL,"
+        session.exec(u("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, ALTERAR_LANCAMENTO_CONTABIL,"
                        " CODIGO_OBJETO_CUSTO) VALUES (4, 'Pat O''Neil', 'O''NEIL', 1, 10)"));
-        session.sqliteExec(u("INSERT INTO KORVA_GER__OBJETO_CUSTO_FUNCIONARIO (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO) VALUES (50, 4)"));
+        session.exec(u("INSERT INTO KORVA_GER.OBJETO_CUSTO_FUNCIONARIO (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO) VALUES (50, 4)"));
     }
 };
+INSTANTIATE_ON_EACH_BACKEND(QuotedUser);
 
-TEST_F(QuotedUser, TheCostObjectSearchListsTheUsersCostObjects)
+TEST_P(QuotedUser, TheCostObjectSearchListsTheUsersCostObjects)
 {
     newItem(3, [&](TF_ItemLancamento* w) {
         typeInto(w->DBEdit3, u("3102"));
@@ -328,8 +330,9 @@ protected:
         }));
     }
 };
+INSTANTIATE_ON_EACH_BACKEND(OpenedItem);
 
-TEST_F(OpenedItem, AnAlteredItemOfTheUnifiedChartShowsItsCostObjectLocked)
+TEST_P(OpenedItem, AnAlteredItemOfTheUnifiedChartShowsItsCostObjectLocked)
 {
     changeFirstItem(1, [&](TF_ItemLancamento* w) {
         EXPECT_EQ(b->Q_Lancamento->state(), data::DataSetState::Edit);
@@ -342,7 +345,7 @@ TEST_F(OpenedItem, AnAlteredItemOfTheUnifiedChartShowsItsCostObjectLocked)
     });
 }
 
-TEST_F(OpenedItem, AnIntegrationItemIsOnlyConsulted)
+TEST_P(OpenedItem, AnIntegrationItemIsOnlyConsulted)
 {
     changeFirstItem(5, [&](TF_ItemLancamento* w) {
         EXPECT_EQ(b->Q_Lancamento->state(), data::DataSetState::Browse);

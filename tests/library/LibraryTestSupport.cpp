@@ -84,6 +84,7 @@ ErpSession::ErpSession(Backend backend, const QString& user, double company, boo
 {
     if (backend_ == Backend::Postgres) {
         scratch_ = std::make_unique<testbackend::ScratchDatabase>(backend_, testbackend::demoTemplate(rolePassword()));
+        addLogin(user.trimmed().toLower());
         // Every ERP user logs in as the role of its name in lower case.
         pg_ = PQconnectdb(scratch_->conninfo(user.trimmed().toLower()).toUtf8().constData());
         if (PQstatus(pg_) != CONNECTION_OK) {
@@ -125,6 +126,18 @@ ErpSession::~ErpSession()
         return;
     sqlite3_trace_v2(db_, 0, nullptr, nullptr);
     sqlite3_close_v2(db_);
+}
+
+void ErpSession::addLogin(const QString& login)
+{
+    // The demo's users have their logins; a user a test makes up gets one the same way.
+    auto* admin = static_cast<PGconn*>(serverConnection().nativeHandle());
+    const QByteArray name = login.toUtf8();
+    std::unique_ptr<char, void (*)(void*)> quoted(PQescapeIdentifier(admin, name.constData(), name.size()), PQfreemem);
+    const QString role = QString::fromUtf8(quoted.get());
+    pgRun(admin, QStringLiteral("DO $$BEGIN CREATE ROLE %1 LOGIN NOINHERIT; EXCEPTION WHEN duplicate_object THEN NULL; END$$")
+                     .arg(role));
+    pgRun(admin, QStringLiteral("GRANT korva_user TO %1").arg(role));
 }
 
 library::Engine ErpSession::engine() const
@@ -217,6 +230,21 @@ long long ErpSession::number(const QString& oracleSql)
 {
     const QStringList column = values(oracleSql);
     return column.isEmpty() ? -1 : std::llround(column.first().toDouble());
+}
+
+long long ErpSession::sequenceValue(const QString& oracleName)
+{
+    if (backend_ == Backend::Postgres) {
+        // A sequence that handed out nothing yet stands at its start, not yet called.
+        const PgResult r = pgRun(static_cast<PGconn*>(serverConnection().nativeHandle()),
+                                 QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END"
+                                                " FROM %1").arg(oracleName.toLower()));
+        return QByteArray(PQgetvalue(r.get(), 0, 0)).toLongLong();
+    }
+    server::InternalScope internal(db_);
+    server::sql::Statement st(db_, QStringLiteral("SELECT last_value FROM oracle_sequence WHERE name = ?1"));
+    st.bind(1, oracleName.toLower());
+    return st.step() ? st.integer(0) : -1;
 }
 
 void ErpSession::execInSession(const QString& oracleSql)

@@ -12,6 +12,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 
 class QTimer;
 class QWidget;
@@ -29,6 +31,8 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.jo
 namespace libtest {
 
 inline QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+using testbackend::Backend;
 
 // 29 capital letters and digits, chosen at random once per run; tests give it to the
 // database and to the library's setting, so no password is written anywhere.
@@ -54,8 +58,6 @@ const QString& rolePassword();
 //   stand): it sees the session's uncommitted writes and writes its session-private rows.
 class ErpSession {
 public:
-    using Backend = testbackend::Backend;
-
     // On SQLite.
     explicit ErpSession(const QString& user = QStringLiteral("KORVA"), double company = 1.0, bool enableRole = true);
     explicit ErpSession(Backend backend, const QString& user = QStringLiteral("KORVA"), double company = 1.0,
@@ -85,6 +87,9 @@ public:
     QString text(const QString& oracleSql);
     long long number(const QString& oracleSql);
     QStringList values(const QString& oracleSql);
+    // The last value the sequence (`KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL`) handed out; 0 when
+    // none yet. Read as the server: nothing is drawn.
+    long long sequenceValue(const QString& oracleName);
     // An Oracle-dialect statement on the session's own connection (see above).
     void execInSession(const QString& oracleSql);
 
@@ -111,6 +116,7 @@ public:
 
 private:
     data::DriverConnection& serverConnection();
+    void addLogin(const QString& login);
 
     Backend backend_ = Backend::Sqlite;
     sqlite3* db_ = nullptr;
@@ -118,6 +124,35 @@ private:
     PGconn* pg_ = nullptr;
     std::unique_ptr<data::DriverConnection> admin_;
     QStringList traced_;
+};
+
+// The tests of fixture F (taking the backend as its first constructor argument) once per backend of
+// the run: TEST_P(Suite, ...) and INSTANTIATE_ON_EACH_BACKEND(Suite). Further arguments go to F
+// after the backend.
+template <class F>
+class OnEachBackend : public F, public testing::WithParamInterface<Backend> {
+protected:
+    template <class... Args>
+    explicit OnEachBackend(Args&&... args)
+        : F(testing::WithParamInterface<Backend>::GetParam(), std::forward<Args>(args)...)
+    {
+    }
+};
+
+// The same over a table of cases: `param()` is the case; INSTANTIATE_CASES_ON_EACH_BACKEND names
+// each after its backend and the case's `name`.
+template <class F, class Case>
+class CasesOnEachBackend : public F, public testing::WithParamInterface<std::tuple<Backend, Case>> {
+public:
+    using Name = typename testbackend::CasesOnEachBackend<Case>::Name;
+
+protected:
+    template <class... Args>
+    explicit CasesOnEachBackend(Args&&... args)
+        : F(std::get<0>(testing::WithParamInterface<std::tuple<Backend, Case>>::GetParam()), std::forward<Args>(args)...)
+    {
+    }
+    static const Case& param() { return std::get<1>(testing::WithParamInterface<std::tuple<Backend, Case>>::GetParam()); }
 };
 
 // While it lives, runs `action` with the next modal window as soon as it is up; the action

@@ -72,6 +72,7 @@ PgTestDatabase::PgTestDatabase()
     conn_ = connect(name_);
     exec(QStringLiteral("SET client_min_messages = warning"));
     exec(postgres::oracleFunctionsSql());
+    exec(postgres::oracleCastsSql());
 }
 
 PgTestDatabase::~PgTestDatabase()

@@ -254,6 +254,34 @@ TEST_P(PgDriver, ARefusedPostingHandsItsFaultsToTheServerAfterTheRollback)
     }
 }
 
+TEST_P(PgDriver, FaultsHandedBackInATransactionAreHandedAgainWhenItIsRolledBack)
+{
+    // The server keeps the faults in a session setting, which a rollback takes back.
+    native("CREATE FUNCTION korva_t.posta() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+           "IF NEW.valor < 0 THEN RAISE EXCEPTION 'CTB_ONLINE: valor negativo'; END IF; RETURN NEW; END $$;"
+           "CREATE TRIGGER posta BEFORE INSERT ON korva_t.item FOR EACH ROW EXECUTE FUNCTION korva_t.posta();"
+           "CREATE FUNCTION public.korva_pending_faults(t text) RETURNS void LANGUAGE sql AS $$ "
+           "SELECT set_config('korva_t.faults', current_setting('korva_t.faults') || '+', false) $$;"
+           "SELECT set_config('korva_t.faults', '', false)");
+    const auto faults = [&] {
+        PGresult* r = PQexec(handle(), "SELECT current_setting('korva_t.faults')");
+        const QString kept = QString::fromUtf8(PQgetvalue(r, 0, 0));
+        PQclear(r);
+        return kept;
+    };
+    connection.startTransaction();
+    EXPECT_THROW(exec(QStringLiteral("INSERT INTO KORVA_T.ITEM (ID, VALOR) VALUES (7, -1)")), DatabaseError);
+    EXPECT_EQ(faults(), QStringLiteral("+"));
+    connection.rollback();
+    EXPECT_EQ(faults(), QStringLiteral("+")) << "kept beyond the rollback";
+    connection.startTransaction();
+    EXPECT_THROW(exec(QStringLiteral("INSERT INTO KORVA_T.ITEM (ID, VALOR) VALUES (7, -1)")), DatabaseError);
+    connection.commit();
+    connection.startTransaction();
+    connection.rollback();
+    EXPECT_EQ(faults(), QStringLiteral("++")) << "a committed transaction's faults are not handed twice";
+}
+
 TEST_P(PgDriver, TheRolePasswordIsBoundAndNeverInAnErrorText)
 {
     native("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'korva_user') THEN "

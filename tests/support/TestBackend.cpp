@@ -64,7 +64,7 @@ public:
         // Functions that call functions defined further down are checked when they run, as a
         // restore of the same text does.
         PQclear(PQexec(c, "SET check_function_bodies = false"));
-        PGresult* r = PQexec(c, postgres::oracleFunctionsSql().toUtf8().constData());
+        PGresult* r = PQexec(c, (postgres::oracleFunctionsSql() + postgres::oracleCastsSql()).toUtf8().constData());
         const bool ok = PQstatus(c) == CONNECTION_OK && PQresultStatus(r) == PGRES_COMMAND_OK;
         const QString message = QString::fromUtf8(PQerrorMessage(c)).trimmed();
         PQclear(r);
