@@ -1,6 +1,5 @@
 #pragma once
 
-#include "FixtureOnEachBackend.h"
 #include "LibraryTestSupport.h"
 
 #include <library/U_Datamodule_Library.h>

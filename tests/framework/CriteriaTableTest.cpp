@@ -49,7 +49,7 @@ protected:
     data::Query builder;
     data::UpdateSql builderUpdate;
 };
-class CriteriaTable : public testbackend::FixtureOnEachBackend<CriteriaTableFixture> {};
+class CriteriaTable : public libtest::OnEachBackend<CriteriaTableFixture> {};
 INSTANTIATE_ON_EACH_BACKEND(CriteriaTable);
 
 TEST_P(CriteriaTable, FiveTextColumnsOfTheirWidthsAndNoRow)
@@ -151,7 +151,7 @@ struct StatementCase {
     bool writesNothing;
 };
 
-class UpdateStatement : public testbackend::FixtureCasesOnEachBackend<CriteriaTableFixture, StatementCase> {};
+class UpdateStatement : public libtest::CasesOnEachBackend<CriteriaTableFixture, StatementCase> {};
 
 TEST_P(UpdateStatement, OfCommentsOnlyRunsNothingAnyOtherMustTouchOneRow)
 {

@@ -53,7 +53,7 @@ protected:
 
     data::UpdateSql entryUpdate;
 };
-class EditWindowSave : public testbackend::FixtureOnEachBackend<EditWindowSaveFixture> {};
+class EditWindowSave : public libtest::OnEachBackend<EditWindowSaveFixture> {};
 INSTANTIATE_ON_EACH_BACKEND(EditWindowSave);
 
 TEST_P(EditWindowSave, ASaveTheServerRefusesIsRolledBackAndCanBeCorrectedAndSavedAgain)

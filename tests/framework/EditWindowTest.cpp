@@ -9,7 +9,7 @@ namespace {
 const QString kDemoHistories = u("100:Pagamento a fornecedor|200:Recebimento de cliente|300:Ajuste de saldo|"
                                  "400:Transferência entre contas|500:Provisão de despesas");
 
-class EditWindow : public testbackend::FixtureOnEachBackend<EditWindowFixture> {};
+class EditWindow : public libtest::OnEachBackend<EditWindowFixture> {};
 INSTANTIATE_ON_EACH_BACKEND(EditWindow);
 
 TEST_P(EditWindow, LayoutCommandsAndShortcuts)
@@ -57,7 +57,7 @@ struct LanguageCase {
     const char* saveQuestion;
 };
 
-class EditWindowLanguages : public testbackend::FixtureCasesOnEachBackend<EditWindowFixture, LanguageCase> {};
+class EditWindowLanguages : public libtest::CasesOnEachBackend<EditWindowFixture, LanguageCase> {};
 
 // The language is switched with the window already made: its texts follow the dispatcher.
 TEST_P(EditWindowLanguages, CaptionsAndQuestionsFollowTheLibrarysLanguage)
@@ -463,7 +463,7 @@ struct DeleteCase {
     bool deleted;
 };
 
-class EditWindowDelete : public testbackend::FixtureCasesOnEachBackend<EditWindowFixture, DeleteCase> {};
+class EditWindowDelete : public libtest::CasesOnEachBackend<EditWindowFixture, DeleteCase> {};
 
 TEST_P(EditWindowDelete, DeletesWhenAskedOrToldYes)
 {

@@ -227,7 +227,7 @@ protected:
     BuilderScript script;
     QPointer<TF_Historicos> window = new TF_Historicos;
 };
-class BrowseWindow : public testbackend::FixtureOnEachBackend<BrowseWindowFixture> {};
+class BrowseWindow : public libtest::OnEachBackend<BrowseWindowFixture> {};
 INSTANTIATE_ON_EACH_BACKEND(BrowseWindow);
 
 // ---- layout, names, texts
@@ -335,7 +335,7 @@ struct LanguageCase {
     const char* listagem;
 };
 
-class Translations : public testbackend::FixtureCasesOnEachBackend<BrowseWindowFixture, LanguageCase> {};
+class Translations : public libtest::CasesOnEachBackend<BrowseWindowFixture, LanguageCase> {};
 
 TEST_P(Translations, CaptionsAndTheListingTitleFollowTheLanguageHintsStayPortuguese)
 {
@@ -432,7 +432,7 @@ class DeniedUserFixture : public BrowseWindowFixture {
 protected:
     explicit DeniedUserFixture(testbackend::Backend backend) : BrowseWindowFixture(backend, u("CARLA")) {}
 };
-class DeniedUser : public testbackend::FixtureOnEachBackend<DeniedUserFixture> {};
+class DeniedUser : public libtest::OnEachBackend<DeniedUserFixture> {};
 INSTANTIATE_ON_EACH_BACKEND(DeniedUser);
 
 TEST_P(DeniedUser, InsertAndDeleteDeniedDisableNewAndDeleteAtShowAndAfterEveryRequery)

@@ -73,7 +73,7 @@ protected:
 
     TF_Dialogo dialog;
 };
-class ModalDialog : public testbackend::FixtureOnEachBackend<ModalDialogFixture> {};
+class ModalDialog : public libtest::OnEachBackend<ModalDialogFixture> {};
 INSTANTIATE_ON_EACH_BACKEND(ModalDialog);
 
 TEST_P(ModalDialog, ToolbarWithOkThenCancela)
@@ -100,7 +100,7 @@ struct EndCase {
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
-class Ending : public testbackend::FixtureCasesOnEachBackend<ModalDialogFixture, EndCase> {};
+class Ending : public libtest::CasesOnEachBackend<ModalDialogFixture, EndCase> {};
 
 TEST_P(Ending, EndsWithItsResultAfterTheFocusedFieldsLeave)
 {

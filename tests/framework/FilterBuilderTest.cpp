@@ -106,7 +106,7 @@ struct OperatorCase {
 
 void PrintTo(const OperatorCase& c, std::ostream* os) { *os << c.name; }
 
-class Operators : public testbackend::FixtureCasesOnEachBackend<FilterWindowFixture, OperatorCase> {};
+class Operators : public libtest::CasesOnEachBackend<FilterWindowFixture, OperatorCase> {};
 
 TEST_P(Operators, WriteTheirLineAndListTheMatchingEntries)
 {
@@ -303,7 +303,7 @@ void PrintTo(const InvalidCase& c, std::ostream* os) { *os << c.name; }
 const char* const kCriterioErrado = "Erro no Critério de Seleção!";
 const char* const kDataInvalida = "Data Inválida!\n\rFormato válido : DD/MM/AAAA";
 
-class Invalid : public testbackend::FixtureCasesOnEachBackend<FilterWindowFixture, InvalidCase> {};
+class Invalid : public libtest::CasesOnEachBackend<FilterWindowFixture, InvalidCase> {};
 
 TEST_P(Invalid, UserIsToldAndTheWindowKeepsItsStatementRowsAndCriteria)
 {
@@ -399,7 +399,7 @@ struct HostileCase {
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
-class Hostile : public testbackend::FixtureCasesOnEachBackend<FilterWindowFixture, HostileCase> {
+class Hostile : public libtest::CasesOnEachBackend<FilterWindowFixture, HostileCase> {
 protected:
     long long count(const char* table) { return session.number(u("SELECT COUNT(*) FROM ") + u(table)); }
     bool tracing() const { return session.backend() == testbackend::Backend::Sqlite; }

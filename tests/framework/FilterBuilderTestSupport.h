@@ -167,6 +167,6 @@ protected:
 
     QPointer<TF_Lancamentos> window = new TF_Lancamentos;
 };
-class FilterWindow : public testbackend::FixtureOnEachBackend<FilterWindowFixture> {};
+class FilterWindow : public libtest::OnEachBackend<FilterWindowFixture> {};
 
 } // namespace filtertest

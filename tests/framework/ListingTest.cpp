@@ -1,4 +1,3 @@
-#include "FixtureOnEachBackend.h"
 #include "LibraryTestSupport.h"
 #include "ReportTestSupport.h"
 
@@ -108,7 +107,7 @@ protected:
     data::Query entries;
     data::DataSource source;
 };
-class ListingFixture : public testbackend::FixtureOnEachBackend<ListingDatabase> {};
+class ListingFixture : public libtest::OnEachBackend<ListingDatabase> {};
 INSTANTIATE_ON_EACH_BACKEND(ListingFixture);
 
 QStringList captions(const report::Band& band)
@@ -130,7 +129,7 @@ struct KindCase {
     friend void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ListingOfGrid : public testbackend::FixtureCasesOnEachBackend<ListingDatabase, KindCase> {};
+class ListingOfGrid : public libtest::CasesOnEachBackend<ListingDatabase, KindCase> {};
 
 TEST_P(ListingOfGrid, ListsTheColumnsOfItsKindAlignedByFieldType)
 {
@@ -225,7 +224,7 @@ struct LogoCase {
     friend void PrintTo(const LogoCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ListingWithoutLogo : public testbackend::FixtureCasesOnEachBackend<ListingDatabase, LogoCase> {};
+class ListingWithoutLogo : public libtest::CasesOnEachBackend<ListingDatabase, LogoCase> {};
 
 TEST_P(ListingWithoutLogo, PrintsAnEmptyLogoAreaSilently)
 {

@@ -4,7 +4,6 @@
 
 #include "LibraryTestSupport.h"
 
-#include "FixtureOnEachBackend.h"
 #include "TestBackend.h"
 
 #include <library/LancamentoPlugin.h>
@@ -150,7 +149,7 @@ protected:
 
     libtest::ErpSession session;
 };
-class PluginTest : public testbackend::FixtureOnEachBackend<PluginFixture> {};
+class PluginTest : public libtest::OnEachBackend<PluginFixture> {};
 INSTANTIATE_ON_EACH_BACKEND(PluginTest);
 
 TEST(PluginLoad, StartUpCreatesTheSharedInstancesWithoutTouchingTheDatabase)
@@ -268,7 +267,7 @@ struct ClockCase {
     const char* opened;
 };
 
-class ServerClock : public testbackend::FixtureCasesOnEachBackend<PluginFixture, ClockCase> {};
+class ServerClock : public libtest::CasesOnEachBackend<PluginFixture, ClockCase> {};
 
 TEST_P(ServerClock, ModalBrowserOpensOnlyWithinThreeHours)
 {

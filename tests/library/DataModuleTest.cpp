@@ -1,4 +1,3 @@
-#include "FixtureOnEachBackend.h"
 #include "LibraryTestSupport.h"
 
 #include <library/U_Datamodule_Library.h>
@@ -96,7 +95,7 @@ protected:
     libtest::ErpSession session;
     std::unique_ptr<TDataModule_Library> dm = std::make_unique<TDataModule_Library>(nullptr);
 };
-class AfterConnect : public testbackend::FixtureOnEachBackend<AfterConnectFixture> {};
+class AfterConnect : public libtest::OnEachBackend<AfterConnectFixture> {};
 INSTANTIATE_ON_EACH_BACKEND(AfterConnect);
 
 TEST_P(AfterConnect, EnablesTheRoleSetsTheServerAndTheDefaultCompany)

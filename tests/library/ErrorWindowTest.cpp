@@ -1,4 +1,3 @@
-#include "FixtureOnEachBackend.h"
 #include "LibraryTestSupport.h"
 
 #include <journal/U_ProcessarContabilizacaoInconsistencia.h>
@@ -63,7 +62,7 @@ protected:
     std::unique_ptr<TDataModule_Library> dm = std::make_unique<TDataModule_Library>(nullptr);
     std::unique_ptr<TF_Erro> erro = std::make_unique<TF_Erro>(nullptr);
 };
-class ErrorWindow : public testbackend::FixtureOnEachBackend<ErrorWindowFixture> {};
+class ErrorWindow : public libtest::OnEachBackend<ErrorWindowFixture> {};
 INSTANTIATE_ON_EACH_BACKEND(ErrorWindow);
 
 // A real database error: the company 1 exists already.

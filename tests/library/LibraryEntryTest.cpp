@@ -1,4 +1,3 @@
-#include "FixtureOnEachBackend.h"
 #include "LibraryTestSupport.h"
 
 #include <library/LibraryEntry.h>
@@ -62,7 +61,7 @@ protected:
 
     libtest::ErpSession session;
 };
-class Lifecycle : public testbackend::FixtureOnEachBackend<LifecycleFixture> {};
+class Lifecycle : public libtest::OnEachBackend<LifecycleFixture> {};
 INSTANTIATE_ON_EACH_BACKEND(Lifecycle);
 
 TEST_P(Lifecycle, StartUpSetsTheShortDateFormat)

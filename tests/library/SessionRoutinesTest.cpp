@@ -1,4 +1,3 @@
-#include "FixtureOnEachBackend.h"
 #include "LibraryTestSupport.h"
 
 #include <library/SessionRoutines.h>
@@ -32,7 +31,7 @@ protected:
     libtest::ErpSession session;
     std::unique_ptr<TDataModule_Library> dm = std::make_unique<TDataModule_Library>(nullptr);
 };
-class SessionRoutines : public testbackend::FixtureOnEachBackend<SessionRoutinesFixture> {};
+class SessionRoutines : public libtest::OnEachBackend<SessionRoutinesFixture> {};
 INSTANTIATE_ON_EACH_BACKEND(SessionRoutines);
 
 QString errorText(const std::function<void()>& code)
@@ -178,7 +177,7 @@ protected:
     }
     data::Query q;
 };
-class RegistroAlteradoTest : public testbackend::FixtureOnEachBackend<RegistroAlteradoQuery> {};
+class RegistroAlteradoTest : public libtest::OnEachBackend<RegistroAlteradoQuery> {};
 INSTANTIATE_ON_EACH_BACKEND(RegistroAlteradoTest);
 
 TEST_P(RegistroAlteradoTest, FollowsTheEditState)

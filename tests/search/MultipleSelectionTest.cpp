@@ -50,7 +50,7 @@ protected:
 
     std::unique_ptr<TF_PesquisaGlobal5Report> dialog = std::make_unique<TF_PesquisaGlobal5Report>(nullptr);
 };
-class MultipleSelection : public testbackend::FixtureOnEachBackend<MultipleSelectionFixture> {};
+class MultipleSelection : public libtest::OnEachBackend<MultipleSelectionFixture> {};
 INSTANTIATE_ON_EACH_BACKEND(MultipleSelection);
 
 TEST_P(MultipleSelection, TickedRowsComeBackInTheQuerysOrderAndNothingIsWritten)

@@ -23,7 +23,7 @@ protected:
     }
     std::unique_ptr<TF_PesquisaGlobal2> dialog = std::make_unique<TF_PesquisaGlobal2>(nullptr);
 };
-class PesquisaGlobal2 : public testbackend::FixtureOnEachBackend<PesquisaGlobal2Fixture> {};
+class PesquisaGlobal2 : public libtest::OnEachBackend<PesquisaGlobal2Fixture> {};
 INSTANTIATE_ON_EACH_BACKEND(PesquisaGlobal2);
 
 TEST_P(PesquisaGlobal2, EnterInThePanelSearchesWithoutAcceptingAndRowIdIsOffered)
@@ -73,7 +73,7 @@ protected:
     }
     std::unique_ptr<TF_PesquisaGlobal> dialog = std::make_unique<TF_PesquisaGlobal>(nullptr);
 };
-class PesquisaGlobal : public testbackend::FixtureOnEachBackend<PesquisaGlobalFixture> {};
+class PesquisaGlobal : public libtest::OnEachBackend<PesquisaGlobalFixture> {};
 INSTANTIATE_ON_EACH_BACKEND(PesquisaGlobal);
 
 TEST_P(PesquisaGlobal, ModesSearchTheParameterAndOkKeepsTheWholeRow)

@@ -43,7 +43,7 @@ protected:
 
     std::unique_ptr<TF_PesquisaGlobal5> dialog = std::make_unique<TF_PesquisaGlobal5>(nullptr);
 };
-class PesquisaGlobal5 : public testbackend::FixtureOnEachBackend<PesquisaGlobal5Fixture> {};
+class PesquisaGlobal5 : public libtest::OnEachBackend<PesquisaGlobal5Fixture> {};
 INSTANTIATE_ON_EACH_BACKEND(PesquisaGlobal5);
 
 TEST_P(PesquisaGlobal5, ASearchLeavingOneRowAcceptsItAndTheTextIsBoundNotWritten)
@@ -93,7 +93,7 @@ struct Criterion {
     int expected; // 0: no single row, the dialog stays open
 };
 
-class SearchCriteria : public testbackend::FixtureCasesOnEachBackend<PesquisaGlobal5Fixture, Criterion> {};
+class SearchCriteria : public libtest::CasesOnEachBackend<PesquisaGlobal5Fixture, Criterion> {};
 
 TEST_P(SearchCriteria, ColumnOperatorAndCaseMode)
 {
@@ -182,7 +182,7 @@ struct CancelCase {
     std::function<void(TF_PesquisaGlobal5&)> cancel;
 };
 
-class Cancelling : public testbackend::FixtureCasesOnEachBackend<PesquisaGlobal5Fixture, CancelCase> {};
+class Cancelling : public libtest::CasesOnEachBackend<PesquisaGlobal5Fixture, CancelCase> {};
 
 TEST_P(Cancelling, GivesNull)
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "FixtureOnEachBackend.h"
 #include "LibraryTestSupport.h"
 
 #include <data/DataSource.h>
