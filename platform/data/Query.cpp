@@ -244,8 +244,8 @@ int Query::readRows(int limit, qint64 msecs)
         ++read;
         if (!reader_->step())
             stopReading();
-        else if (msecs >= 0 && read % kRowsPerClockCheck == 0 && clock.hasExpired(msecs))
-            break;
+        else if (msecs >= 0 && read % kRowsPerClockCheck == 0 && clock.elapsed() >= msecs)
+            break; // a budget of 0 reads one batch, however fast the engine hands its rows over
     }
     return read;
 }

@@ -36,6 +36,8 @@ enum class Form {
     PackageVariableSet, // a block's `a.b.c := v`; %1: the name as a literal, %2: the value
     Dual,               // a one-row source
     BlockCall,          // a block's bare call `p;`: %1 the function
+    RowId,              // the pseudo-column ROWID of a table, written after `alias.` when qualified;
+                        // empty: the engine has a column of that name itself
     Count_
 };
 

@@ -313,6 +313,11 @@ public:
                 }
                 if (inList && itemStart) {
                     itemStart = false;
+                    // A row's address selected under its own name keeps the name ROWID where
+                    // the engine calls it otherwise.
+                    if (i == begin + 1 && isWord(s[begin], "ROWID") && !ctx_.gen.form(Form::RowId).isEmpty()
+                        && (i == s.size() || isSymbol(s[i], ",") || isWord(s[i], "FROM")))
+                        e.sql += QLatin1String(" AS ") + ctx_.gen.identifier(QStringLiteral("ROWID"), false);
                     const bool star = e.sql.endsWith(QLatin1String(".*"));
                     if (!firstMember)
                         star ? columns.laterStar() : columns.laterValue(e.hint);
@@ -687,10 +692,15 @@ private:
                 return {ctx_.gen.form(Form::User), typed(FieldType::Text)};
             if (!quoted && first == QLatin1String("ROWNUM"))
                 ctx_.unsupported(QStringLiteral("ROWNUM other than a WHERE condition comparing it with a number"));
+            if (!quoted && first == QLatin1String("ROWID") && !ctx_.gen.form(Form::RowId).isEmpty())
+                return {ctx_.gen.form(Form::RowId), {}};
             ColumnHint h;
             h.column = parts.first();
             return {renderChain(s, start, end), h, false, true};
         }
+        if (parts.size() == 2 && ctx_.scope.tableOf.contains(first) && !quoted && last == QLatin1String("ROWID")
+            && !ctx_.gen.form(Form::RowId).isEmpty())
+            return {ctx_.gen.identifier(parts.first(), false) + QLatin1Char('.') + ctx_.gen.form(Form::RowId), {}};
         if (parts.size() == 2 && ctx_.scope.tableOf.contains(first)) {
             ColumnHint h;
             h.table = ctx_.scope.tableOf.value(first);

@@ -33,6 +33,7 @@ const oracle::FormText kForms[] = {
     {Form::Nextval, "nextval(%1)"},
     {Form::PackageVariableSet, "SELECT public.package_variable_set(%1, (%2)::text)"},
     {Form::Dual, "(SELECT 'X'::varchar AS dummy)"},
+    {Form::RowId, "ctid"},
     {Form::BlockCall, "SELECT %1()"},
 };
 
@@ -43,8 +44,8 @@ const oracle::BuiltinName kBuiltins[] = {
     {"NVL", "public.ora_nvl"},
     {"COALESCE", "coalesce"},
     {"SUBSTR", "public.ora_substr"},
-    {"UPPER", "upper"},
-    {"LOWER", "lower"},
+    {"UPPER", "public.ora_upper"},
+    {"LOWER", "public.ora_lower"},
     {"TRIM", "public.ora_trim"},
     {"LTRIM", "public.ora_ltrim"},
     {"RTRIM", "public.ora_rtrim"},

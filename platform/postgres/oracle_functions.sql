@@ -213,6 +213,21 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT nullif(length($1), 0) $$;
 CREATE OR REPLACE FUNCTION public.ora_length(numeric) RETURNS numeric
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT length(public.ora_text($1)) $$;
 
+-- UPPER and LOWER of a number or a date: of the text Oracle writes for it (a search in capitals
+-- over a column of codes). Of a text they are the engine's, which a planner sees through.
+CREATE OR REPLACE FUNCTION public.ora_upper(text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT upper($1) $$;
+CREATE OR REPLACE FUNCTION public.ora_upper(numeric) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT public.ora_text($1) $$;
+CREATE OR REPLACE FUNCTION public.ora_upper(timestamp) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT upper(public.ora_text($1)) $$;
+CREATE OR REPLACE FUNCTION public.ora_lower(text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT lower($1) $$;
+CREATE OR REPLACE FUNCTION public.ora_lower(numeric) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT public.ora_text($1) $$;
+CREATE OR REPLACE FUNCTION public.ora_lower(timestamp) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT lower(public.ora_text($1)) $$;
+
 CREATE OR REPLACE FUNCTION public.ora_instr(text, text) RETURNS numeric
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CASE WHEN $2 <> '' THEN strpos($1, $2) END $$;
 

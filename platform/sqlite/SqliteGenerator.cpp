@@ -34,6 +34,7 @@ const oracle::FormText kForms[] = {
     {Form::Nextval, "nextval(%1)"},
     {Form::PackageVariableSet, "SELECT package_variable_set(%1, %2)"},
     {Form::Dual, "(SELECT 'X' AS DUMMY)"},
+    {Form::RowId, ""},
     {Form::BlockCall, "SELECT %1()"},
 };
 

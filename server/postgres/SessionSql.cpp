@@ -11,13 +11,18 @@ LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
   SELECT upper(session_user::text)
 $$;
 
--- The server's clock, shifted by the setting clock_offset_seconds, to the second.
+-- The server's clock, shifted by the setting clock_offset_seconds, to the second. A setting that
+-- is no whole number is named in the error, not left to the engine's cast.
 CREATE FUNCTION public.sysdate() RETURNS timestamp(0)
-LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-  SELECT date_trunc('second', clock_timestamp()::timestamp
-         + make_interval(secs => coalesce((SELECT nullif(btrim(s.value), '')::bigint
-                                            FROM korva_server.setting s WHERE s.name = 'clock_offset_seconds'), 0)))
-$$;
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  shift text := (SELECT nullif(btrim(s.value), '') FROM korva_server.setting s WHERE s.name = 'clock_offset_seconds');
+BEGIN
+  IF shift !~ '^[+-]?[0-9]{1,15}$' THEN
+    RAISE EXCEPTION 'invalid server setting clock_offset_seconds: %', shift;
+  END IF;
+  RETURN date_trunc('second', clock_timestamp()::timestamp + make_interval(secs => coalesce(shift::bigint, 0)));
+END $$;
 
 CREATE FUNCTION korva.pkg_korva__set_empresa(company numeric) RETURNS void
 LANGUAGE sql VOLATILE SET search_path = pg_catalog, pg_temp AS $$

@@ -37,7 +37,7 @@ protected:
     ui::DatasetModel model;
 };
 
-INSTANTIATE_TEST_SUITE_P(Embedded, GridReading, ::testing::Values(testbackend::Backend::Sqlite), testbackend::Name());
+INSTANTIATE_ON_EACH_BACKEND(GridReading);
 
 TEST_P(GridReading, ShowsTheFirstRowsAtOnceAndTheRestAsTheyArrive)
 {

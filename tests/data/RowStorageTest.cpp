@@ -4,8 +4,6 @@
 #include "data/RowStore.h"
 #include "data/UpdateSql.h"
 
-#include <sqlite3.h>
-
 #include <cmath>
 #include <limits>
 #include <string>
@@ -114,12 +112,19 @@ TEST(RowStorage, CellsNotWrittenAreNullAndExtraCellsAreIgnored)
 // general reading, across leap days, centuries and the ends of the calendar, and a text that is
 // no date stays text.
 class RowDates : public DataFixture {};
-// These tests fill their tables through the embedded engine's own handle.
-INSTANTIATE_TEST_SUITE_P(Embedded, RowDates, ::testing::Values(testbackend::Backend::Sqlite), testbackend::Name());
+INSTANTIATE_ON_EACH_BACKEND(RowDates);
 
 TEST_P(RowDates, DatesReadBackAtTheSameInstant)
 {
-    const std::vector<std::pair<const char*, Value>> cases = {
+    struct Case {
+        const char* text;
+        Value value;
+        // The embedded engine keeps a DATE column's text as written; a server's timestamp column
+        // refuses an impossible day and reads 24:00 as the next midnight, so no such text can
+        // reach the reading there.
+        bool embeddedOnly = false;
+    };
+    const std::vector<Case> cases = {
         {"0001-01-01 00:00:00", Value(utc(1, 1, 1))},
         {"1600-02-29 12:00:00", Value(utc(1600, 2, 29, 12))},
         {"1899-12-30", Value(utc(1899, 12, 30))},
@@ -129,20 +134,25 @@ TEST_P(RowDates, DatesReadBackAtTheSameInstant)
         {"2024-12-31 23:59:59", Value(utc(2024, 12, 31, 23, 59, 59))},
         {"9999-12-31 23:59:59", Value(utc(9999, 12, 31, 23, 59, 59))},
         {" 2024-03-01 ", Value(utc(2024, 3, 1))},
-        {"2023-02-29 00:00:00", Value(QStringLiteral("2023-02-29 00:00:00"))},
-        {"2023-01-01 24:00:00", Value(QStringLiteral("2023-01-01 24:00:00"))},
+        {"2023-02-29 00:00:00", Value(QStringLiteral("2023-02-29 00:00:00")), true},
+        {"2023-01-01 24:00:00", Value(QStringLiteral("2023-01-01 24:00:00")), true},
     };
-    connection.execute(QStringLiteral("CREATE TABLE DATAS (N NUMBER, D DATE)"));
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        connection.execute(QStringLiteral("INSERT INTO DATAS VALUES (%1, '%2')").arg(i).arg(QString::fromUtf8(cases[i].first)));
+    execNative(QStringLiteral("CREATE TABLE DATAS (N NUMBER, D DATE)"));
+    std::vector<const Case*> stored;
+    for (const Case& c : cases) {
+        if (c.embeddedOnly && onPostgres())
+            continue;
+        connection.execute(QStringLiteral("INSERT INTO DATAS VALUES (%1, '%2')").arg(stored.size()).arg(QString::fromUtf8(c.text)));
+        stored.push_back(&c);
+    }
     auto q = query(QStringLiteral("SELECT D FROM DATAS ORDER BY N"));
     q->open();
-    ASSERT_EQ(q->recordCount(), static_cast<int>(cases.size()));
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(q->valueAt(static_cast<int>(i), 0), cases[i].second) << cases[i].first;
+    ASSERT_EQ(q->recordCount(), static_cast<int>(stored.size()));
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(q->valueAt(static_cast<int>(i), 0), stored[i]->value) << stored[i]->text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Embedded, LargeResult, ::testing::Values(testbackend::Backend::Sqlite), testbackend::Name());
+INSTANTIATE_ON_EACH_BACKEND(LargeResult);
 
 TEST_P(LargeResult, OpenReadsTheFirstRowsAndWhatNeedsAllRowsReadsTheRest)
 {
@@ -212,9 +222,7 @@ TEST_P(LargeResult, CloseWhileRowsArriveGivesTheStatementBack)
     EXPECT_FALSE(q->isActive());
     EXPECT_EQ(q->rowsRead(), 0);
     // An engine statement still stepping would lock the table against being dropped.
-    auto* db = static_cast<sqlite3*>(connection.driver().nativeHandle());
-    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE BIG2 AS SELECT * FROM BIG; DROP TABLE BIG;", nullptr, nullptr, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db);
+    EXPECT_NO_THROW(execNative(QStringLiteral("CREATE TABLE BIG2 AS SELECT * FROM BIG; DROP TABLE BIG;")));
     q->setSql(QStringLiteral("SELECT ID FROM BIG2 ORDER BY ID"));
     q->open();
     EXPECT_EQ(q->recordCount(), kRows);
@@ -291,6 +299,20 @@ TEST_P(LargeResult, CachedUpdatesOnAPartlyReadResult)
 TEST_P(LargeResult, AFailureWhileReadingStopsTheReadingAndKeepsTheRowsRead)
 {
     auto q = query(QStringLiteral("SELECT ID, 1 / (ID - 2000) AS INVERSO FROM BIG ORDER BY ID"));
+    if (onPostgres()) {
+        // The server computes the whole result before it sends a row, so the failure comes
+        // with the open: nothing is read and the query stays closed.
+        try {
+            q->open();
+            FAIL() << "no error";
+        } catch (const data::DatabaseError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("ORA-01476"))) << e.what();
+        }
+        EXPECT_FALSE(q->isActive());
+        EXPECT_FALSE(q->reading());
+        EXPECT_EQ(q->rowsRead(), 0);
+        return;
+    }
     q->open();
     ASSERT_TRUE(q->reading());
     try {

@@ -14,9 +14,10 @@ namespace {
 
 using Row = QStringList;
 
-class CriteriaTable : public BrowseDatabase {
+class CriteriaTableFixture : public BrowseDatabase {
 protected:
-    CriteriaTable()
+    explicit CriteriaTableFixture(testbackend::Backend backend)
+        : BrowseDatabase(backend)
     {
         criteria::setUp(saved, savedUpdate);
         criteria::setUp(builder, builderUpdate);
@@ -48,11 +49,15 @@ protected:
     data::Query builder;
     data::UpdateSql builderUpdate;
 };
+class CriteriaTable : public libtest::OnEachBackend<CriteriaTableFixture> {};
+INSTANTIATE_ON_EACH_BACKEND(CriteriaTable);
 
-TEST_F(CriteriaTable, FiveTextColumnsOfTheirWidthsAndNoRow)
+TEST_P(CriteriaTable, FiveTextColumnsOfTheirWidthsAndNoRow)
 {
     saved.open();
-    EXPECT_EQ(saved.fieldNames(), (QStringList{u("conector"), u("campo"), u("operador"), u("valor1"), u("valor2")}));
+    // The server's driver names the unquoted aliases in capitals as Oracle does, the embedded
+    // engine as written; fields are found without regard to case either way.
+    EXPECT_EQ(saved.fieldNames().join(u("|")).toUpper(), u("CONECTOR|CAMPO|OPERADOR|VALOR1|VALOR2"));
     const int widths[] = {2, 30, 15, 40, 40};
     for (int i = 0; i < saved.fieldCount(); ++i) {
         EXPECT_EQ(saved.field(i).type(), data::FieldType::Text) << i;
@@ -64,14 +69,14 @@ TEST_F(CriteriaTable, FiveTextColumnsOfTheirWidthsAndNoRow)
     EXPECT_EQ(savedUpdate.deleteSql(), QStringList{u("/* inserido para permitir excluir */")});
 }
 
-TEST_F(CriteriaTable, AFieldNameLongerThanThirtyCharactersArrivesCut)
+TEST_P(CriteriaTable, AFieldNameLongerThanThirtyCharactersArrivesCut)
 {
     saved.open();
     add(saved, {u("E"), u("Código do Centro de Custo da Conta Contábil"), u("IGUAL"), u("10")});
     EXPECT_EQ(saved.fieldByName(u("campo")).value().toText(), u("Código do Centro de Custo da C"));
 }
 
-TEST_F(CriteriaTable, AppliedChangesWriteNothingAndDoNotFail)
+TEST_P(CriteriaTable, AppliedChangesWriteNothingAndDoNotFail)
 {
     saved.open();
     add(saved, {u("E"), u("Histórico"), u("IGUAL"), u("100")});
@@ -84,7 +89,9 @@ TEST_F(CriteriaTable, AppliedChangesWriteNothingAndDoNotFail)
     saved.deleteRecord();
     ASSERT_TRUE(saved.updatesPending());
 
-    session.traceStatements();
+    const bool embedded = session.backend() == testbackend::Backend::Sqlite;
+    if (embedded)
+        session.traceStatements();
     {
         data::Transaction transaction(*dm->Database1);
         EXPECT_NO_THROW(saved.applyUpdates());
@@ -93,13 +100,17 @@ TEST_F(CriteriaTable, AppliedChangesWriteNothingAndDoNotFail)
     saved.commitUpdates();
 
     EXPECT_FALSE(saved.updatesPending());
-    for (const QString& sql : session.traced())
-        for (const char* write : {"INSERT", "UPDATE", "DELETE", "inserido", "alterar", "excluir"})
-            EXPECT_FALSE(sql.contains(u(write), Qt::CaseInsensitive)) << sql.toStdString();
+    if (embedded) {
+        for (const QString& sql : session.traced())
+            for (const char* write : {"INSERT", "UPDATE", "DELETE", "inserido", "alterar", "excluir"})
+                EXPECT_FALSE(sql.contains(u(write), Qt::CaseInsensitive)) << sql.toStdString();
+    } else {
+        EXPECT_EQ(preparedMatching(u("insert|update|delete|inserido|alterar|excluir")), QString());
+    }
     EXPECT_EQ(rows(saved), (QList<Row>{{u("E"), u("Histórico"), u("IGUAL"), u("200"), u("")}}));
 }
 
-TEST_F(CriteriaTable, CopyReplacesTheTargetRowsInOrderFieldByField)
+TEST_P(CriteriaTable, CopyReplacesTheTargetRowsInOrderFieldByField)
 {
     saved.open();
     builder.open();
@@ -124,7 +135,7 @@ TEST_F(CriteriaTable, CopyReplacesTheTargetRowsInOrderFieldByField)
     EXPECT_TRUE(saved.isEmpty());
 }
 
-TEST_F(CriteriaTable, CopyIntoAClosedTargetOpensIt)
+TEST_P(CriteriaTable, CopyIntoAClosedTargetOpensIt)
 {
     saved.open();
     add(saved, {u("E"), u("Tipo"), u("IGUAL"), u("D")});
@@ -140,11 +151,11 @@ struct StatementCase {
     bool writesNothing;
 };
 
-class UpdateStatement : public CriteriaTable, public testing::WithParamInterface<StatementCase> {};
+class UpdateStatement : public libtest::CasesOnEachBackend<CriteriaTableFixture, StatementCase> {};
 
 TEST_P(UpdateStatement, OfCommentsOnlyRunsNothingAnyOtherMustTouchOneRow)
 {
-    const StatementCase& c = GetParam();
+    const StatementCase& c = param();
     for (data::UpdateKind kind : {data::UpdateKind::Insert, data::UpdateKind::Modify, data::UpdateKind::Delete})
         savedUpdate.setSql(kind, u(c.text).split(u("\n")));
     saved.open();
@@ -158,14 +169,13 @@ TEST_P(UpdateStatement, OfCommentsOnlyRunsNothingAnyOtherMustTouchOneRow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
+INSTANTIATE_CASES_ON_EACH_BACKEND(
     Texts, UpdateStatement,
     testing::Values(StatementCase{"BlockComment", "/* inserido para permitir inserir */", true},
                     StatementCase{"CommentsAndBlankLines", "\n  /* um */ /* dois */\n\n", true},
                     StatementCase{"LineComment", "-- nada a gravar\n/* nem aqui */", true},
                     StatementCase{"StatementAfterAComment",
                                   "/* nada */ UPDATE KORVA_FIS.HISTORICO SET TIPO = TIPO WHERE 1 = 0", false},
-                    StatementCase{"UnterminatedComment", "/* sem fim", false}),
-    [](const testing::TestParamInfo<StatementCase>& p) { return std::string(p.param.name); });
+                    StatementCase{"UnterminatedComment", "/* sem fim", false}));
 
 } // namespace

@@ -10,9 +10,10 @@ namespace {
 
 // The save and delete of the edit window on the demo's journal entries, whose server rules
 // refuse any change in a closed period (January 2024 for company 1).
-class EditWindowSave : public EditWindowFixture {
+class EditWindowSaveFixture : public EditWindowFixture {
 protected:
-    EditWindowSave()
+    explicit EditWindowSaveFixture(testbackend::Backend backend)
+        : EditWindowFixture(backend)
     {
         entries.close();
         entries.setSql(QStringList{
@@ -36,8 +37,8 @@ protected:
     bool findEntry(int id) { return entries.locate(u("Id"), {data::Value(id)}); }
     QString storedEntry(int id)
     {
-        return session.sqliteText(QStringLiteral("SELECT ID_HISTORICO || ':' || substr(DATA, 1, 10) || ':' || COMPLEMENTO || ':'"
-                                           " || SEQUENCIAL_DIA FROM KORVA_FIS__LANCAMENTO_CONTABIL"
+        return session.text(QStringLiteral("SELECT ID_HISTORICO || ':' || TO_CHAR(DATA, 'YYYY-MM-DD') || ':' || COMPLEMENTO"
+                                           " || ':' || SEQUENCIAL_DIA FROM KORVA_FIS.LANCAMENTO_CONTABIL"
                                            " WHERE ID_LANCAMENTO_CONTABIL = %1")
                                 .arg(id));
     }
@@ -52,8 +53,10 @@ protected:
 
     data::UpdateSql entryUpdate;
 };
+class EditWindowSave : public libtest::OnEachBackend<EditWindowSaveFixture> {};
+INSTANTIATE_ON_EACH_BACKEND(EditWindowSave);
 
-TEST_F(EditWindowSave, ASaveTheServerRefusesIsRolledBackAndCanBeCorrectedAndSavedAgain)
+TEST_P(EditWindowSave, ASaveTheServerRefusesIsRolledBackAndCanBeCorrectedAndSavedAgain)
 {
     TF_DetailGrid5& w = *window;
     w.Novo();
@@ -83,7 +86,7 @@ TEST_F(EditWindowSave, ASaveTheServerRefusesIsRolledBackAndCanBeCorrectedAndSave
     EXPECT_FALSE(dm->Database1->inTransaction());
 }
 
-TEST_F(EditWindowSave, ADeleteTheServerRefusesBringsTheRecordBack)
+TEST_P(EditWindowSave, ADeleteTheServerRefusesBringsTheRecordBack)
 {
     ASSERT_TRUE(findEntry(12));
     try {
@@ -96,7 +99,7 @@ TEST_F(EditWindowSave, ADeleteTheServerRefusesBringsTheRecordBack)
     EXPECT_EQ(entries.recordCount(), 13);
     EXPECT_TRUE(findEntry(12));
     EXPECT_FALSE(entries.updatesPending());
-    EXPECT_EQ(session.sqliteNumber(u("SELECT COUNT(*) FROM KORVA_FIS__ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 12")),
+    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 12")),
               2);
 }
 
@@ -108,7 +111,7 @@ struct BlockCase {
 
 // A server block run inside the save ends the engine's transaction: the save must follow what
 // the engine did, not what it started.
-TEST_F(EditWindowSave, AServerBlockEndingTheTransactionInsideTheSave)
+TEST_P(EditWindowSave, AServerBlockEndingTheTransactionInsideTheSave)
 {
     const BlockCase cases[] = {
         {"the block commits", "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); COMMIT; END;", true},
@@ -165,7 +168,7 @@ TEST_F(EditWindowSave, AServerBlockEndingTheTransactionInsideTheSave)
 }
 
 // A transaction the caller opened before the save is the save's: committed with it.
-TEST_F(EditWindowSave, ATransactionOpenedBeforeTheSaveIsCommittedByIt)
+TEST_P(EditWindowSave, ATransactionOpenedBeforeTheSaveIsCommittedByIt)
 {
     dm->Database1->startTransaction();
     ASSERT_TRUE(findEntry(2));
@@ -176,7 +179,7 @@ TEST_F(EditWindowSave, ATransactionOpenedBeforeTheSaveIsCommittedByIt)
     EXPECT_TRUE(storedEntry(2).contains(u("Na transação do chamador")));
 }
 
-TEST_F(EditWindowSave, RecordOperationsWithoutAModeFailInsteadOfCrashing)
+TEST_P(EditWindowSave, RecordOperationsWithoutAModeFailInsteadOfCrashing)
 {
     TF_DetailGrid5 bare;
     EXPECT_THROW(bare.Grava(), std::logic_error);

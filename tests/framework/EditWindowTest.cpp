@@ -9,9 +9,10 @@ namespace {
 const QString kDemoHistories = u("100:Pagamento a fornecedor|200:Recebimento de cliente|300:Ajuste de saldo|"
                                  "400:Transferência entre contas|500:Provisão de despesas");
 
-class EditWindow : public EditWindowFixture {};
+class EditWindow : public libtest::OnEachBackend<EditWindowFixture> {};
+INSTANTIATE_ON_EACH_BACKEND(EditWindow);
 
-TEST_F(EditWindow, LayoutCommandsAndShortcuts)
+TEST_P(EditWindow, LayoutCommandsAndShortcuts)
 {
     HistoryWindow& w = *window;
     EXPECT_EQ(w.width(), 525);
@@ -56,12 +57,12 @@ struct LanguageCase {
     const char* saveQuestion;
 };
 
-class EditWindowLanguages : public EditWindowFixture, public testing::WithParamInterface<LanguageCase> {};
+class EditWindowLanguages : public libtest::CasesOnEachBackend<EditWindowFixture, LanguageCase> {};
 
 // The language is switched with the window already made: its texts follow the dispatcher.
 TEST_P(EditWindowLanguages, CaptionsAndQuestionsFollowTheLibrarysLanguage)
 {
-    const LanguageCase& c = GetParam();
+    const LanguageCase& c = param();
     dm->siLangDispatcher_Main->setActiveLanguage(c.language);
     HistoryWindow& w = *window;
     EXPECT_EQ(w.B_Novo->caption(), u(c.novo));
@@ -105,15 +106,18 @@ TEST_P(EditWindowLanguages, CaptionsAndQuestionsFollowTheLibrarysLanguage)
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, EditWindowLanguages,
-    testing::Values(LanguageCase{1, "&Novo", "&Sair", "&Adiciona", "&Exclui", "Deseja excluir registro?",
-                                 "Dados alterados. Deseja gravar o registro?"},
-                    LanguageCase{2, "&Nuevo", "&Salir", "&Añade", "&Borra", "Desea borrar el registro?",
-                                 "Desea gravar el registro?"},
-                    LanguageCase{3, "&New", "E&xit", "&Adds", "&Delete", "Do you delete record?",
-                                 "Do you save record?"}),
-    [](const testing::TestParamInfo<LanguageCase>& param) { return "language" + std::to_string(param.param.language); });
+    testing::Combine(testing::ValuesIn(testbackend::chosen()),
+                     testing::Values(LanguageCase{1, "&Novo", "&Sair", "&Adiciona", "&Exclui", "Deseja excluir registro?",
+                                                  "Dados alterados. Deseja gravar o registro?"},
+                                     LanguageCase{2, "&Nuevo", "&Salir", "&Añade", "&Borra", "Desea borrar el registro?",
+                                                  "Desea gravar el registro?"},
+                                     LanguageCase{3, "&New", "E&xit", "&Adds", "&Delete", "Do you delete record?",
+                                                  "Do you save record?"})),
+    [](const testing::TestParamInfo<std::tuple<testbackend::Backend, LanguageCase>>& param) {
+        return testbackend::nameOf(std::get<0>(param.param)) + "_language" + std::to_string(std::get<1>(param.param).language);
+    });
 
-TEST_F(EditWindow, ANewRecordTypedFieldByFieldIsSavedAndClosedWithCtrlS)
+TEST_P(EditWindow, ANewRecordTypedFieldByFieldIsSavedAndClosedWithCtrlS)
 {
     HistoryWindow& w = *window;
     asUser(
@@ -130,8 +134,8 @@ TEST_F(EditWindow, ANewRecordTypedFieldByFieldIsSavedAndClosedWithCtrlS)
         [&] { w.NovoRegistro(histories); });
     EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
     EXPECT_EQ(w.shownBy, QStringList{u("F_Historico")});
-    EXPECT_EQ(session.sqliteText(u("SELECT ID_HISTORICO || ':' || DESCRICAO || ':' || TIPO || ':' || PERMITE_PARTIDA_SIMPLES"
-                             " FROM KORVA_FIS__HISTORICO WHERE CODIGO_HISTORICO = 900")),
+    EXPECT_EQ(session.text(u("SELECT ID_HISTORICO || ':' || DESCRICAO || ':' || TIPO || ':' || PERMITE_PARTIDA_SIMPLES"
+                           " FROM KORVA_FIS.HISTORICO WHERE CODIGO_HISTORICO = 900")),
               u("6:Conciliação bancária:C:1"));
     EXPECT_EQ(histories.state(), data::DataSetState::Browse);
     EXPECT_FALSE(histories.updatesPending());
@@ -140,7 +144,7 @@ TEST_F(EditWindow, ANewRecordTypedFieldByFieldIsSavedAndClosedWithCtrlS)
 
 // Ins saves and starts the next record, running the show handler again for it; the defaults of
 // the next record count as a change, so Esc asks, and No keeps only the first.
-TEST_F(EditWindow, InsSavesAndStartsTheNextRecord)
+TEST_P(EditWindow, InsSavesAndStartsTheNextRecord)
 {
     HistoryWindow& w = *window;
     answers.answer(ui::mrNo);
@@ -167,7 +171,7 @@ TEST_F(EditWindow, InsSavesAndStartsTheNextRecord)
 
 // A save the database refuses (the code is unique) leaves the record in editing with what the
 // user typed, so that the user corrects it and saves again; by Ctrl+S and by the close question.
-TEST_F(EditWindow, ASaveRefusedByAConstraintKeepsTheUsersValuesForASecondSave)
+TEST_P(EditWindow, ASaveRefusedByAConstraintKeepsTheUsersValuesForASecondSave)
 {
     for (const bool byQuestion : {false, true}) {
         SCOPED_TRACE(byQuestion ? "saved from the close question" : "saved with Ctrl+S");
@@ -219,7 +223,7 @@ TEST_F(EditWindow, ASaveRefusedByAConstraintKeepsTheUsersValuesForASecondSave)
 // The code's leave check runs once before the save, after the typed code reached its field; it
 // stops the save (and a close), and the check stays attached for the next time the user leaves
 // the field.
-TEST_F(EditWindow, TheLeaveCheckOfTheFocusedEditStopsTheSave)
+TEST_P(EditWindow, TheLeaveCheckOfTheFocusedEditStopsTheSave)
 {
     HistoryWindow& w = *window;
     asUser(
@@ -251,7 +255,7 @@ TEST_F(EditWindow, TheLeaveCheckOfTheFocusedEditStopsTheSave)
 
 // Closing a new record nobody typed in: a caller without defaults leaves every field null and
 // nothing is asked; a caller's defaults count as values and bring the question.
-TEST_F(EditWindow, ClosingANewRecordAsksOnlyWhenItHoldsValues)
+TEST_P(EditWindow, ClosingANewRecordAsksOnlyWhenItHoldsValues)
 {
     for (const bool defaults : {true, false}) {
         SCOPED_TRACE(defaults ? "with defaults" : "without defaults");
@@ -269,7 +273,7 @@ TEST_F(EditWindow, ClosingANewRecordAsksOnlyWhenItHoldsValues)
     EXPECT_EQ(storedHistories(), kDemoHistories);
 }
 
-TEST_F(EditWindow, AlterSavesTheChangedRecordAndTheFrameCloseAsksLikeEsc)
+TEST_P(EditWindow, AlterSavesTheChangedRecordAndTheFrameCloseAsksLikeEsc)
 {
     ASSERT_TRUE(findHistory(300));
     answers.answer(ui::mrYes);
@@ -289,7 +293,7 @@ TEST_F(EditWindow, AlterSavesTheChangedRecordAndTheFrameCloseAsksLikeEsc)
 // Without the update right an alter call shows the record with only the close command usable
 // and asks nothing when closed; the next new-record call gives the commands their states back.
 // Twice in a row, the second presentation saves the states the first left disabled.
-TEST_F(EditWindow, ReadOnlyPresentationAndWhatTheNextNewRecordGetsBack)
+TEST_P(EditWindow, ReadOnlyPresentationAndWhatTheNextNewRecordGetsBack)
 {
     for (const int readOnlyCalls : {1, 2}) {
         SCOPED_TRACE(readOnlyCalls);
@@ -356,7 +360,7 @@ TEST_F(EditWindow, ReadOnlyPresentationAndWhatTheNextNewRecordGetsBack)
 
 // Consult: the record is not put into editing, the two save commands and their menu items are
 // disabled while shown and get back exactly the states they had before the call.
-TEST_F(EditWindow, ConsultShowsTheRecordWithoutEditingAndRestoresTheFourCommands)
+TEST_P(EditWindow, ConsultShowsTheRecordWithoutEditingAndRestoresTheFourCommands)
 {
     HistoryWindow& w = *window;
     w.B_Grava->setEnabled(false);
@@ -384,7 +388,7 @@ TEST_F(EditWindow, ConsultShowsTheRecordWithoutEditingAndRestoresTheFourCommands
     EXPECT_EQ(storedHistories(), kDemoHistories);
 }
 
-TEST_F(EditWindow, EnterInTheGridMovesThroughItsColumnsAndWrapsAround)
+TEST_P(EditWindow, EnterInTheGridMovesThroughItsColumnsAndWrapsAround)
 {
     HistoryWindow& w = *window;
     ASSERT_TRUE(findHistory(100));
@@ -412,7 +416,7 @@ struct SortCase {
 };
 
 // Title clicks order the grid's query through the statement's markers.
-TEST_F(EditWindow, TitleClickOrdersTheGridsQuery)
+TEST_P(EditWindow, TitleClickOrdersTheGridsQuery)
 {
     const QString base = u("SELECT ID_LANCAMENTO_CONTABIL \"Lançamento\", DATA \"Data\", CODIGO_EMPRESA \"Empresa\"");
     const QString from = u("  FROM KORVA_FIS.LANCAMENTO_CONTABIL");
@@ -459,12 +463,12 @@ struct DeleteCase {
     bool deleted;
 };
 
-class EditWindowDelete : public EditWindowFixture, public testing::WithParamInterface<DeleteCase> {};
+class EditWindowDelete : public libtest::CasesOnEachBackend<EditWindowFixture, DeleteCase> {};
 
 TEST_P(EditWindowDelete, DeletesWhenAskedOrToldYes)
 {
-    const DeleteCase& c = GetParam();
-    session.sqliteExec(u("INSERT INTO KORVA_FIS__HISTORICO VALUES (6, 600, 'Sem uso', 'D', 1)"));
+    const DeleteCase& c = param();
+    session.exec(u("INSERT INTO KORVA_FIS.HISTORICO VALUES (6, 600, 'Sem uso', 'D', 1)"));
     histories.close();
     histories.open();
     ASSERT_TRUE(findHistory(600));
@@ -479,15 +483,14 @@ TEST_P(EditWindowDelete, DeletesWhenAskedOrToldYes)
     EXPECT_FALSE(window->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EditWindowDelete,
-                         testing::Values(DeleteCase{"toldYes", false, ui::mrYes, 0, true},
-                                         DeleteCase{"toldNothing", false, 0, 0, false},
-                                         DeleteCase{"askedYes", true, 0, ui::mrYes, true},
-                                         DeleteCase{"askedNo", true, ui::mrYes, ui::mrNo, false}),
-                         [](const testing::TestParamInfo<DeleteCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_CASES_ON_EACH_BACKEND(Cases, EditWindowDelete,
+                                  testing::Values(DeleteCase{"toldYes", false, ui::mrYes, 0, true},
+                                                  DeleteCase{"toldNothing", false, 0, 0, false},
+                                                  DeleteCase{"askedYes", true, 0, ui::mrYes, true},
+                                                  DeleteCase{"askedNo", true, ui::mrYes, ui::mrNo, false}));
 
 // A history that entries use cannot go: the record comes back into the query.
-TEST_F(EditWindow, ADeleteRefusedByAForeignKeyBringsTheRecordBack)
+TEST_P(EditWindow, ADeleteRefusedByAForeignKeyBringsTheRecordBack)
 {
     ASSERT_TRUE(findHistory(100));
     EXPECT_THROW(window->ExcluiRegistro(histories, false, ui::mrYes), data::DatabaseError);
@@ -500,9 +503,11 @@ TEST_F(EditWindow, ADeleteRefusedByAForeignKeyBringsTheRecordBack)
 }
 
 // Without the rights the window is not shown and the caller's record is left alone.
-TEST_F(EditWindow, AFailingRightsQueryStopsTheModeBeforeTheWindowShows)
+TEST_P(EditWindow, AFailingRightsQueryStopsTheModeBeforeTheWindowShows)
 {
-    session.sqliteExec(u("DROP TABLE KORVA__USUARIO_DIREITO"));
+    session.execNativeAsServer(session.backend() == testbackend::Backend::Postgres
+                                   ? u("DROP TABLE korva.usuario_direito CASCADE")
+                                   : u("DROP TABLE KORVA__USUARIO_DIREITO"));
     ASSERT_TRUE(findHistory(100));
     EXPECT_THROW(window->NovoRegistro(histories), data::DatabaseError);
     EXPECT_THROW(window->AlteraRegistro(histories), data::DatabaseError);

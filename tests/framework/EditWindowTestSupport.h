@@ -85,7 +85,8 @@ public:
 // grid, and the window. New histories get their key and the single-sided flag as defaults.
 class EditWindowFixture : public searchtest::SearchFixture {
 protected:
-    EditWindowFixture()
+    explicit EditWindowFixture(testbackend::Backend backend)
+        : searchtest::SearchFixture(backend)
     {
         DataModule_Library = dm.get();
         histories.setObjectName(u("MainTable"));
@@ -132,8 +133,9 @@ protected:
     // The histories in the database, by code: "code:description|...".
     QString storedHistories()
     {
-        return session.sqliteText(u("SELECT group_concat(CODIGO_HISTORICO || ':' || DESCRICAO, '|') FROM"
-                              " (SELECT * FROM KORVA_FIS__HISTORICO ORDER BY CODIGO_HISTORICO)"));
+        return session
+            .values(u("SELECT CODIGO_HISTORICO || ':' || DESCRICAO FROM KORVA_FIS.HISTORICO ORDER BY CODIGO_HISTORICO"))
+            .join(QLatin1Char('|'));
     }
     bool findHistory(int code)
     {
@@ -142,7 +144,7 @@ protected:
     // Sets the server's rights of the session's user (true = denied).
     void denyRights(bool insert, bool modify, bool remove)
     {
-        session.sqliteExec(QStringLiteral("UPDATE KORVA__USUARIO_DIREITO SET NO_INSERT = %1, NO_UPDATE = %2, NO_DELETE = %3"
+        session.exec(QStringLiteral("UPDATE KORVA.USUARIO_DIREITO SET NO_INSERT = %1, NO_UPDATE = %2, NO_DELETE = %3"
                                     " WHERE USERNAME = 'KORVA'")
                          .arg(int(insert))
                          .arg(int(modify))

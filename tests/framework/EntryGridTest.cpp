@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <sqlite3.h>
+
 #include <stdexcept>
 
 using namespace browsetest;
@@ -174,15 +176,15 @@ QAction* command(QWidget* window, const char* name)
     return window->findChild<QAction*>(u(name));
 }
 
-class BrowseWindow : public BrowseDatabase {
+class BrowseWindowFixture : public BrowseDatabase {
 protected:
-    explicit BrowseWindow(const QString& user = u("ANA"))
-        : BrowseDatabase(user)
+    explicit BrowseWindowFixture(testbackend::Backend backend, const QString& user = u("ANA"))
+        : BrowseDatabase(backend, user)
     {
         setFilterBuilderFactory([this](QWidget* owner) { return std::make_unique<StandInBuilder>(owner, script); });
         script.window = window;
     }
-    ~BrowseWindow() override
+    ~BrowseWindowFixture() override
     {
         setFilterBuilderFactory({});
         if (window)
@@ -225,10 +227,12 @@ protected:
     BuilderScript script;
     QPointer<TF_Historicos> window = new TF_Historicos;
 };
+class BrowseWindow : public libtest::OnEachBackend<BrowseWindowFixture> {};
+INSTANTIATE_ON_EACH_BACKEND(BrowseWindow);
 
 // ---- layout, names, texts
 
-TEST_F(BrowseWindow, ToolbarButtonsInOrderWithCaptionsHintsAndSize)
+TEST_P(BrowseWindow, ToolbarButtonsInOrderWithCaptionsHintsAndSize)
 {
     show();
     struct Button {
@@ -269,7 +273,7 @@ TEST_F(BrowseWindow, ToolbarButtonsInOrderWithCaptionsHintsAndSize)
     EXPECT_EQ(window->ToolBar1->y(), 5);
 }
 
-TEST_F(BrowseWindow, MenuItemsInOrderWithCaptionsAndShortcuts)
+TEST_P(BrowseWindow, MenuItemsInOrderWithCaptionsAndShortcuts)
 {
     struct Item {
         const char* name;
@@ -296,7 +300,7 @@ TEST_F(BrowseWindow, MenuItemsInOrderWithCaptionsAndShortcuts)
     }
 }
 
-TEST_F(BrowseWindow, ComponentsOfTheBaseAndTheirSettings)
+TEST_P(BrowseWindow, ComponentsOfTheBaseAndTheirSettings)
 {
     struct Component {
         const char* name;
@@ -331,11 +335,11 @@ struct LanguageCase {
     const char* listagem;
 };
 
-class Translations : public BrowseWindow, public testing::WithParamInterface<LanguageCase> {};
+class Translations : public libtest::CasesOnEachBackend<BrowseWindowFixture, LanguageCase> {};
 
 TEST_P(Translations, CaptionsAndTheListingTitleFollowTheLanguageHintsStayPortuguese)
 {
-    const LanguageCase& c = GetParam();
+    const LanguageCase& c = param();
     // Changing the language afterwards translates an open window; one created later starts in it.
     dm->siLangDispatcher_Main->setActiveLanguage(c.language);
     TF_Historicos later;
@@ -364,13 +368,16 @@ TEST_P(Translations, CaptionsAndTheListingTitleFollowTheLanguageHintsStayPortugu
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, Translations,
-    testing::Values(LanguageCase{1, "&Novo", "&Altera", "&Exclui", "&Localiza", "&Pesquisa", "&Filtro", "&Imprime",
-                                 "&Sair", "Listagem "},
-                    LanguageCase{2, "&Nuevo", "&Edita", "&Borra", "En&contra", "&Pesquisa", "&Filtro", "&Imprime",
-                                 "&Salir", "Listado"},
-                    LanguageCase{3, "&New", "&Edit", "&Delete", "&Find", "&Pesquisa", "&Filter", "&Print", "E&xit",
-                                 "Report"}),
-    [](const testing::TestParamInfo<LanguageCase>& p) { return std::to_string(p.param.language); });
+    testing::Combine(testing::ValuesIn(testbackend::chosen()),
+                     testing::Values(LanguageCase{1, "&Novo", "&Altera", "&Exclui", "&Localiza", "&Pesquisa", "&Filtro",
+                                                  "&Imprime", "&Sair", "Listagem "},
+                                     LanguageCase{2, "&Nuevo", "&Edita", "&Borra", "En&contra", "&Pesquisa", "&Filtro",
+                                                  "&Imprime", "&Salir", "Listado"},
+                                     LanguageCase{3, "&New", "&Edit", "&Delete", "&Find", "&Pesquisa", "&Filter",
+                                                  "&Print", "E&xit", "Report"})),
+    [](const testing::TestParamInfo<std::tuple<testbackend::Backend, LanguageCase>>& p) {
+        return testbackend::nameOf(std::get<0>(p.param)) + "_" + std::to_string(std::get<1>(p.param).language);
+    });
 
 // ---- rights and the command rule
 
@@ -390,7 +397,7 @@ void expectCommands(TF_EntryGrid5& w, Enabled e)
     EXPECT_EQ(w.Imprime1->isEnabled(), e.imprime);
 }
 
-TEST_F(BrowseWindow, AUserWithEveryRightGetsEveryCommandAndAnEmptyListDisablesTheRowCommands)
+TEST_P(BrowseWindow, AUserWithEveryRightGetsEveryCommandAndAnEmptyListDisablesTheRowCommands)
 {
     show();
     EXPECT_FALSE(window->NO_Insert || window->NO_Update || window->NO_Delete);
@@ -405,7 +412,7 @@ TEST_F(BrowseWindow, AUserWithEveryRightGetsEveryCommandAndAnEmptyListDisablesTh
     expectCommands(*window, {true, true, true, true});
 }
 
-TEST_F(BrowseWindow, EveryPostAndDeleteOfTheMainQueryAppliesTheRuleAgain)
+TEST_P(BrowseWindow, EveryPostAndDeleteOfTheMainQueryAppliesTheRuleAgain)
 {
     show();
     requery(500);
@@ -421,12 +428,14 @@ TEST_F(BrowseWindow, EveryPostAndDeleteOfTheMainQueryAppliesTheRuleAgain)
     window->MainTable->cancelUpdates();
 }
 
-class DeniedUser : public BrowseWindow {
+class DeniedUserFixture : public BrowseWindowFixture {
 protected:
-    DeniedUser() : BrowseWindow(u("CARLA")) {}
+    explicit DeniedUserFixture(testbackend::Backend backend) : BrowseWindowFixture(backend, u("CARLA")) {}
 };
+class DeniedUser : public libtest::OnEachBackend<DeniedUserFixture> {};
+INSTANTIATE_ON_EACH_BACKEND(DeniedUser);
 
-TEST_F(DeniedUser, InsertAndDeleteDeniedDisableNewAndDeleteAtShowAndAfterEveryRequery)
+TEST_P(DeniedUser, InsertAndDeleteDeniedDisableNewAndDeleteAtShowAndAfterEveryRequery)
 {
     show();
     EXPECT_TRUE(window->NO_Insert);
@@ -440,10 +449,10 @@ TEST_F(DeniedUser, InsertAndDeleteDeniedDisableNewAndDeleteAtShowAndAfterEveryRe
     expectCommands(*window, {false, false, false, false});
 }
 
-TEST_F(DeniedUser, RightsAreReadAgainAtEveryShowAndOnlyThen)
+TEST_P(DeniedUser, RightsAreReadAgainAtEveryShowAndOnlyThen)
 {
     show();
-    session.sqliteExec(u("UPDATE KORVA__USUARIO_DIREITO SET NO_INSERT = 0, NO_DELETE = 0 WHERE USERNAME = 'CARLA'"));
+    session.exec(u("UPDATE KORVA.USUARIO_DIREITO SET NO_INSERT = 0, NO_DELETE = 0 WHERE USERNAME = 'CARLA'"));
     requery(0);
     expectCommands(*window, {false, true, false, true});
 
@@ -456,7 +465,7 @@ TEST_F(DeniedUser, RightsAreReadAgainAtEveryShowAndOnlyThen)
     expectCommands(*window, {true, true, true, true});
 }
 
-TEST_F(DeniedUser, AHiddenButtonKeepsItsEnabledStateAndItsMenuItemFollowsIt)
+TEST_P(DeniedUser, AHiddenButtonKeepsItsEnabledStateAndItsMenuItemFollowsIt)
 {
     window->B_Exclui->hide();
     window->B_Print->setEnabled(false);
@@ -468,7 +477,7 @@ TEST_F(DeniedUser, AHiddenButtonKeepsItsEnabledStateAndItsMenuItemFollowsIt)
     EXPECT_FALSE(window->Imprime1->isEnabled());
 }
 
-TEST_F(DeniedUser, AButtonRunsItsHandlerEvenDisabledWhileItsMenuItemAndShortcutDoNothing)
+TEST_P(DeniedUser, AButtonRunsItsHandlerEvenDisabledWhileItsMenuItemAndShortcutDoNothing)
 {
     show();
     ASSERT_FALSE(window->B_Novo->isEnabled());
@@ -481,15 +490,22 @@ TEST_F(DeniedUser, AButtonRunsItsHandlerEvenDisabledWhileItsMenuItemAndShortcutD
     EXPECT_EQ(window->novos, 1) << "the user cannot click a disabled button";
 }
 
-TEST(BrowseWindowRights, AFailingRightsQueryEndsTheShowBeforeTheMainQueryOpens)
+class BrowseWindowRights : public testbackend::OnEachBackend {};
+INSTANTIATE_ON_EACH_BACKEND(BrowseWindowRights);
+
+TEST_P(BrowseWindowRights, AFailingRightsQueryEndsTheShowBeforeTheMainQueryOpens)
 {
     // A server without the rights function, as with a missing package.
-    libtest::ErpSession session(u("ANA"));
-    ASSERT_EQ(sqlite3_create_function_v2(session.handle(), "korva__pkg_korva__get_no_insert", 0, SQLITE_UTF8, nullptr,
-                                         nullptr, nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    libtest::ErpSession session(backend(), u("ANA"));
+    if (backend() == testbackend::Backend::Postgres) {
+        session.execNativeAsServer(u("DROP FUNCTION korva.pkg_korva__get_no_insert()"));
+    } else {
+        ASSERT_EQ(sqlite3_create_function_v2(session.handle(), "korva__pkg_korva__get_no_insert", 0, SQLITE_UTF8,
+                                             nullptr, nullptr, nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
     TDataModule_Library dm(nullptr);
-    dm.adoptHandle(session.handle());
+    dm.adoptHandle(session.nativeHandle(), session.engine());
     Errors errors;
     TF_Historicos window;
     bool opened = false;
@@ -505,7 +521,7 @@ TEST(BrowseWindowRights, AFailingRightsQueryEndsTheShowBeforeTheMainQueryOpens)
 
 // ---- keys, commands and the window's life
 
-TEST_F(BrowseWindow, ShortcutsRunTheirCommands)
+TEST_P(BrowseWindow, ShortcutsRunTheirCommands)
 {
     show();
     window->Edit1->setFocus();
@@ -539,7 +555,7 @@ TEST_F(BrowseWindow, ShortcutsRunTheirCommands)
     EXPECT_EQ(answers.asked().size(), 0) << answers.texts().join(u("|")).toStdString();
 }
 
-TEST_F(BrowseWindow, EnterMovesToTheNextControlAndAlongTheGridColumnsWrapping)
+TEST_P(BrowseWindow, EnterMovesToTheNextControlAndAlongTheGridColumnsWrapping)
 {
     show();
     int returns = 0;
@@ -558,7 +574,7 @@ TEST_F(BrowseWindow, EnterMovesToTheNextControlAndAlongTheGridColumnsWrapping)
     EXPECT_EQ(QApplication::focusWidget(), window->DBGrid1);
 }
 
-TEST_F(BrowseWindow, FindClearsTheActiveControlSoItsLeaveHandlingRuns)
+TEST_P(BrowseWindow, FindClearsTheActiveControlSoItsLeaveHandlingRuns)
 {
     show();
     int leaves = 0;
@@ -570,7 +586,7 @@ TEST_F(BrowseWindow, FindClearsTheActiveControlSoItsLeaveHandlingRuns)
     EXPECT_EQ(window->activeControl(), nullptr);
 }
 
-TEST_F(BrowseWindow, DestroyClosesTheMainQuery)
+TEST_P(BrowseWindow, DestroyClosesTheMainQuery)
 {
     show();
     bool closed = false;
@@ -582,7 +598,7 @@ TEST_F(BrowseWindow, DestroyClosesTheMainQuery)
 
 // ---- the filter command
 
-TEST_F(BrowseWindow, FilterHandsTheSavedCriteriaOverAndKeepsTheBuildersOnOk)
+TEST_P(BrowseWindow, FilterHandsTheSavedCriteriaOverAndKeepsTheBuildersOnOk)
 {
     show();
     addCriterion(*window->Q_Criterio_Filtro2, "Tipo", "D");
@@ -601,7 +617,7 @@ TEST_F(BrowseWindow, FilterHandsTheSavedCriteriaOverAndKeepsTheBuildersOnOk)
         << "the builder's criteria were kept";
 }
 
-TEST_F(BrowseWindow, FilterKeepsTheSavedCriteriaOnCancelAndWhenTheBuilderFails)
+TEST_P(BrowseWindow, FilterKeepsTheSavedCriteriaOnCancelAndWhenTheBuilderFails)
 {
     show();
     addCriterion(*window->Q_Criterio_Filtro2, "Tipo", "D");
@@ -625,7 +641,7 @@ TEST_F(BrowseWindow, FilterKeepsTheSavedCriteriaOnCancelAndWhenTheBuilderFails)
     EXPECT_EQ(script.received, (QList<QStringList>{{u("Tipo"), u("D")}}));
 }
 
-TEST_F(BrowseWindow, AWindowShownAgainStartsWithoutCriteriaAndKeepsItsStatement)
+TEST_P(BrowseWindow, AWindowShownAgainStartsWithoutCriteriaAndKeepsItsStatement)
 {
     show();
     addCriterion(*window->Q_Criterio_Filtro2, "Tipo", "D");
@@ -638,7 +654,7 @@ TEST_F(BrowseWindow, AWindowShownAgainStartsWithoutCriteriaAndKeepsItsStatement)
     EXPECT_EQ(window->MainTable->sql(), sorted);
 }
 
-TEST_F(BrowseWindow, WithoutAFilterBuilderTheUserIsToldAndNothingChanges)
+TEST_P(BrowseWindow, WithoutAFilterBuilderTheUserIsToldAndNothingChanges)
 {
     setFilterBuilderFactory({});
     show();
@@ -655,7 +671,7 @@ TEST_F(BrowseWindow, WithoutAFilterBuilderTheUserIsToldAndNothingChanges)
 
 // ---- print
 
-TEST_F(BrowseWindow, PrintListsTheGridUnderTheTranslatedTitleAndTheWindowCaption)
+TEST_P(BrowseWindow, PrintListsTheGridUnderTheTranslatedTitleAndTheWindowCaption)
 {
     dm->siLangDispatcher_Main->setActiveLanguage(3);
     show();
@@ -690,7 +706,7 @@ TEST_F(BrowseWindow, PrintListsTheGridUnderTheTranslatedTitleAndTheWindowCaption
     EXPECT_EQ(title, u("Listagem Históricos"));
 }
 
-TEST_F(BrowseWindow, PrintWithoutAGridDoesNothing)
+TEST_P(BrowseWindow, PrintWithoutAGridDoesNothing)
 {
     window->Grid = nullptr;
     show();
@@ -708,7 +724,7 @@ TEST_F(BrowseWindow, PrintWithoutAGridDoesNothing)
 
 // ---- column sorts
 
-TEST_F(BrowseWindow, TitleClicksSortAscendingKeepingOneMarkerOfEachAndTheParameter)
+TEST_P(BrowseWindow, TitleClicksSortAscendingKeepingOneMarkerOfEachAndTheParameter)
 {
     show();
     clickTitle(window->DBGrid1, 1);
@@ -728,7 +744,7 @@ TEST_F(BrowseWindow, TitleClicksSortAscendingKeepingOneMarkerOfEachAndTheParamet
     EXPECT_EQ(linesWith("/* Clausula ORDER BY */"), 1);
 }
 
-TEST_F(BrowseWindow, HeaderClicksSortByTheFocusedColumnAgainstTheViewsOwnOrder)
+TEST_P(BrowseWindow, HeaderClicksSortByTheFocusedColumnAgainstTheViewsOwnOrder)
 {
     show();
     ui::GridTableView* view = window->cxGrid1DBTableView1;
@@ -758,7 +774,7 @@ TEST_F(BrowseWindow, HeaderClicksSortByTheFocusedColumnAgainstTheViewsOwnOrder)
     EXPECT_EQ(linesWith("ORDER BY \""), 1);
 }
 
-TEST_F(BrowseWindow, AHeaderClickOnAnEmptyViewHasNoColumnToSortBy)
+TEST_P(BrowseWindow, AHeaderClickOnAnEmptyViewHasNoColumnToSortBy)
 {
     show();
     requery(1000);
@@ -770,7 +786,7 @@ TEST_F(BrowseWindow, AHeaderClickOnAnEmptyViewHasNoColumnToSortBy)
     EXPECT_TRUE(window->MainTable->isActive());
 }
 
-TEST_F(BrowseWindow, ASortTheServerRefusesReachesTheErrorHandlerAndLeavesTheQueryClosed)
+TEST_P(BrowseWindow, ASortTheServerRefusesReachesTheErrorHandlerAndLeavesTheQueryClosed)
 {
     window->DBGrid1->addColumn(u("Inexistente"), u("Inexistente"), 60);
     window->DBGrid1->applyColumns();

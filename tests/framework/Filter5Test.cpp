@@ -55,8 +55,9 @@ public:
     data::DataSource* DS_Historico;
 };
 
-class ModalDialog : public BrowseDatabase {
+class ModalDialogFixture : public BrowseDatabase {
 protected:
+    explicit ModalDialogFixture(testbackend::Backend backend) : BrowseDatabase(backend) {}
     // Shows the dialog modally; `user` acts while it is up and must end it.
     int run(const std::function<void()>& user)
     {
@@ -72,8 +73,10 @@ protected:
 
     TF_Dialogo dialog;
 };
+class ModalDialog : public libtest::OnEachBackend<ModalDialogFixture> {};
+INSTANTIATE_ON_EACH_BACKEND(ModalDialog);
 
-TEST_F(ModalDialog, ToolbarWithOkThenCancela)
+TEST_P(ModalDialog, ToolbarWithOkThenCancela)
 {
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -97,7 +100,7 @@ struct EndCase {
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
-class Ending : public ModalDialog, public testing::WithParamInterface<EndCase> {};
+class Ending : public libtest::CasesOnEachBackend<ModalDialogFixture, EndCase> {};
 
 TEST_P(Ending, EndsWithItsResultAfterTheFocusedFieldsLeave)
 {
@@ -105,24 +108,23 @@ TEST_P(Ending, EndsWithItsResultAfterTheFocusedFieldsLeave)
     dialog.Edit1->onExit = [&](QObject*) { events << (dialog.isVisible() ? u("leave while shown") : u("leave after")); };
     const int result = run([&] {
         QTest::keyClicks(dialog.Edit1, u("x"));
-        GetParam().end(dialog);
+        param().end(dialog);
     });
-    EXPECT_EQ(result, GetParam().result);
-    EXPECT_EQ(dialog.modalResult(), GetParam().result);
-    EXPECT_EQ(events, GetParam().leaves ? QStringList{u("leave while shown")} : QStringList{});
+    EXPECT_EQ(result, param().result);
+    EXPECT_EQ(dialog.modalResult(), param().result);
+    EXPECT_EQ(events, param().leaves ? QStringList{u("leave while shown")} : QStringList{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
+INSTANTIATE_CASES_ON_EACH_BACKEND(
     Ways, Ending,
     testing::Values(EndCase{"Ok", [](TF_Dialogo& d) { QTest::mouseClick(d.SpeedButton2, Qt::LeftButton); }, ui::mrOk, true},
                     EndCase{"Cancela", [](TF_Dialogo& d) { QTest::mouseClick(d.SpeedButton1, Qt::LeftButton); },
                             ui::mrCancel, true},
                     EndCase{"Esc", [](TF_Dialogo&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); },
                             ui::mrCancel, true},
-                    EndCase{"Frame", [](TF_Dialogo& d) { d.close(); }, ui::mrCancel, false}),
-    [](const testing::TestParamInfo<EndCase>& p) { return std::string(p.param.name); });
+                    EndCase{"Frame", [](TF_Dialogo& d) { d.close(); }, ui::mrCancel, false}));
 
-TEST_F(ModalDialog, ARefusingLeaveCheckKeepsTheDialogOpen)
+TEST_P(ModalDialog, ARefusingLeaveCheckKeepsTheDialogOpen)
 {
     bool refuse = true;
     dialog.Edit1->onExit = [&](QObject*) {
@@ -144,7 +146,7 @@ TEST_F(ModalDialog, ARefusingLeaveCheckKeepsTheDialogOpen)
     EXPECT_EQ(answers.texts(), QStringList{u("Valor obrigatório!")});
 }
 
-TEST_F(ModalDialog, EnterMovesToTheNextControlAndAlongTheGridColumnsWrapping)
+TEST_P(ModalDialog, EnterMovesToTheNextControlAndAlongTheGridColumnsWrapping)
 {
     int returns = 0;
     QObject::connect(dialog.Edit1, &QLineEdit::returnPressed, [&] { ++returns; });

@@ -13,7 +13,9 @@ const char* const O = "/* Clausula ORDER BY */";
 
 // ---- the window as the user finds it
 
-TEST_F(FilterWindow, BuilderWindowControlsAndTexts)
+INSTANTIATE_ON_EACH_BACKEND(FilterWindow);
+
+TEST_P(FilterWindow, BuilderWindowControlsAndTexts)
 {
     show();
     filter([&](Builder& b) {
@@ -67,7 +69,7 @@ TEST_F(FilterWindow, BuilderWindowControlsAndTexts)
 
 // ---- the user's way through the builder
 
-TEST_F(FilterWindow, UserBuildsTwoCriteriaAndTheWindowListsWhatTheyChose)
+TEST_P(FilterWindow, UserBuildsTwoCriteriaAndTheWindowListsWhatTheyChose)
 {
     show();
     filter([&](Builder& b) {
@@ -104,12 +106,12 @@ struct OperatorCase {
 
 void PrintTo(const OperatorCase& c, std::ostream* os) { *os << c.name; }
 
-class Operators : public FilterWindow, public testing::WithParamInterface<OperatorCase> {};
+class Operators : public libtest::CasesOnEachBackend<FilterWindowFixture, OperatorCase> {};
 
 TEST_P(Operators, WriteTheirLineAndListTheMatchingEntries)
 {
     show();
-    const OperatorCase& c = GetParam();
+    const OperatorCase& c = param();
     filterWith({c.row});
     EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
     EXPECT_EQ(clause(), (QStringList{u(W), u("WHERE "), u(c.line)}));
@@ -124,7 +126,7 @@ QStringList nums(std::initializer_list<int> ns)
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
+INSTANTIATE_CASES_ON_EACH_BACKEND(
     Words, Operators,
     testing::Values(
         OperatorCase{"Igual", {"E", "Documento", "IGUAL", u(" NF 1001 ")}, "  \"Documento\" = 'NF 1001'", nums({1})},
@@ -152,13 +154,12 @@ INSTANTIATE_TEST_SUITE_P(
         OperatorCase{"DentroTextos", {"E", "Documento", "DENTRO", u("'NF 1001', AJ 7,'X,Y'")},
                      "  \"Documento\" IN ('NF 1001','AJ 7','''X','Y''')", nums({1, 3})},
         OperatorCase{"Nulo", {"E", "Alterado por", "NULO", u("")}, "  \"Alterado por\" IS NULL ",
-                     nums({1, 3, 4, 5, 6, 7, 8, 12, 13})}),
-    [](const testing::TestParamInfo<OperatorCase>& p) { return std::string(p.param.name); });
+                     nums({1, 3, 4, 5, 6, 7, 8, 12, 13})}));
 
 
 // ---- rows joined by their connectors
 
-TEST_F(FilterWindow, ConnectorsJoinTheRowsWithoutParenthesesAndTheFirstRowsIsIgnored)
+TEST_P(FilterWindow, ConnectorsJoinTheRowsWithoutParenthesesAndTheFirstRowsIsIgnored)
 {
     show();
     filterWith({{"OU", "Documento", "IGUAL", u("NF 1001")},
@@ -169,7 +170,7 @@ TEST_F(FilterWindow, ConnectorsJoinTheRowsWithoutParenthesesAndTheFirstRowsIsIgn
     EXPECT_EQ(listed(), (QStringList{u("1"), u("2")})) << "AND binds tighter than OR";
 }
 
-TEST_F(FilterWindow, AFieldNameIsWrittenAsTheQueryNamesItQuoted)
+TEST_P(FilterWindow, AFieldNameIsWrittenAsTheQueryNamesItQuoted)
 {
     show();
     filterWith({{"E", "nota \"FISCAL\"", "IGUAL", u("NF 1001")}});
@@ -177,7 +178,7 @@ TEST_F(FilterWindow, AFieldNameIsWrittenAsTheQueryNamesItQuoted)
     EXPECT_EQ(listed(), QStringList{u("1")});
 }
 
-TEST_F(FilterWindow, RemovingEveryCriterionRestoresTheBaseStatement)
+TEST_P(FilterWindow, RemovingEveryCriterionRestoresTheBaseStatement)
 {
     show();
     const QStringList base = window->MainTable->sql();
@@ -193,7 +194,7 @@ TEST_F(FilterWindow, RemovingEveryCriterionRestoresTheBaseStatement)
     EXPECT_TRUE(answers.asked().isEmpty()) << "the navigator deletes without asking";
 }
 
-TEST_F(FilterWindow, CancelOrTheFrameChangesNothingAlsoAfterEdits)
+TEST_P(FilterWindow, CancelOrTheFrameChangesNothingAlsoAfterEdits)
 {
     show();
     filterWith({{"E", "Valor", "MAIOR", u("800")}});
@@ -216,7 +217,7 @@ TEST_F(FilterWindow, CancelOrTheFrameChangesNothingAlsoAfterEdits)
     EXPECT_EQ(listed(), (QStringList{u("1"), u("2")}));
 }
 
-TEST_F(FilterWindow, CriteriaAreShownAgainUntilTheWindowCloses)
+TEST_P(FilterWindow, CriteriaAreShownAgainUntilTheWindowCloses)
 {
     show();
     filterWith({{"E", "Valor", "MAIOR", u("800")}});
@@ -238,7 +239,7 @@ TEST_F(FilterWindow, CriteriaAreShownAgainUntilTheWindowCloses)
 
 // ---- the panels
 
-TEST_F(FilterWindow, OperatorChoiceClearsTheValuesItDoesNotUse)
+TEST_P(FilterWindow, OperatorChoiceClearsTheValuesItDoesNotUse)
 {
     show();
     filterWith({{"E", "Valor", "ENTRE", u("100"), u("450")}});
@@ -256,7 +257,7 @@ TEST_F(FilterWindow, OperatorChoiceClearsTheValuesItDoesNotUse)
     EXPECT_EQ(saved(), QStringList{u("E|Valor|NULO||")});
 }
 
-TEST_F(FilterWindow, ValueFieldsTakeTypingOnlyWhereTheOperatorUsesThem)
+TEST_P(FilterWindow, ValueFieldsTakeTypingOnlyWhereTheOperatorUsesThem)
 {
     show();
     filterWith({{"E", "Valor", "NULO", u("")}, {"E", "Valor", "ENTRE", u("1"), u("2")}});
@@ -302,11 +303,11 @@ void PrintTo(const InvalidCase& c, std::ostream* os) { *os << c.name; }
 const char* const kCriterioErrado = "Erro no Critério de Seleção!";
 const char* const kDataInvalida = "Data Inválida!\n\rFormato válido : DD/MM/AAAA";
 
-class Invalid : public FilterWindow, public testing::WithParamInterface<InvalidCase> {};
+class Invalid : public libtest::CasesOnEachBackend<FilterWindowFixture, InvalidCase> {};
 
 TEST_P(Invalid, UserIsToldAndTheWindowKeepsItsStatementRowsAndCriteria)
 {
-    const InvalidCase& c = GetParam();
+    const InvalidCase& c = param();
     show();
     filterWith({{"E", "Valor", "MAIOR", u("800")}});
     const QStringList text = window->MainTable->sql();
@@ -327,7 +328,7 @@ TEST_P(Invalid, UserIsToldAndTheWindowKeepsItsStatementRowsAndCriteria)
     EXPECT_EQ(saved(), criteria);
 }
 
-INSTANTIATE_TEST_SUITE_P(
+INSTANTIATE_CASES_ON_EACH_BACKEND(
     Values, Invalid,
     testing::Values(
         InvalidCase{"NumberWithWords", "Val", "IGUAL", u("1 OR 1=1"), u(""), kCriterioErrado},
@@ -348,10 +349,9 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"DateAndCondition", "Data", "MAIOR", u("04/03/2024' OR '1'='1"), u(""), kDataInvalida},
         InvalidCase{"LikeOnADate", "Data", "INI", u("04/03/2024"), u(""), kDataInvalida},
         InvalidCase{"SecondDateNoDate", "Data", "ENTRE", u("04/03/2024"), u("amanhã"), kDataInvalida},
-        InvalidCase{"DateInAList", "Data", "DENTRO", u("04/03/2024, 5"), u(""), kDataInvalida}),
-    [](const testing::TestParamInfo<InvalidCase>& p) { return std::string(p.param.name); });
+        InvalidCase{"DateInAList", "Data", "DENTRO", u("04/03/2024, 5"), u(""), kDataInvalida}));
 
-TEST_F(FilterWindow, ADateThatIsNoDateStopsTheFilterEvenAfterAnInvalidRow)
+TEST_P(FilterWindow, ADateThatIsNoDateStopsTheFilterEvenAfterAnInvalidRow)
 {
     show();
     setSaved({{"E", "Valor", "IGUAL", u("x")}, {"E", "Data", "IGUAL", u("x")}});
@@ -359,7 +359,7 @@ TEST_F(FilterWindow, ADateThatIsNoDateStopsTheFilterEvenAfterAnInvalidRow)
     EXPECT_EQ(answers.texts(), QStringList{u(kDataInvalida)});
 }
 
-TEST_F(FilterWindow, WordsTheListsDoNotOfferMakeTheCriteriaInvalid)
+TEST_P(FilterWindow, WordsTheListsDoNotOfferMakeTheCriteriaInvalid)
 {
     show();
     for (const std::vector<Row>& rows : {std::vector<Row>{{"E", "Valor", "PARECIDO", u("1")}},
@@ -372,7 +372,7 @@ TEST_F(FilterWindow, WordsTheListsDoNotOfferMakeTheCriteriaInvalid)
     }
 }
 
-TEST_F(FilterWindow, AFieldTheMainQueryDoesNotKnowGoesToTheErrorHandlingAndNothingIsApplied)
+TEST_P(FilterWindow, AFieldTheMainQueryDoesNotKnowGoesToTheErrorHandlingAndNothingIsApplied)
 {
     show();
     QStringList errors;
@@ -399,24 +399,25 @@ struct HostileCase {
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
-class Hostile : public FilterWindow, public testing::WithParamInterface<HostileCase> {
+class Hostile : public libtest::CasesOnEachBackend<FilterWindowFixture, HostileCase> {
 protected:
-    long long count(const char* table) { return session.sqliteNumber(u("SELECT count(*) FROM ") + u(table)); }
+    long long count(const char* table) { return session.number(u("SELECT COUNT(*) FROM ") + u(table)); }
+    bool tracing() const { return session.backend() == testbackend::Backend::Sqlite; }
 };
 
 TEST_P(Hostile, ValueIsMatchedLiterallyAndTheStatementStaysOneQueryWithItsMarkers)
 {
-    const HostileCase& c = GetParam();
+    const HostileCase& c = param();
     // An entry whose complement is exactly the value, beside the demo entries.
-    server::sql::Statement(session.handle(),
-                           u("INSERT INTO KORVA_FIS__LANCAMENTO_CONTABIL (ID_LANCAMENTO_CONTABIL, ID_HISTORICO, "
-                             "CODIGO_EMPRESA, DATA, COMPLEMENTO, VALOR, ORIGEM) VALUES (100, 1, 1, '2024-03-07 00:00:00', ?1, 1, 0)"))
-        .bind(1, c.value)
-        .run();
-    const long long entries = count("KORVA_FIS__LANCAMENTO_CONTABIL");
-    const long long histories = count("KORVA_FIS__HISTORICO");
+    const QString quoted = QLatin1Char('\'') + QString(c.value).replace(u("'"), u("''")) + QLatin1Char('\'');
+    session.exec(u("INSERT INTO KORVA_FIS.LANCAMENTO_CONTABIL (ID_LANCAMENTO_CONTABIL, ID_HISTORICO, CODIGO_EMPRESA, DATA,"
+                   " COMPLEMENTO, VALOR, ORIGEM) VALUES (100, 1, 1, TO_DATE('07/03/2024', 'DD/MM/YYYY'), ")
+                 + quoted + u(", 1, 0)"));
+    const long long entries = count("KORVA_FIS.LANCAMENTO_CONTABIL");
+    const long long histories = count("KORVA_FIS.HISTORICO");
     show();
-    session.traceStatements();
+    if (tracing())
+        session.traceStatements();
     if (c.value.contains(QLatin1Char('\n')))
         filterWith({{"E", "Complemento", "IGUAL", c.value}}); // no key types a line break
     else
@@ -430,14 +431,19 @@ TEST_P(Hostile, ValueIsMatchedLiterallyAndTheStatementStaysOneQueryWithItsMarker
     EXPECT_EQ(clause(), (QStringList{u(W), u("WHERE "), u("  \"Complemento\" = ") + c.literal}));
     EXPECT_EQ(listed(), QStringList{u("100")});
     // Queries only: the criteria tables, then the test query and the main query, which is the
-    // test query without its false condition.
-    for (const QString& ran : session.traced())
-        EXPECT_TRUE(ran.trimmed().startsWith(u("SELECT"), Qt::CaseInsensitive)) << ran.toStdString();
-    const QStringList onEntries = session.traced().filter(u("LANCAMENTO_CONTABIL"));
-    ASSERT_EQ(onEntries.size(), 2) << session.traced().join(u("\n")).toStdString();
-    EXPECT_EQ(onEntries.at(0), onEntries.at(1) + u(" AND 1 = 0"));
-    EXPECT_EQ(count("KORVA_FIS__LANCAMENTO_CONTABIL"), entries);
-    EXPECT_EQ(count("KORVA_FIS__HISTORICO"), histories);
+    // test query without its false condition. The statements are read from the embedded
+    // engine's trace, on the server from what the connection prepared there.
+    if (tracing()) {
+        for (const QString& ran : session.traced())
+            EXPECT_TRUE(ran.trimmed().startsWith(u("SELECT"), Qt::CaseInsensitive)) << ran.toStdString();
+        const QStringList onEntries = session.traced().filter(u("LANCAMENTO_CONTABIL"));
+        ASSERT_EQ(onEntries.size(), 2) << session.traced().join(u("\n")).toStdString();
+        EXPECT_EQ(onEntries.at(0), onEntries.at(1) + u(" AND 1 = 0"));
+    } else {
+        EXPECT_EQ(preparedMatching(u("^\\s*(insert|update|delete|merge|create|drop|alter|truncate)")), QString());
+    }
+    EXPECT_EQ(count("KORVA_FIS.LANCAMENTO_CONTABIL"), entries);
+    EXPECT_EQ(count("KORVA_FIS.HISTORICO"), histories);
 
     // A sort and the filter again: still one marker of each, the same criterion, the same entry.
     clickTitle(1);
@@ -449,7 +455,7 @@ TEST_P(Hostile, ValueIsMatchedLiterallyAndTheStatementStaysOneQueryWithItsMarker
     EXPECT_EQ(listed(), QStringList{u("100")});
 }
 
-INSTANTIATE_TEST_SUITE_P(
+INSTANTIATE_CASES_ON_EACH_BACKEND(
     Values, Hostile,
     testing::Values(
         HostileCase{"Quote", u("O'Brien"), u("'O''Brien'")},
@@ -466,13 +472,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"Unicode", u("Ação “aspas” ’ 日本語 ‘x’"), u("'Ação “aspas” ’ 日本語 ‘x’'")},
         HostileCase{"FortyQuotes", QString(40, QLatin1Char('\'')), u("'") + QString(80, QLatin1Char('\'')) + u("'")},
         HostileCase{"FortyCharacters", u("1234567890' OR ''='' OR 'x'='x/*-- ;--;;"),
-                    u("'1234567890'' OR ''''='''' OR ''x''=''x/' || '*-- ;--;;'")}),
-    [](const testing::TestParamInfo<HostileCase>& p) { return std::string(p.param.name); });
+                    u("'1234567890'' OR ''''='''' OR ''x''=''x/' || '*-- ;--;;'")}));
 
 
 // ---- the filter and the column sort share the statement's layout
 
-TEST_F(FilterWindow, FilterAndSortInAnyOrderKeepOneMarkerOfEachAndTheirOwnLines)
+TEST_P(FilterWindow, FilterAndSortInAnyOrderKeepOneMarkerOfEachAndTheirOwnLines)
 {
     show();
     const QStringList base = window->MainTable->sql();
@@ -512,7 +517,7 @@ TEST_F(FilterWindow, FilterAndSortInAnyOrderKeepOneMarkerOfEachAndTheirOwnLines)
 
 // ---- the main query's parameters
 
-TEST_F(FilterWindow, TestQueryAndMainQueryRunWithTheMainQuerysParameterValues)
+TEST_P(FilterWindow, TestQueryAndMainQueryRunWithTheMainQuerysParameterValues)
 {
     window->MainTable->paramByName(u("EMPRESA")).setInteger(2);
     show();

@@ -72,9 +72,10 @@ struct Row {
     QString valor2 = QString();
 };
 
-class FilterWindow : public browsetest::BrowseDatabase {
+class FilterWindowFixture : public browsetest::BrowseDatabase {
 protected:
-    ~FilterWindow() override
+    explicit FilterWindowFixture(testbackend::Backend backend) : browsetest::BrowseDatabase(backend) {}
+    ~FilterWindowFixture() override
     {
         if (window)
             window->free();
@@ -166,5 +167,6 @@ protected:
 
     QPointer<TF_Lancamentos> window = new TF_Lancamentos;
 };
+class FilterWindow : public libtest::OnEachBackend<FilterWindowFixture> {};
 
 } // namespace filtertest

@@ -75,11 +75,12 @@ public:
 };
 
 // The demo database attached as "Data_Base", the entries open in a data source.
-class ListingFixture : public reporttest::PdfTest {
+class ListingDatabase : public reporttest::PdfTest {
 protected:
-    ListingFixture()
+    explicit ListingDatabase(testbackend::Backend backend)
+        : session(backend)
     {
-        dm->adoptHandle(session.handle());
+        dm->adoptHandle(session.nativeHandle(), session.engine());
         entries.setDatabaseName(u("Data_Base"));
         source.setDataSet(&entries);
     }
@@ -90,6 +91,9 @@ protected:
         entries.open();
     }
 
+    // The lookups of the logo are counted in the embedded engine's statement trace; the server
+    // keeps no count of a connection's queries, so there the listing is checked without it.
+    bool tracing() const { return session.backend() == testbackend::Backend::Sqlite; }
     int logoLookups() const
     {
         int n = 0;
@@ -103,6 +107,8 @@ protected:
     data::Query entries;
     data::DataSource source;
 };
+class ListingFixture : public libtest::OnEachBackend<ListingDatabase> {};
+INSTANTIATE_ON_EACH_BACKEND(ListingFixture);
 
 QStringList captions(const report::Band& band)
 {
@@ -123,11 +129,11 @@ struct KindCase {
     friend void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ListingOfGrid : public ListingFixture, public testing::WithParamInterface<KindCase> {};
+class ListingOfGrid : public libtest::CasesOnEachBackend<ListingDatabase, KindCase> {};
 
 TEST_P(ListingOfGrid, ListsTheColumnsOfItsKindAlignedByFieldType)
 {
-    const KindCase c = GetParam();
+    const KindCase c = param();
     openEntries();
     Grids grids(&source, {{"Lançamento", "Nº", 60},
                           {"Data", "Data", 80, false},
@@ -157,17 +163,16 @@ TEST_P(ListingOfGrid, ListsTheColumnsOfItsKindAlignedByFieldType)
     EXPECT_EQ(document.rows, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(
+INSTANTIATE_CASES_ON_EACH_BACKEND(
     Kinds, ListingOfGrid,
     testing::Values(KindCase{"DBGridListsHiddenColumnsNumbersRight", GridKind::DBGrid, "Nº Data Documento Valor", "RLLR",
                              {0, 70, 160, 260}},
                     KindCase{"TableViewListsHiddenColumnsAllRight", GridKind::TableView, "Nº Data Documento Valor",
                              "RRRR", {0, 70, 160, 260}},
                     KindCase{"BandedViewListsVisibleColumnsOnly", GridKind::BandedTableView, "Nº Documento Valor", "RRR",
-                             {0, 70, 170}}),
-    [](const auto& param) { return std::string(param.param.name); });
+                             {0, 70, 170}}));
 
-TEST_F(ListingFixture, GridWithoutDataSetGivesAListingWithoutColumnsThatStillPrints)
+TEST_P(ListingFixture, GridWithoutDataSetGivesAListingWithoutColumnsThatStillPrints)
 {
     ui::DBGrid grid(u("DBGrid1"), nullptr);
     grid.addColumn(u("Documento"), u("Documento"), 90);
@@ -187,7 +192,7 @@ TEST_F(ListingFixture, GridWithoutDataSetGivesAListingWithoutColumnsThatStillPri
 
 // ---- the company's logo
 
-TEST_F(ListingFixture, LogoIsLookedUpOnceWhateverThePagesAndPrints)
+TEST_P(ListingFixture, LogoIsLookedUpOnceWhateverThePagesAndPrints)
 {
     // Every entry with every entry: enough rows for several pages.
     entries.setSql(u("SELECT a.DOCUMENTO \"Documento\" FROM KORVA_FIS.LANCAMENTO_CONTABIL a, KORVA_FIS.LANCAMENTO_CONTABIL b"));
@@ -196,13 +201,16 @@ TEST_F(ListingFixture, LogoIsLookedUpOnceWhateverThePagesAndPrints)
     grid.setDataSource(&source);
     TF_Listagem5 listing(nullptr);
     listing.CriaRelatorio(grid);
-    session.traceStatements();
+    if (tracing())
+        session.traceStatements();
 
     const report::Document first = listing.QuickRep.layout();
     const report::Document second = listing.QuickRep.layout();
 
     EXPECT_GT(first.pages.size(), 2u);
-    EXPECT_EQ(logoLookups(), 1) << session.traced().join(u("\n")).toStdString();
+    if (tracing()) {
+        EXPECT_EQ(logoLookups(), 1) << session.traced().join(u("\n")).toStdString();
+    }
     EXPECT_FALSE(listing.QRImage1->image().isNull());
     // Every page's header shows it.
     for (const report::Page& page : second.pages)
@@ -216,7 +224,7 @@ struct LogoCase {
     friend void PrintTo(const LogoCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ListingWithoutLogo : public ListingFixture, public testing::WithParamInterface<LogoCase> {};
+class ListingWithoutLogo : public libtest::CasesOnEachBackend<ListingDatabase, LogoCase> {};
 
 TEST_P(ListingWithoutLogo, PrintsAnEmptyLogoAreaSilently)
 {
@@ -229,12 +237,15 @@ TEST_P(ListingWithoutLogo, PrintsAnEmptyLogoAreaSilently)
     QImage stale(20, 20, QImage::Format_RGB32);
     stale.fill(Qt::red);
     listing.QRImage1->setImage(stale);
-    GetParam().arrange(*dm, listing);
-    session.traceStatements();
+    param().arrange(*dm, listing);
+    if (tracing())
+        session.traceStatements();
 
     const PdfFacts pdf = render(listing.QuickRep);
 
-    EXPECT_EQ(logoLookups(), GetParam().lookups);
+    if (tracing()) {
+        EXPECT_EQ(logoLookups(), param().lookups);
+    }
     if (listing.QRImage1->enabled()) {
         EXPECT_TRUE(listing.QRImage1->image().isNull());
     }
@@ -242,7 +253,7 @@ TEST_P(ListingWithoutLogo, PrintsAnEmptyLogoAreaSilently)
     EXPECT_TRUE(pdf.pageTexts[0].contains(u("NF 1001")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
+INSTANTIATE_CASES_ON_EACH_BACKEND(
     Cases, ListingWithoutLogo,
     testing::Values(LogoCase{"CompanyWithoutLogo", [](TDataModule_Library& dm, TF_Listagem5&) { dm.SetEmpresa(2); }, 1},
                     LogoCase{"LogoUnreadable",
@@ -254,12 +265,11 @@ INSTANTIATE_TEST_SUITE_P(
                              },
                              1},
                     LogoCase{"LogoDisabled", [](TDataModule_Library&, TF_Listagem5& l) { l.QRImage1->setEnabled(false); },
-                             0}),
-    [](const auto& param) { return std::string(param.param.name); });
+                             0}));
 
 // ---- the printed listing
 
-TEST_F(ListingFixture, WideGridPrintsInLandscapeWithoutTheColumnThatDoesNotFit)
+TEST_P(ListingFixture, WideGridPrintsInLandscapeWithoutTheColumnThatDoesNotFit)
 {
     openEntries();
     Grids grids(&source, {{"Documento", "Documento", 300},
@@ -306,7 +316,7 @@ TEST_F(ListingFixture, WideGridPrintsInLandscapeWithoutTheColumnThatDoesNotFit)
     EXPECT_TRUE(pageNumber);
 }
 
-TEST_F(ListingFixture, EmptyDataSetPrintsHeaderColumnTitlesAndFooter)
+TEST_P(ListingFixture, EmptyDataSetPrintsHeaderColumnTitlesAndFooter)
 {
     openEntries(u(" AND 1 = 0"));
     Grids grids(&source, {{"Documento", "Documento", 300}, {"Valor", "Valor", 100}});
@@ -331,7 +341,7 @@ QAction* command(QWidget* window, const char* name)
     return window->findChild<QAction*>(u(name));
 }
 
-TEST_F(ListingFixture, PrintCommandBuildsTitlesPreviewsAndFreesTheListing)
+TEST_P(ListingFixture, PrintCommandBuildsTitlesPreviewsAndFreesTheListing)
 {
     openEntries();
     Grids grids(&source, {{"Documento", "Documento", 300}, {"Valor", "Valor", 100}});
@@ -358,7 +368,7 @@ TEST_F(ListingFixture, PrintCommandBuildsTitlesPreviewsAndFreesTheListing)
     EXPECT_EQ(qApp->findChild<TF_Listagem5*>(), nullptr);
 }
 
-TEST_F(ListingFixture, PrintCommandFreesTheListingWhenPrintingFails)
+TEST_P(ListingFixture, PrintCommandFreesTheListingWhenPrintingFails)
 {
     openEntries();
     Grids grids(&source, {{"Documento", "Documento", 300}, {"Saldo", "Saldo", 100}});

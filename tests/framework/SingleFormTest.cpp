@@ -1,4 +1,5 @@
 #include "../ui/UiTestSupport.h"
+#include "TestBackend.h"
 
 #include <C_Form5.h>
 
@@ -8,11 +9,12 @@
 #include <data/Connection.h>
 #include <data/DataSource.h>
 #include <data/Query.h>
-#include <sqlite/SqliteConnection.h>
 
 #include <gtest/gtest.h>
 
 #include <QVBoxLayout>
+
+#include <memory>
 
 using uitest::s;
 using uitest::sl;
@@ -42,24 +44,30 @@ public:
     ui::DBGrid* grid;
 };
 
-class SingleForm : public ::testing::Test {
+// A window over a one-row table of the test's backend.
+class SingleForm : public testbackend::OnEachBackend {
 protected:
     void SetUp() override
     {
-        conn.open(sqlite::openMemory());
-        conn.execute(s("CREATE TABLE t (a NUMBER, b VARCHAR2(10), c VARCHAR2(10))"));
+        database = std::make_unique<testbackend::ScratchDatabase>(
+            backend(), backend() == testbackend::Backend::Postgres ? testbackend::withOracleFunctions() : QString());
+        conn.open(database->connect());
+        testbackend::execNative(conn.driver(), backend(),
+                                testbackend::engineDdl(backend(), s("CREATE TABLE t (a NUMBER, b VARCHAR2(10), c VARCHAR2(10))")));
         conn.execute(s("INSERT INTO t VALUES (1, 'x', 'y')"));
         q.setConnection(&conn);
         q.setSql(s("SELECT a \"A\", b \"B\", c \"C\" FROM t"));
         ds.setDataSet(&q);
         q.open();
     }
+    std::unique_ptr<testbackend::ScratchDatabase> database; // outlives the connection
     data::Connection conn;
     data::Query q;
     data::DataSource ds;
 };
+INSTANTIATE_ON_EACH_BACKEND(SingleForm);
 
-TEST_F(SingleForm, LayoutAndCommands)
+TEST_P(SingleForm, LayoutAndCommands)
 {
     SimpleWindow w(&ds);
     EXPECT_EQ(w.caption(), s("<Inserir um Título>"));
@@ -71,7 +79,7 @@ TEST_F(SingleForm, LayoutAndCommands)
     EXPECT_TRUE(w.keyPreview());
 }
 
-TEST_F(SingleForm, EnterMovesOnInEditsNewLineInMemoNextColumnInGrid)
+TEST_P(SingleForm, EnterMovesOnInEditsNewLineInMemoNextColumnInGrid)
 {
     SimpleWindow w(&ds);
     ASSERT_TRUE(uitest::showActive(w));
@@ -95,7 +103,7 @@ TEST_F(SingleForm, EnterMovesOnInEditsNewLineInMemoNextColumnInGrid)
     EXPECT_EQ(QApplication::focusWidget(), w.grid);
 }
 
-TEST_F(SingleForm, EscClosesTheWindowAsCancel)
+TEST_P(SingleForm, EscClosesTheWindowAsCancel)
 {
     SimpleWindow w(&ds);
     const int result = uitest::showModalAnd(w, [&] {
@@ -105,7 +113,7 @@ TEST_F(SingleForm, EscClosesTheWindowAsCancel)
     EXPECT_EQ(result, ui::mrCancel);
 }
 
-TEST_F(SingleForm, SairClosesEvenWhenDerivedCodeRunsItDisabled)
+TEST_P(SingleForm, SairClosesEvenWhenDerivedCodeRunsItDisabled)
 {
     SimpleWindow w(&ds);
     w.B_Sair->setEnabled(false);
@@ -114,7 +122,7 @@ TEST_F(SingleForm, SairClosesEvenWhenDerivedCodeRunsItDisabled)
 }
 
 // A window may be freed by its own command, from a click or from its Esc shortcut.
-TEST_F(SingleForm, WindowFreedByItsOwnCommandGoesCleanly)
+TEST_P(SingleForm, WindowFreedByItsOwnCommandGoesCleanly)
 {
     for (bool byEsc : {false, true}) {
         auto* w = new SimpleWindow(&ds);

@@ -7,7 +7,6 @@
 #include "TestBackend.h"
 
 #include <library/LancamentoPlugin.h>
-#include <server/Server.h>
 
 #include <gtest/gtest.h>
 
@@ -112,13 +111,25 @@ private:
     libtest::ModalProbe probe_;
 };
 
-class PluginTest : public testing::Test {
+// The host's session on the backend, handed over by the DBSync of its engine.
+class PluginFixture : public testing::Test {
 protected:
+    explicit PluginFixture(testbackend::Backend backend)
+        : session(backend, QStringLiteral("ANA"), 1.0)
+    {
+    }
     void SetUp() override { ASSERT_NO_THROW(plugin()); }
     void TearDown() override { plugin().LibExit(); }
 
-    int dbSync(sqlite3* handle) { return plugin().DBSync(0, handle, 0); }
-    int dbSync() { return dbSync(session.handle()); }
+    bool onPostgres() const { return session.backend() == testbackend::Backend::Postgres; }
+    int dbSync(void* handle)
+    {
+        if (!onPostgres())
+            return plugin().DBSync(0, handle, 0);
+        const auto dbSyncPostgres = reinterpret_cast<DBSyncFunction>(dlsym(plugin().handle, "DBSyncPostgres"));
+        return dbSyncPostgres ? dbSyncPostgres(0, handle, 0) : -1;
+    }
+    int dbSync() { return dbSync(session.nativeHandle()); }
     void row(const char* name, const char* value, double position)
     {
         libtest::writeSessionRow(session, u(name), u(value), position);
@@ -134,13 +145,12 @@ protected:
         plugin().Ex_F_Lancamento(0, true);
         return answer.opened();
     }
-    void shiftServerClock(qint64 seconds)
-    {
-        server::setSetting(session.handle(), u("clock_offset_seconds"), QString::number(seconds));
-    }
+    void shiftServerClock(qint64 seconds) { session.setServerSetting(u("clock_offset_seconds"), QString::number(seconds)); }
 
-    libtest::ErpSession session{QStringLiteral("ANA"), 1.0};
+    libtest::ErpSession session;
 };
+class PluginTest : public libtest::OnEachBackend<PluginFixture> {};
+INSTANTIATE_ON_EACH_BACKEND(PluginTest);
 
 TEST(PluginLoad, StartUpCreatesTheSharedInstancesWithoutTouchingTheDatabase)
 {
@@ -193,7 +203,7 @@ TEST(PluginWithoutApplication, RefusesEachCallOnTheErrorStream)
         << errors.toStdString();
 }
 
-TEST_F(PluginTest, DBSyncTakesOverAndConsumesTheHandOverRows)
+TEST_P(PluginTest, DBSyncTakesOverAndConsumesTheHandOverRows)
 {
     row("*BDE*SERVER NAME", "demo.db", 2);
     row("*BDE*LANGUAGE", "3", 1);
@@ -205,10 +215,10 @@ TEST_F(PluginTest, DBSyncTakesOverAndConsumesTheHandOverRows)
               (QStringList{u("LANGUAGE=3"), u("SERVER NAME=demo.db"), u("USER NAME=ANA")}));
     EXPECT_EQ(dataModule("activeLanguage").toInt(), 3);
     EXPECT_TRUE(dataModule("adopted").toBool());
-    EXPECT_EQ(session.sqliteText(u("SELECT group_concat(NAME) FROM KORVA__KORVA_SESSION")), u("HOST STATE"));
+    EXPECT_EQ(session.values(u("SELECT NAME FROM KORVA.KORVA_SESSION")), QStringList{u("HOST STATE")});
 }
 
-TEST_F(PluginTest, TheLanguageRowTranslatesTheWindows)
+TEST_P(PluginTest, TheLanguageRowTranslatesTheWindows)
 {
     struct Case {
         const char* language; // null: no hand-over rows at all
@@ -229,14 +239,23 @@ TEST_F(PluginTest, TheLanguageRowTranslatesTheWindows)
     }
 }
 
-TEST_F(PluginTest, AFailedDBSyncReturnsAndKeepsTheLastParameters)
+TEST_P(PluginTest, AFailedDBSyncReturnsAndKeepsTheLastParameters)
 {
     row("*BDE*LANGUAGE", "2", 1);
     ASSERT_EQ(dbSync(), 0);
 
-    libtest::ErpSession other;
-    other.sqliteExec(u("DROP TABLE temp.KORVA__KORVA_SESSION")); // a connection that is no ERP session
-    EXPECT_NE(dbSync(other.handle()), 0);
+    // A connection that is no ERP session.
+    if (onPostgres()) {
+        const testbackend::ScratchDatabase none(testbackend::Backend::Postgres, testbackend::withOracleFunctions());
+        PGconn* other = PQconnectdb(none.conninfo().toUtf8().constData());
+        ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+        EXPECT_NE(dbSync(other), 0);
+        PQfinish(other);
+    } else {
+        libtest::ErpSession other;
+        other.sqliteExec(u("DROP TABLE temp.KORVA__KORVA_SESSION"));
+        EXPECT_NE(dbSync(other.handle()), 0);
+    }
     EXPECT_NE(dbSync(nullptr), 0);
     EXPECT_EQ(dataModule("connectionParams").toStringList(), QStringList{u("LANGUAGE=2")});
     EXPECT_EQ(dataModule("activeLanguage").toInt(), 2);
@@ -248,28 +267,27 @@ struct ClockCase {
     const char* opened;
 };
 
-class ServerClock : public PluginTest, public testing::WithParamInterface<ClockCase> {};
+class ServerClock : public libtest::CasesOnEachBackend<PluginFixture, ClockCase> {};
 
 TEST_P(ServerClock, ModalBrowserOpensOnlyWithinThreeHours)
 {
     ASSERT_EQ(dbSync(), 0);
-    shiftServerClock(GetParam().serverAhead);
+    shiftServerClock(param().serverAhead);
     const Opened opened = openModal();
-    EXPECT_EQ(opened.window, u(GetParam().opened));
+    EXPECT_EQ(opened.window, u(param().opened));
     if (opened.window == u("message")) {
         EXPECT_EQ(opened.text, u("Data/hora do servidor é muito diferente do computador local."));
     }
     EXPECT_TRUE(browsers().isEmpty()) << "a modal browser is destroyed when the call returns";
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, ServerClock,
-                         testing::Values(ClockCase{"exactly3hAhead", 3 * 3600, "F_Lancamento"},
-                                         ClockCase{"exactly3hBehind", -3 * 3600, "F_Lancamento"},
-                                         ClockCase{"aFewSecondsMoreAhead", 3 * 3600 + 5, "message"},
-                                         ClockCase{"aFewSecondsMoreBehind", -3 * 3600 - 5, "message"}),
-                         [](const testing::TestParamInfo<ClockCase>& i) { return i.param.name; });
+INSTANTIATE_CASES_ON_EACH_BACKEND(Offsets, ServerClock,
+                                  testing::Values(ClockCase{"exactly3hAhead", 3 * 3600, "F_Lancamento"},
+                                                  ClockCase{"exactly3hBehind", -3 * 3600, "F_Lancamento"},
+                                                  ClockCase{"aFewSecondsMoreAhead", 3 * 3600 + 5, "message"},
+                                                  ClockCase{"aFewSecondsMoreBehind", -3 * 3600 - 5, "message"}));
 
-TEST_F(PluginTest, ModelessBrowsersSkipTheClockAndLiveUntilLibExit)
+TEST_P(PluginTest, ModelessBrowsersSkipTheClockAndLiveUntilLibExit)
 {
     ASSERT_EQ(dbSync(), 0);
     shiftServerClock(86400);
@@ -292,7 +310,7 @@ TEST_F(PluginTest, ModelessBrowsersSkipTheClockAndLiveUntilLibExit)
     EXPECT_EQ(applicationWindow(), nullptr);
 }
 
-TEST_F(PluginTest, LibExitTwiceReleasesTheConnectionOnce)
+TEST_P(PluginTest, LibExitTwiceReleasesTheConnectionOnce)
 {
     ASSERT_EQ(dbSync(), 0);
     openModal();
@@ -300,87 +318,21 @@ TEST_F(PluginTest, LibExitTwiceReleasesTheConnectionOnce)
     plugin().LibExit();
     EXPECT_EQ(applicationWindow(), nullptr);
     // The host's connection is still open, and the plug-in left no statement on it.
-    EXPECT_EQ(session.sqliteNumber(u("SELECT count(*) FROM temp.KORVA__KORVA_SESSION")), 0);
+    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA.KORVA_SESSION")), 0);
+    if (onPostgres()) {
+        EXPECT_EQ(session.nativeInSession(u("SELECT count(*) FROM pg_prepared_statements")), u("0"));
+    }
     EXPECT_TRUE(session.closeCleanly());
 }
 
-TEST_F(PluginTest, AFailureInsideEx_F_LancamentoGoesToTheErrorWindow)
+TEST_P(PluginTest, AFailureInsideEx_F_LancamentoGoesToTheErrorWindow)
 {
     ASSERT_EQ(dbSync(), 0);
-    server::setSetting(session.handle(), u("clock_offset_seconds"), u("unreadable"));
+    session.setServerSetting(u("clock_offset_seconds"), u("unreadable"));
     const Opened opened = openModal();
     EXPECT_EQ(opened.window, u("F_Erro"));
     EXPECT_TRUE(opened.text.contains(u("clock_offset_seconds"))) << opened.text.toStdString();
     EXPECT_TRUE(browsers().isEmpty());
-}
-
-// A host on a PostgreSQL server: the login's connection with its session started and the role
-// enabled as erp-host does it, the hand-over rows written on it, handed over by DBSyncPostgres.
-class PluginOnServer : public testbackend::OnEachBackend {
-protected:
-    void SetUp() override
-    {
-        ASSERT_NO_THROW(plugin());
-        conn = PQconnectdb(database.conninfo(u("ana")).toUtf8().constData());
-        ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
-        const QByteArray password = libtest::rolePassword().toUtf8();
-        run("SELECT public.korva_session_start($1, $2)", {"ANA", "1"});
-        run("SELECT public.korva_set_role('korva_user', $1)", {password.constData()});
-        run("SET ROLE korva_user", {});
-    }
-    void TearDown() override
-    {
-        plugin().LibExit();
-        PQfinish(conn);
-    }
-    // Runs a statement with its values bound; the first column of its first row, if any.
-    QString run(const char* sql, const std::vector<const char*>& values)
-    {
-        PGresult* r = PQexecParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-        const ExecStatusType status = PQresultStatus(r);
-        EXPECT_TRUE(status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) << sql << ": " << PQresultErrorMessage(r);
-        const QString first = PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
-        PQclear(r);
-        return first;
-    }
-
-    testbackend::ScratchDatabase database{testbackend::Backend::Postgres,
-                                          testbackend::demoTemplate(libtest::rolePassword())};
-    PGconn* conn = nullptr;
-};
-
-std::vector<testbackend::Backend> postgresIfChosen()
-{
-    std::vector<testbackend::Backend> out;
-    for (testbackend::Backend b : testbackend::chosen())
-        if (b == testbackend::Backend::Postgres)
-            out.push_back(b);
-    return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(Server, PluginOnServer, ::testing::ValuesIn(postgresIfChosen()), testbackend::Name());
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PluginOnServer);
-
-TEST_P(PluginOnServer, DBSyncPostgresTakesOverTheConnectionAndConsumesTheHandOverRows)
-{
-    const auto dbSyncPostgres = reinterpret_cast<DBSyncFunction>(dlsym(plugin().handle, "DBSyncPostgres"));
-    ASSERT_NE(dbSyncPostgres, nullptr);
-    const char* insert = "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ($1, $2, $3)";
-    run(insert, {"*BDE*SERVER NAME", "erp", "2"});
-    run(insert, {"*BDE*LANGUAGE", "3", "1"});
-    run(insert, {"HOST STATE", "kept", "0"});
-    ASSERT_EQ(dbSyncPostgres(0, conn, 0), 0);
-
-    EXPECT_EQ(dataModule("connectionParams").toStringList(), (QStringList{u("LANGUAGE=3"), u("SERVER NAME=erp")}));
-    EXPECT_EQ(dataModule("activeLanguage").toInt(), 3);
-    EXPECT_TRUE(dataModule("adopted").toBool());
-    plugin().LibExit();
-    // The host's connection is open, its own row kept, and the plug-in's statements gone with it.
-    EXPECT_EQ(PQstatus(conn), CONNECTION_OK);
-    EXPECT_EQ(run("SELECT string_agg(name, ',') FROM korva.korva_session", {}), u("HOST STATE"));
-    EXPECT_EQ(run("SELECT count(*) FROM pg_prepared_statements", {}), u("0"));
-    // No handle is refused.
-    EXPECT_NE(dbSyncPostgres(0, nullptr, 0), 0);
 }
 
 } // namespace

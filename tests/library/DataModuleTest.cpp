@@ -3,6 +3,7 @@
 #include <library/U_Datamodule_Library.h>
 
 #include <data/DatabaseError.h>
+#include <postgres/PgConnection.h>
 #include <sqlite/SqliteConnection.h>
 #include <ui/BuiltinTexts.h>
 
@@ -25,13 +26,61 @@ public:
     ~PasswordSetting() { qunsetenv("LANCAMENTO_ROLE_PASSWORD"); }
 };
 
+// A driver connection over the session's own, as a program that connects by itself has one.
+std::unique_ptr<data::DriverConnection> driverOf(const libtest::ErpSession& s)
+{
+    if (s.backend() == testbackend::Backend::Postgres)
+        return postgres::adopt(static_cast<PGconn*>(s.nativeHandle()));
+    return sqlite::adopt(s.handle());
+}
+
+// What the server holds for a session: the role enabled, the NLS settings made, its company.
+struct ServerState {
+    bool roleEnabled;
+    bool nlsSet;
+    double company;
+};
+
+ServerState stateOf(libtest::ErpSession& s)
+{
+    if (s.backend() == testbackend::Backend::Postgres) {
+        const QString company = s.nativeInSession(u("SELECT current_setting('korva.company', true)"));
+        // Only the role itself may ask whether its password was given.
+        const bool asRole = s.nativeInSession(u("SELECT current_user")) == u("korva_user");
+        return {asRole && s.nativeInSession(u("SELECT public.korva_role_enabled()")) == u("t"),
+                !s.nativeInSession(u("SELECT current_setting('korva.nls_date_format', true)")).isEmpty(),
+                company.isEmpty() ? -1 : company.toDouble()};
+    }
+    return {s.server().roleEnabled, !s.server().nls.isEmpty(), s.server().company.value_or(-1)};
+}
+
+// Whether any statement reached the session's connection since the trace began: the embedded
+// engine's trace, or on the server the statements the driver prepared there (it prepares each
+// one it runs).
+bool statementsRan(libtest::ErpSession& s)
+{
+    if (s.backend() == testbackend::Backend::Postgres)
+        return s.nativeInSession(u("SELECT count(*) FROM pg_prepared_statements")) != u("0");
+    return !s.traced().isEmpty();
+}
+
+void traceFromNow(libtest::ErpSession& s)
+{
+    if (s.backend() == testbackend::Backend::Sqlite)
+        s.traceStatements();
+}
+
 // A session whose role is still off, and the data module about to log on to it by itself.
-class AfterConnect : public testing::Test {
+class AfterConnectFixture : public testing::Test {
 protected:
+    explicit AfterConnectFixture(testbackend::Backend backend)
+        : session(backend, QStringLiteral("ANA"), 2.0, false)
+    {
+    }
     void logOn(const QStringList& params)
     {
         dm->Database1->setParams(params);
-        dm->logOn(sqlite::adopt(session.handle()));
+        dm->logOn(driverOf(session));
     }
     QString logOnError(const QStringList& params = {})
     {
@@ -43,11 +92,13 @@ protected:
         return QString();
     }
 
-    libtest::ErpSession session{QStringLiteral("ANA"), 2.0, false};
+    libtest::ErpSession session;
     std::unique_ptr<TDataModule_Library> dm = std::make_unique<TDataModule_Library>(nullptr);
 };
+class AfterConnect : public libtest::OnEachBackend<AfterConnectFixture> {};
+INSTANTIATE_ON_EACH_BACKEND(AfterConnect);
 
-TEST_F(AfterConnect, EnablesTheRoleSetsTheServerAndTheDefaultCompany)
+TEST_P(AfterConnect, EnablesTheRoleSetsTheServerAndTheDefaultCompany)
 {
     struct Case {
         const char* name;
@@ -61,17 +112,18 @@ TEST_F(AfterConnect, EnablesTheRoleSetsTheServerAndTheDefaultCompany)
     };
     PasswordSetting password(libtest::rolePassword());
     for (const Case& c : cases) {
-        libtest::ErpSession fresh(u("ANA"), 2.0, false);
+        libtest::ErpSession fresh(session.backend(), u("ANA"), 2.0, false);
         dm->Database1->setParams(c.params);
-        dm->logOn(sqlite::adopt(fresh.handle()));
-        EXPECT_TRUE(fresh.server().roleEnabled) << c.name;
-        EXPECT_FALSE(fresh.server().nls.isEmpty()) << c.name;
-        EXPECT_EQ(fresh.server().company.value_or(-1), c.company) << c.name;
+        dm->logOn(driverOf(fresh));
+        const ServerState state = stateOf(fresh);
+        EXPECT_TRUE(state.roleEnabled) << c.name;
+        EXPECT_TRUE(state.nlsSet) << c.name;
+        EXPECT_EQ(state.company, c.company) << c.name;
         dm->disconnect();
     }
 }
 
-TEST_F(AfterConnect, RefusesAMalformedPasswordBeforeAnyStatement)
+TEST_P(AfterConnect, RefusesAMalformedPasswordBeforeAnyStatement)
 {
     const QString good = libtest::rolePassword();
     const QString cases[] = {
@@ -85,19 +137,19 @@ TEST_F(AfterConnect, RefusesAMalformedPasswordBeforeAnyStatement)
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const QString& candidate = cases[i];
         PasswordSetting password(candidate);
-        session.traceStatements();
+        traceFromNow(session);
         const QString error = logOnError();
         EXPECT_TRUE(error.startsWith(u("A senha do papel do banco de dados não está configurada ou não tem 29 letras "
                                        "maiúsculas e dígitos (configuração LANCAMENTO_ROLE_PASSWORD ou lancamento.ini)")))
             << "case " << i;
         EXPECT_TRUE(candidate.isEmpty() || !error.contains(candidate)) << "case " << i;
-        EXPECT_EQ(session.traced(), QStringList()) << "case " << i;
-        EXPECT_FALSE(session.server().roleEnabled) << "case " << i;
+        EXPECT_FALSE(statementsRan(session)) << "case " << i;
+        EXPECT_FALSE(stateOf(session).roleEnabled) << "case " << i;
         dm->disconnect();
     }
 }
 
-TEST_F(AfterConnect, AWrongPasswordNeverShowsInTheError)
+TEST_P(AfterConnect, AWrongPasswordNeverShowsInTheError)
 {
     QString wrong = libtest::rolePassword();
     wrong[5] = wrong[5] == QLatin1Char('Q') ? QLatin1Char('R') : QLatin1Char('Q');
@@ -105,20 +157,20 @@ TEST_F(AfterConnect, AWrongPasswordNeverShowsInTheError)
     const QString error = logOnError();
     EXPECT_TRUE(error.startsWith(u("Não foi possível habilitar o papel KORVA_USER do banco de dados")));
     EXPECT_FALSE(error.contains(wrong));
-    EXPECT_FALSE(session.server().roleEnabled);
+    EXPECT_FALSE(stateOf(session).roleEnabled);
 }
 
-TEST_F(AfterConnect, AdoptingTheHostsHandleNeverLogsOn)
+TEST_P(AfterConnect, AdoptingTheHostsHandleNeverLogsOn)
 {
     PasswordSetting password(libtest::rolePassword());
-    session.traceStatements();
-    dm->adoptHandle(session.handle());
+    traceFromNow(session);
+    dm->adoptHandle(session.nativeHandle(), session.engine());
     EXPECT_TRUE(dm->adopted());
-    EXPECT_EQ(session.traced(), QStringList());
-    EXPECT_FALSE(session.server().roleEnabled);
+    EXPECT_FALSE(statementsRan(session));
+    EXPECT_FALSE(stateOf(session).roleEnabled);
     dm->disconnect();
     // Released, not closed: the host's connection still works.
-    EXPECT_EQ(session.sqliteNumber(u("SELECT 41 + 1")), 42);
+    EXPECT_EQ(session.nativeInSession(u("SELECT 41 + 1")), u("42"));
 }
 
 TEST(DataModuleCreate, LoadsTheGridTranslationFileBesideTheProgram)

@@ -29,15 +29,16 @@ using libtest::u;
 
 namespace {
 
-class ErrorWindow : public testing::Test {
+class ErrorWindowFixture : public testing::Test {
 protected:
-    ErrorWindow()
+    explicit ErrorWindowFixture(testbackend::Backend backend)
+        : session(backend)
     {
         library::windows::setInconsistencyReportFactory(
             [](QWidget* owner) -> ui::Form* { return new TF_ProcessarContabilizacaoInconsistencia(owner); });
-        dm->adoptHandle(session.handle());
+        dm->adoptHandle(session.nativeHandle(), session.engine());
     }
-    ~ErrorWindow() override { library::windows::setInconsistencyReportFactory({}); }
+    ~ErrorWindowFixture() override { library::windows::setInconsistencyReportFactory({}); }
 
     // Reports the error; `whileShown` sees the window that opened (it must close it).
     void report(const std::exception& error, std::function<void(QWidget*)> whileShown)
@@ -61,6 +62,8 @@ protected:
     std::unique_ptr<TDataModule_Library> dm = std::make_unique<TDataModule_Library>(nullptr);
     std::unique_ptr<TF_Erro> erro = std::make_unique<TF_Erro>(nullptr);
 };
+class ErrorWindow : public libtest::OnEachBackend<ErrorWindowFixture> {};
+INSTANTIATE_ON_EACH_BACKEND(ErrorWindow);
 
 // A real database error: the company 1 exists already.
 data::DatabaseError duplicateCompany()
@@ -76,7 +79,7 @@ data::DatabaseError duplicateCompany()
     throw std::logic_error("the duplicate company was accepted");
 }
 
-TEST_F(ErrorWindow, ShowsTheServersMessageForTheErrorText)
+TEST_P(ErrorWindow, ShowsTheServersMessageForTheErrorText)
 {
     const data::DatabaseError error = duplicateCompany();
     EXPECT_EQ(shownFor(error),
@@ -84,7 +87,7 @@ TEST_F(ErrorWindow, ShowsTheServersMessageForTheErrorText)
     EXPECT_EQ(erro->technicalMessage(), error.text());
 }
 
-TEST_F(ErrorWindow, CopiesAMessageOfSeveralLinesInTheFiveLineLayout)
+TEST_P(ErrorWindow, CopiesAMessageOfSeveralLinesInTheFiveLineLayout)
 {
     const std::runtime_error error("primeira linha\nsegunda linha");
     report(error, [&](QWidget*) {
@@ -99,7 +102,7 @@ TEST_F(ErrorWindow, CopiesAMessageOfSeveralLinesInTheFiveLineLayout)
                                        "primeira linha\nsegunda linha\r\n"));
 }
 
-TEST_F(ErrorWindow, ClosesWithOkFecharOrEnterInTheMessage)
+TEST_P(ErrorWindow, ClosesWithOkFecharOrEnterInTheMessage)
 {
     const std::function<void()> closers[] = {
         [&] { QTest::mouseClick(erro->SpeedButton1, Qt::LeftButton); },
@@ -116,7 +119,7 @@ TEST_F(ErrorWindow, ClosesWithOkFecharOrEnterInTheMessage)
     }
 }
 
-TEST_F(ErrorWindow, ASecondErrorWhileShowingBringsTheWindowBack)
+TEST_P(ErrorWindow, ASecondErrorWhileShowingBringsTheWindowBack)
 {
     QString shown;
     report(std::runtime_error("primeira falha"), [&](QWidget*) {
@@ -137,7 +140,7 @@ TEST_F(ErrorWindow, ASecondErrorWhileShowingBringsTheWindowBack)
     EXPECT_FALSE(erro->isVisible());
 }
 
-TEST_F(ErrorWindow, ARightClickOnTheMessageOpensItsOwnMenu)
+TEST_P(ErrorWindow, ARightClickOnTheMessageOpensItsOwnMenu)
 {
     QStringList entries;
     report(std::runtime_error("falha"), [&](QWidget*) {
@@ -159,10 +162,17 @@ TEST_F(ErrorWindow, ARightClickOnTheMessageOpensItsOwnMenu)
     EXPECT_EQ(entries, (QStringList{u("Copiar informações técnicas"), u("Fechar")}));
 }
 
-TEST_F(ErrorWindow, APostingWithoutRecordedInconsistenciesShowsNothing)
+TEST_P(ErrorWindow, APostingWithoutRecordedInconsistenciesShowsNothing)
 {
     shownFor(std::runtime_error("erro anterior"));
-    session.traceStatements();
+    // The server is asked to record the faults and then to forget them: seen in the embedded
+    // engine's trace, on the server in the session's pending faults, which the call to forget
+    // them empties.
+    const bool embedded = session.backend() == testbackend::Backend::Sqlite;
+    if (embedded)
+        session.traceStatements();
+    else
+        session.nativeInSession(u("SELECT set_config('korva.pending_faults', '[]', false)"));
     bool shown = false;
     report(std::runtime_error("ORA-20001: CTB_ONLINE: recusado"), [&](QWidget* w) {
         shown = true;
@@ -170,17 +180,27 @@ TEST_F(ErrorWindow, APostingWithoutRecordedInconsistenciesShowsNothing)
     });
     QTest::qWait(50);
     EXPECT_FALSE(shown);
-    const QString ran = session.traced().join(QLatin1Char('\n'));
-    EXPECT_TRUE(ran.contains(u("grava_inconsistencia"))) << ran.toStdString();
-    EXPECT_TRUE(ran.contains(u("zera_inconsistencia"))) << ran.toStdString();
+    if (embedded) {
+        const QString ran = session.traced().join(QLatin1Char('\n'));
+        EXPECT_TRUE(ran.contains(u("grava_inconsistencia"))) << ran.toStdString();
+        EXPECT_TRUE(ran.contains(u("zera_inconsistencia"))) << ran.toStdString();
+    } else {
+        EXPECT_EQ(session.nativeInSession(u("SELECT current_setting('korva.pending_faults', true)")), QString());
+    }
     EXPECT_EQ(erro->technicalMessage(), u("erro anterior"));
 }
 
-TEST_F(ErrorWindow, APostingWithInconsistenciesListsThemThenClearsThem)
+TEST_P(ErrorWindow, APostingWithInconsistenciesListsThemThenClearsThem)
 {
-    const QString longText = u("CTB_ONLINE: período contábil fechado ") + QString(300, QLatin1Char('x'));
-    session.server().inconsistencies.push_back(
-        {1.0, u("2024-01-15 00:00:00"), 12.0, u("LANÇAMENTO CONTÁBIL"), u("D-12"), longText, false});
+    // The fault of a refused posting, kept by the server for the session until it is recorded.
+    const QString longText = u("CTB_ONLINE: período contábil fechado (lançamento 12 na empresa 1, data 15/01/2024) ")
+        + QString(300, QLatin1Char('x'));
+    const bool embedded = session.backend() == testbackend::Backend::Sqlite;
+    if (embedded)
+        session.server().inconsistencies.push_back(
+            {1.0, u("2024-01-15 00:00:00"), 12.0, u("LANÇAMENTO CONTÁBIL"), u("D-12"), longText, false});
+    else
+        session.nativeInSession(u("SELECT public.korva_pending_faults('%1')").arg(longText));
 
     QString name;
     int rows = -1;
@@ -202,8 +222,12 @@ TEST_F(ErrorWindow, APostingWithInconsistenciesListsThemThenClearsThem)
     EXPECT_EQ(description, longText.left(250));
     EXPECT_FALSE(erro->isVisible());
 
-    EXPECT_EQ(session.sqliteNumber(u("SELECT count(*) FROM temp.KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO")), 0);
-    EXPECT_TRUE(session.server().inconsistencies.empty());
+    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO")), 0);
+    if (embedded) {
+        EXPECT_TRUE(session.server().inconsistencies.empty());
+    } else {
+        EXPECT_EQ(session.nativeInSession(u("SELECT current_setting('korva.pending_faults', true)")), QString());
+    }
     QTest::qWait(20);
     bool reportLives = false;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -211,7 +235,7 @@ TEST_F(ErrorWindow, APostingWithInconsistenciesListsThemThenClearsThem)
     EXPECT_FALSE(reportLives);
 }
 
-TEST_F(ErrorWindow, ALostConnectionShowsTheUntranslatedText)
+TEST_P(ErrorWindow, ALostConnectionShowsTheUntranslatedText)
 {
     dm->disconnect();
     const char* texts[] = {"ORA-03113: end-of-file on communication channel\nsegunda linha",

@@ -50,15 +50,21 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // The life cycle in this process, as the exported functions drive it.
-class Lifecycle : public testing::Test {
+class LifecycleFixture : public testing::Test {
 protected:
-    Lifecycle() { library::startUp(); }
-    ~Lifecycle() override { library::libExit(); }
+    explicit LifecycleFixture(testbackend::Backend backend)
+        : session(backend)
+    {
+        library::startUp();
+    }
+    ~LifecycleFixture() override { library::libExit(); }
 
     libtest::ErpSession session;
 };
+class Lifecycle : public libtest::OnEachBackend<LifecycleFixture> {};
+INSTANTIATE_ON_EACH_BACKEND(Lifecycle);
 
-TEST_F(Lifecycle, StartUpSetsTheShortDateFormat)
+TEST_P(Lifecycle, StartUpSetsTheShortDateFormat)
 {
     library::libExit();
     ui::Application::instance().setShortDateFormat(libtest::u("mm/dd/yyyy"));
@@ -67,7 +73,7 @@ TEST_F(Lifecycle, StartUpSetsTheShortDateFormat)
     EXPECT_EQ(ui::Application::instance().formatDate(QDate(2024, 3, 4)), libtest::u("04/03/2024"));
 }
 
-TEST_F(Lifecycle, AWindowTheLibraryCannotOpenIsNamedToTheUser)
+TEST_P(Lifecycle, AWindowTheLibraryCannotOpenIsNamedToTheUser)
 {
     // The plug-in's load hook, which registers the windows, does not run in this program.
     struct Case {
@@ -91,16 +97,16 @@ TEST_F(Lifecycle, AWindowTheLibraryCannotOpenIsNamedToTheUser)
     }
 }
 
-TEST_F(Lifecycle, DBSyncInstallsTheErrorWindowAndClosesOpenQueries)
+TEST_P(Lifecycle, DBSyncInstallsTheErrorWindowAndClosesOpenQueries)
 {
-    library::dbSync(session.handle());
+    library::dbSync(session.nativeHandle(), session.engine());
     data::Query open;
     open.setDatabaseName(libtest::u("Data_Base"));
     open.setSql(libtest::u("SELECT CODIGO_EMPRESA FROM KORVA_FIS.EMPRESA"));
     open.open();
     ASSERT_TRUE(open.isActive());
 
-    library::dbSync(session.handle());
+    library::dbSync(session.nativeHandle(), session.engine());
     EXPECT_FALSE(open.isActive()) << "a repeated DBSync closes the queries of open windows";
 
     QString shown;

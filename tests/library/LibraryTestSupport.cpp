@@ -4,6 +4,8 @@
 #include <postgres/PgConnection.h>
 #include <postgres/PostgresTranslator.h>
 #include <server/Server.h>
+#include <server/postgres/PgConnection.h>
+#include <server/postgres/PgServer.h>
 #include <server/Sql.h>
 #include <sqlite/SqliteConnection.h>
 
@@ -263,6 +265,36 @@ QStringList ErpSession::valuesInSession(const QString& oracleSql)
         return column;
     }
     return firstColumn(*sqlite::adopt(db_), oracleSql);
+}
+
+void ErpSession::setServerSetting(const QString& name, const QString& value)
+{
+    if (backend_ == Backend::Postgres) {
+        server::pg::Connection admin(scratch_->conninfo());
+        server::pg::setSetting(admin, name, value);
+        return;
+    }
+    server::setSetting(db_, name, value);
+}
+
+void ErpSession::execNativeAsServer(const QString& engineSql)
+{
+    if (backend_ == Backend::Postgres) {
+        testbackend::execNative(serverConnection(), backend_, engineSql);
+        return;
+    }
+    sqliteExec(engineSql);
+}
+
+QString ErpSession::nativeInSession(const QString& engineSql)
+{
+    if (backend_ == Backend::Postgres) {
+        const PgResult r = pgRun(pg_, engineSql);
+        return PQntuples(r.get()) > 0 && !PQgetisnull(r.get(), 0, 0) ? QString::fromUtf8(PQgetvalue(r.get(), 0, 0))
+                                                                       : QString();
+    }
+    server::sql::Statement st(db_, engineSql);
+    return st.step() ? st.text(0) : QString();
 }
 
 void ErpSession::sqliteExec(const QString& sql)

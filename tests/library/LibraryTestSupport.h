@@ -96,6 +96,16 @@ public:
     void execInSession(const QString& oracleSql);
     QStringList valuesInSession(const QString& oracleSql);
 
+    // The server's own setting (clock_offset_seconds shifts its clock), as the server's admin.
+    void setServerSetting(const QString& name, const QString& value);
+    // An engine text as the server's admin, past the translation: for a case only the engine's
+    // own statements can set up (a server object taken away, say).
+    void execNativeAsServer(const QString& engineSql);
+    // An engine text on the session's own connection as its user: the first column of its first
+    // row (null when no row), for state the session alone holds (its settings, its prepared
+    // statements).
+    QString nativeInSession(const QString& engineSql);
+
     // SQLite engine texts (internal table names) under the server's internal scope, for the
     // tests that reach what only the SQLite form has (its temp tables, its records).
     void sqliteExec(const QString& sql);

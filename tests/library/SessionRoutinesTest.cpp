@@ -20,13 +20,19 @@ using libtest::u;
 namespace {
 
 // The library's data module on a fresh session, as after DBSync.
-class SessionRoutines : public testing::Test {
+class SessionRoutinesFixture : public testing::Test {
 protected:
-    SessionRoutines() { dm->adoptHandle(session.handle()); }
+    explicit SessionRoutinesFixture(testbackend::Backend backend)
+        : session(backend)
+    {
+        dm->adoptHandle(session.nativeHandle(), session.engine());
+    }
 
     libtest::ErpSession session;
     std::unique_ptr<TDataModule_Library> dm = std::make_unique<TDataModule_Library>(nullptr);
 };
+class SessionRoutines : public libtest::OnEachBackend<SessionRoutinesFixture> {};
+INSTANTIATE_ON_EACH_BACKEND(SessionRoutines);
 
 QString errorText(const std::function<void()>& code)
 {
@@ -38,21 +44,21 @@ QString errorText(const std::function<void()>& code)
     return QStringLiteral("(no error)");
 }
 
-TEST_F(SessionRoutines, NomeEmpresaNamesCompaniesInCapitals)
+TEST_P(SessionRoutines, NomeEmpresaNamesCompaniesInCapitals)
 {
     EXPECT_EQ(NomeEmpresa(1), u("ALFA DISTRIBUIDORA LTDA"));
     EXPECT_EQ(NomeEmpresa(2), u("BETA INDÚSTRIA S.A."));
     EXPECT_EQ(NomeEmpresa(999), QString());
 }
 
-TEST_F(SessionRoutines, NomeEmpresaOfNoCompanyNeedsNoDatabase)
+TEST_P(SessionRoutines, NomeEmpresaOfNoCompanyNeedsNoDatabase)
 {
     dm->disconnect();
     EXPECT_EQ(NomeEmpresa(0), u("<Todas>"));
     EXPECT_EQ(NomeEmpresa(-3), u("<Todas>"));
 }
 
-TEST_F(SessionRoutines, ProximoSequencialIgnoresBlanksAroundTheName)
+TEST_P(SessionRoutines, ProximoSequencialIgnoresBlanksAroundTheName)
 {
     const double first = ProximoSequencial(u("  KORVA_FIS.SQ_LANCAMENTO_CONTABIL "));
     const double second = ProximoSequencial(u("KORVA_FIS.SQ_LANCAMENTO_CONTABIL"));
@@ -60,7 +66,7 @@ TEST_F(SessionRoutines, ProximoSequencialIgnoresBlanksAroundTheName)
     EXPECT_EQ(second, first + 1);
 }
 
-TEST_F(SessionRoutines, ProximoSequencialTurnsEveryFailureIntoItsMessage)
+TEST_P(SessionRoutines, ProximoSequencialTurnsEveryFailureIntoItsMessage)
 {
     struct Case {
         const char* name;
@@ -73,14 +79,14 @@ TEST_F(SessionRoutines, ProximoSequencialTurnsEveryFailureIntoItsMessage)
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorText([&] { ProximoSequencial(u(c.name)); }), u(c.expected)) << c.name;
-    EXPECT_EQ(session.sqliteNumber(u("SELECT count(*) FROM KORVA_FIS__EMPRESA")), 5);
+    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS.EMPRESA")), 5);
 
     dm->disconnect();
     EXPECT_EQ(errorText([] { ProximoSequencial(u("KORVA_FIS.SQ_LANCAMENTO_CONTABIL")); }),
               u("Sequence KORVA_FIS.SQ_LANCAMENTO_CONTABIL não existe!"));
 }
 
-TEST_F(SessionRoutines, BuscaValorAndLeConfiguracaoGiveNullWithoutARow)
+TEST_P(SessionRoutines, BuscaValorAndLeConfiguracaoGiveNullWithoutARow)
 {
     EXPECT_EQ(BuscaValor(u("KORVA_FIS.HISTORICO"), u("DESCRICAO"), u("CODIGO_HISTORICO"), QString(), 300).toText(),
               u("Ajuste de saldo"));
@@ -89,11 +95,11 @@ TEST_F(SessionRoutines, BuscaValorAndLeConfiguracaoGiveNullWithoutARow)
                     .isNull());
     EXPECT_EQ(LeConfiguracao(u("tela_item_lancamento_contabil")).toText(), u("S"));
 
-    session.sqliteExec(u("DELETE FROM KORVA__CONFIG_KORVA"));
+    session.exec(u("DELETE FROM KORVA.CONFIG_KORVA"));
     EXPECT_TRUE(LeConfiguracao(u("tela_item_lancamento_contabil")).isNull());
 }
 
-TEST_F(SessionRoutines, NamesWrittenIntoStatementsMustBeIdentifiers)
+TEST_P(SessionRoutines, NamesWrittenIntoStatementsMustBeIdentifiers)
 {
     // The refusal reaches the error window, so it speaks the user's language.
     struct Case {
@@ -116,21 +122,21 @@ TEST_F(SessionRoutines, NamesWrittenIntoStatementsMustBeIdentifiers)
         EXPECT_EQ(errorText(c.call), u(c.error)) << c.name;
 }
 
-TEST_F(SessionRoutines, SessionFactsComeFromTheServerEachTime)
+TEST_P(SessionRoutines, SessionFactsComeFromTheServerEachTime)
 {
     EXPECT_EQ(UsuarioBanco(), u("KORVA"));
     EXPECT_EQ(EmpresaAtual().toInteger(), 1);
     dm->SetEmpresa(3);
     EXPECT_EQ(EmpresaAtual().toInteger(), 3);
 
-    server::setSetting(session.handle(), u("clock_offset_seconds"), u("86400"));
+    session.setServerSetting(u("clock_offset_seconds"), u("86400"));
     const QDateTime expected = QDateTime::currentDateTime().addDays(1);
     const QDateTime server = DataHoraServidor();
     EXPECT_LE(std::abs(server.secsTo(QDateTime(expected.date(), expected.time(), Qt::UTC))), 5)
         << server.toString(Qt::ISODate).toStdString();
 }
 
-TEST_F(SessionRoutines, LogotipoEmpresaNeverFails)
+TEST_P(SessionRoutines, LogotipoEmpresaNeverFails)
 {
     EXPECT_NE(LogotipoEmpresa(), nullptr);
     dm->SetEmpresa(2); // no logo
@@ -139,7 +145,7 @@ TEST_F(SessionRoutines, LogotipoEmpresaNeverFails)
     EXPECT_EQ(LogotipoEmpresa(), nullptr);
 }
 
-TEST_F(SessionRoutines, LeParametrosSessaoReadsInPositionOrderAndDeletesOnlyItsRows)
+TEST_P(SessionRoutines, LeParametrosSessaoReadsInPositionOrderAndDeletesOnlyItsRows)
 {
     libtest::writeSessionRow(session, u("*BDE*SERVER NAME"), u("demo.db"), 2);
     libtest::writeSessionRow(session, u("*BDE*LANGUAGE"), u("3"), 1);
@@ -149,7 +155,7 @@ TEST_F(SessionRoutines, LeParametrosSessaoReadsInPositionOrderAndDeletesOnlyItsR
 
     EXPECT_EQ(LeParametrosSessao(),
               (QStringList{u("LANGUAGE=3"), u("SERVER NAME=demo.db"), u("USER NAME=ANA"), u("EMPTY=")}));
-    EXPECT_EQ(session.sqliteText(u("SELECT group_concat(NAME) FROM KORVA__KORVA_SESSION")), u("OTHER"));
+    EXPECT_EQ(session.values(u("SELECT NAME FROM KORVA.KORVA_SESSION")), QStringList{u("OTHER")});
     EXPECT_EQ(LeParametrosSessao(), QStringList());
 }
 
@@ -161,17 +167,20 @@ TEST(IIf, ChoosesByTheConditionsTruth)
 }
 
 // RegistroAlterado over the states of a query on the companies.
-class RegistroAlteradoTest : public SessionRoutines {
+class RegistroAlteradoQuery : public SessionRoutinesFixture {
 protected:
-    RegistroAlteradoTest()
+    explicit RegistroAlteradoQuery(testbackend::Backend backend)
+        : SessionRoutinesFixture(backend)
     {
         q.setDatabaseName(u("Data_Base"));
         q.setSql(u("SELECT CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"));
     }
     data::Query q;
 };
+class RegistroAlteradoTest : public libtest::OnEachBackend<RegistroAlteradoQuery> {};
+INSTANTIATE_ON_EACH_BACKEND(RegistroAlteradoTest);
 
-TEST_F(RegistroAlteradoTest, FollowsTheEditState)
+TEST_P(RegistroAlteradoTest, FollowsTheEditState)
 {
     EXPECT_FALSE(RegistroAlterado(nullptr));
     EXPECT_FALSE(RegistroAlterado(&q)) << "closed";
@@ -198,7 +207,7 @@ TEST_F(RegistroAlteradoTest, FollowsTheEditState)
     q.cancel();
 }
 
-TEST_F(RegistroAlteradoTest, AnEmptyQueryHasNoCurrentRecord)
+TEST_P(RegistroAlteradoTest, AnEmptyQueryHasNoCurrentRecord)
 {
     q.setSql(u("SELECT CODIGO_EMPRESA FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 999"));
     q.open();

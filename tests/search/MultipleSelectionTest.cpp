@@ -14,9 +14,13 @@ namespace {
 const char* kCostObjects = "SELECT 0 SEL, codigo_objeto_custo \"Código\", descricao \"Descrição\", ativo\n"
                            "  FROM KORVA_GER.OBJETO_CUSTO";
 
-class MultipleSelection : public SearchFixture {
+class MultipleSelectionFixture : public SearchFixture {
 protected:
-    MultipleSelection() { dialog->Word_Search->clear(); }
+    explicit MultipleSelectionFixture(testbackend::Backend backend)
+        : SearchFixture(backend)
+    {
+        dialog->Word_Search->clear();
+    }
 
     std::optional<QStringList> open(std::function<void(QWidget*)> user, const char* sql = kCostObjects,
                                     bool multiple = true)
@@ -42,12 +46,14 @@ protected:
             out += QString::number(view()->cellAt(r, 0).checkState);
         return out;
     }
-    long long costObjectRows() { return session.sqliteNumber(u("SELECT COUNT(*) FROM KORVA_GER__OBJETO_CUSTO")); }
+    long long costObjectRows() { return session.number(u("SELECT COUNT(*) FROM KORVA_GER.OBJETO_CUSTO")); }
 
     std::unique_ptr<TF_PesquisaGlobal5Report> dialog = std::make_unique<TF_PesquisaGlobal5Report>(nullptr);
 };
+class MultipleSelection : public libtest::OnEachBackend<MultipleSelectionFixture> {};
+INSTANTIATE_ON_EACH_BACKEND(MultipleSelection);
 
-TEST_F(MultipleSelection, TickedRowsComeBackInTheQuerysOrderAndNothingIsWritten)
+TEST_P(MultipleSelection, TickedRowsComeBackInTheQuerysOrderAndNothingIsWritten)
 {
     const auto got = open([&](QWidget*) {
         EXPECT_FALSE(dialog->pnlAtivo->isHidden()) << "ATIVO in the statement turns the active filter on";
@@ -67,12 +73,12 @@ TEST_F(MultipleSelection, TickedRowsComeBackInTheQuerysOrderAndNothingIsWritten)
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(*got, (QStringList{u("20"), u("50")}));
     EXPECT_EQ(costObjectRows(), 5);
-    EXPECT_EQ(session.sqliteNumber(u("SELECT COUNT(*) FROM KORVA_GER__OBJETO_CUSTO WHERE ATIVO = 1")), 4);
+    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_GER.OBJETO_CUSTO WHERE ATIVO = 1")), 4);
     EXPECT_TRUE(dialog->parametrosPesquisa.Sql.isEmpty()) << "the parameters are reset after OK";
     EXPECT_FALSE(dialog->parametrosPesquisa.utilizaMultiplasSelecao);
 }
 
-TEST_F(MultipleSelection, SelectAllClearAndInvertTwice)
+TEST_P(MultipleSelection, SelectAllClearAndInvertTwice)
 {
     const auto got = open([&](QWidget*) {
         click(dialog->b_SelecionarTodos);
@@ -94,7 +100,7 @@ TEST_F(MultipleSelection, SelectAllClearAndInvertTwice)
     EXPECT_TRUE(got->isEmpty());
 }
 
-TEST_F(MultipleSelection, OneRowComesBackTickedOrNotAndSingleHitAcceptsAfterTheFirstSearch)
+TEST_P(MultipleSelection, OneRowComesBackTickedOrNotAndSingleHitAcceptsAfterTheFirstSearch)
 {
     const auto only = open([&](QWidget* w) {
         search(u("comer"));
@@ -114,7 +120,7 @@ TEST_F(MultipleSelection, OneRowComesBackTickedOrNotAndSingleHitAcceptsAfterTheF
     EXPECT_EQ(*first, (QStringList{u("50")}));
 }
 
-TEST_F(MultipleSelection, LocalizarWaitsForATextAsInTheJournalsSearch)
+TEST_P(MultipleSelection, LocalizarWaitsForATextAsInTheJournalsSearch)
 {
     open([&](QWidget*) {
         EXPECT_FALSE(dialog->B_Localiza->isEnabled()) << "an empty search text";
@@ -133,7 +139,7 @@ TEST_F(MultipleSelection, LocalizarWaitsForATextAsInTheJournalsSearch)
     });
 }
 
-TEST_F(MultipleSelection, ActiveFilterBoxesAndRedInactiveRows)
+TEST_P(MultipleSelection, ActiveFilterBoxesAndRedInactiveRows)
 {
     CursorAtOpen cursor(dialog->DataSource1);
     const auto got = open([&](QWidget* w) {
@@ -161,7 +167,7 @@ TEST_F(MultipleSelection, ActiveFilterBoxesAndRedInactiveRows)
 
 // The flag is the column nomeCampoAtivo names; left empty, ATIVO written anywhere in the
 // statement makes ATIVO the flag, whether or not the result has such a column.
-TEST_F(MultipleSelection, TheActiveFlagIsTheNamedColumnOrAtivoWhenTheTextHoldsIt)
+TEST_P(MultipleSelection, TheActiveFlagIsTheNamedColumnOrAtivoWhenTheTextHoldsIt)
 {
     dialog->parametrosPesquisa.nomeCampoAtivo = u("SITUACAO");
     open(
@@ -194,7 +200,7 @@ TEST_F(MultipleSelection, TheActiveFlagIsTheNamedColumnOrAtivoWhenTheTextHoldsIt
         << answers.texts().join(u("|")).toStdString();
 }
 
-TEST_F(MultipleSelection, DoubleClickTicksAndAccepts)
+TEST_P(MultipleSelection, DoubleClickTicksAndAccepts)
 {
     const auto got = open([&](QWidget*) {
         clickCell(view(), 0, 0);
@@ -204,7 +210,7 @@ TEST_F(MultipleSelection, DoubleClickTicksAndAccepts)
     EXPECT_EQ(*got, (QStringList{u("10"), u("30")}));
 }
 
-TEST_F(MultipleSelection, WithoutMultipleSelectionTheCurrentRowComesBackAlone)
+TEST_P(MultipleSelection, WithoutMultipleSelectionTheCurrentRowComesBackAlone)
 {
     const auto got = open(
         [&](QWidget*) {
@@ -223,7 +229,7 @@ TEST_F(MultipleSelection, WithoutMultipleSelectionTheCurrentRowComesBackAlone)
     EXPECT_EQ(*got, (QStringList{u("40")}));
 }
 
-TEST_F(MultipleSelection, CancelGivesNoListAndResetsTheParameters)
+TEST_P(MultipleSelection, CancelGivesNoListAndResetsTheParameters)
 {
     dialog->parametrosPesquisa.ResultField = 2;
     dialog->parametrosPesquisa.nomeCampoAtivo = u("ATIVO");
@@ -237,7 +243,7 @@ TEST_F(MultipleSelection, CancelGivesNoListAndResetsTheParameters)
     EXPECT_EQ(p.Style, pgWordSearch);
 }
 
-TEST_F(MultipleSelection, FailuresOfOpenAreShownAndGiveNoList)
+TEST_P(MultipleSelection, FailuresOfOpenAreShownAndGiveNoList)
 {
     const char* tenColumns = "SELECT 0 SEL, 1 c1, 2 c2, 3 c3, 4 c4, 5 c5, 6 c6, 7 c7, 8 c8, 9 c9, 10 c10 FROM DUAL";
     bool shown = false;

@@ -14,13 +14,19 @@ namespace {
 const char* kHistoriesWithRowId =
     "SELECT ROWID, codigo_historico \"Código\", descricao \"Descrição\" FROM KORVA_FIS.HISTORICO";
 
-class PesquisaGlobal2 : public SearchFixture {
+class PesquisaGlobal2Fixture : public SearchFixture {
 protected:
-    PesquisaGlobal2() { dialog->Word_Search->clear(); }
+    explicit PesquisaGlobal2Fixture(testbackend::Backend backend)
+        : SearchFixture(backend)
+    {
+        dialog->Word_Search->clear();
+    }
     std::unique_ptr<TF_PesquisaGlobal2> dialog = std::make_unique<TF_PesquisaGlobal2>(nullptr);
 };
+class PesquisaGlobal2 : public libtest::OnEachBackend<PesquisaGlobal2Fixture> {};
+INSTANTIATE_ON_EACH_BACKEND(PesquisaGlobal2);
 
-TEST_F(PesquisaGlobal2, EnterInThePanelSearchesWithoutAcceptingAndRowIdIsOffered)
+TEST_P(PesquisaGlobal2, EnterInThePanelSearchesWithoutAcceptingAndRowIdIsOffered)
 {
     const data::Value got = asUser(
         [&](QWidget* w) {
@@ -43,7 +49,7 @@ TEST_F(PesquisaGlobal2, EnterInThePanelSearchesWithoutAcceptingAndRowIdIsOffered
     EXPECT_EQ(got.toInteger(), 300);
 }
 
-TEST_F(PesquisaGlobal2, TitleClickSortsAndDoubleClickAccepts)
+TEST_P(PesquisaGlobal2, TitleClickSortsAndDoubleClickAccepts)
 {
     const data::Value got = asUser(
         [&](QWidget*) {
@@ -56,9 +62,9 @@ TEST_F(PesquisaGlobal2, TitleClickSortsAndDoubleClickAccepts)
 }
 
 // The oldest dialog: the caller's statement holds the parameter WordSearch.
-class PesquisaGlobal : public SearchFixture {
+class PesquisaGlobalFixture : public SearchFixture {
 protected:
-    PesquisaGlobal()
+    explicit PesquisaGlobalFixture(testbackend::Backend backend) : SearchFixture(backend)
     {
         dialog->Query->setSql(u("SELECT codigo_historico \"Código\", descricao \"Descrição\", tipo \"Tipo\"\n"
                                 "  FROM KORVA_FIS.HISTORICO\n WHERE UPPER(descricao) LIKE :WordSearch"));
@@ -67,8 +73,10 @@ protected:
     }
     std::unique_ptr<TF_PesquisaGlobal> dialog = std::make_unique<TF_PesquisaGlobal>(nullptr);
 };
+class PesquisaGlobal : public libtest::OnEachBackend<PesquisaGlobalFixture> {};
+INSTANTIATE_ON_EACH_BACKEND(PesquisaGlobal);
 
-TEST_F(PesquisaGlobal, ModesSearchTheParameterAndOkKeepsTheWholeRow)
+TEST_P(PesquisaGlobal, ModesSearchTheParameterAndOkKeepsTheWholeRow)
 {
     dialog->Word_Search->setText(u("left from before"));
     const data::Value got = asUser(
@@ -108,7 +116,7 @@ TEST_F(PesquisaGlobal, ModesSearchTheParameterAndOkKeepsTheWholeRow)
     EXPECT_EQ(dialog->GetResults(1).toInteger(), 500) << "a cancel leaves the last results";
 }
 
-TEST_F(PesquisaGlobal, EverySearchAndSortShowsTheHourglass)
+TEST_P(PesquisaGlobal, EverySearchAndSortShowsTheHourglass)
 {
     const QStringList once{u("hourglass")};
     CursorAtOpen cursor(dialog->DataSource1);
@@ -130,7 +138,7 @@ TEST_F(PesquisaGlobal, EverySearchAndSortShowsTheHourglass)
         [&] { return dialog->Open(); });
 }
 
-TEST_F(PesquisaGlobal, F3AndEscWorkOnlyInTheGrid)
+TEST_P(PesquisaGlobal, F3AndEscWorkOnlyInTheGrid)
 {
     asUser(
         [&](QWidget* w) {
@@ -145,7 +153,7 @@ TEST_F(PesquisaGlobal, F3AndEscWorkOnlyInTheGrid)
         [&] { return dialog->Open(); });
 }
 
-TEST_F(PesquisaGlobal, WithoutWordSearchThePanelHidesAndTheGridLists)
+TEST_P(PesquisaGlobal, WithoutWordSearchThePanelHidesAndTheGridLists)
 {
     dialog->WordSearch = false;
     dialog->Query->setSql(u("SELECT codigo_historico \"Código\", descricao \"Descrição\" FROM KORVA_FIS.HISTORICO"));
@@ -160,7 +168,7 @@ TEST_F(PesquisaGlobal, WithoutWordSearchThePanelHidesAndTheGridLists)
     EXPECT_EQ(got.toInteger(), 300);
 }
 
-TEST_F(PesquisaGlobal, TitleClicksAlternateAndAFailedSortPutsTheStatementBack)
+TEST_P(PesquisaGlobal, TitleClicksAlternateAndAFailedSortPutsTheStatementBack)
 {
     asUser(
         [&](QWidget*) {

@@ -15,9 +15,13 @@ namespace {
 const char* kHistories =
     "SELECT codigo_historico \"Código\", descricao \"Descrição\", tipo \"Tipo\"\n  FROM KORVA_FIS.HISTORICO";
 
-class PesquisaGlobal5 : public SearchFixture {
+class PesquisaGlobal5Fixture : public SearchFixture {
 protected:
-    PesquisaGlobal5() { dialog->Word_Search->clear(); }
+    explicit PesquisaGlobal5Fixture(testbackend::Backend backend)
+        : SearchFixture(backend)
+    {
+        dialog->Word_Search->clear();
+    }
 
     // Opens the dialog as the journal editors call it and lets `user` act.
     data::Value open(std::function<void(QWidget*)> user, const char* sql = kHistories, int resultField = 1,
@@ -39,8 +43,10 @@ protected:
 
     std::unique_ptr<TF_PesquisaGlobal5> dialog = std::make_unique<TF_PesquisaGlobal5>(nullptr);
 };
+class PesquisaGlobal5 : public libtest::OnEachBackend<PesquisaGlobal5Fixture> {};
+INSTANTIATE_ON_EACH_BACKEND(PesquisaGlobal5);
 
-TEST_F(PesquisaGlobal5, ASearchLeavingOneRowAcceptsItAndTheTextIsBoundNotWritten)
+TEST_P(PesquisaGlobal5, ASearchLeavingOneRowAcceptsItAndTheTextIsBoundNotWritten)
 {
     QString focusedAtShow;
     const data::Value got = open([&](QWidget*) {
@@ -59,7 +65,7 @@ TEST_F(PesquisaGlobal5, ASearchLeavingOneRowAcceptsItAndTheTextIsBoundNotWritten
     EXPECT_FALSE(dialog->Query->isActive()) << "the query is closed between calls";
 }
 
-TEST_F(PesquisaGlobal5, SeveralRowsKeepTheDialogOpenOnTheFirstRowAndNoneShowAnEmptyGrid)
+TEST_P(PesquisaGlobal5, SeveralRowsKeepTheDialogOpenOnTheFirstRowAndNoneShowAnEmptyGrid)
 {
     const data::Value got = open([&](QWidget* w) {
         search(u("o de"));  // "Recebimento de cliente", "Provisão de despesas"
@@ -87,11 +93,11 @@ struct Criterion {
     int expected; // 0: no single row, the dialog stays open
 };
 
-class SearchCriteria : public PesquisaGlobal5, public testing::WithParamInterface<Criterion> {};
+class SearchCriteria : public libtest::CasesOnEachBackend<PesquisaGlobal5Fixture, Criterion> {};
 
 TEST_P(SearchCriteria, ColumnOperatorAndCaseMode)
 {
-    const Criterion& c = GetParam();
+    const Criterion& c = param();
     const data::Value got = open([&](QWidget* w) {
         dialog->ComboBox1->setCurrentText(u(c.column));
         dialog->ComboBox2->setCurrentText(u(c.op));
@@ -106,7 +112,7 @@ TEST_P(SearchCriteria, ColumnOperatorAndCaseMode)
     EXPECT_EQ(answers.asked().size(), 0) << answers.texts().join(u("|")).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
+INSTANTIATE_CASES_ON_EACH_BACKEND(
     Cases, SearchCriteria,
     testing::Values(Criterion{"capitalsIgnoreCase", "Descrição", "Contendo", "RadioMaiuscula", "ajUSTE", 300},
                     Criterion{"capitalsAccents", "Descrição", "Contendo", "RadioMaiuscula", "transferência", 400},
@@ -117,10 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Criterion{"endsWith", "Descrição", "Finalizado", "RadioMaiuscula", "cliente", 200},
                     Criterion{"equalsCode", "Código", "=", "RadioIdentico", "400", 400},
                     Criterion{"greaterThan", "Código", ">", "RadioIdentico", "400", 500},
-                    Criterion{"typeColumn", "Tipo", "=", "RadioMaiuscula", "t", 400}),
-    [](const testing::TestParamInfo<Criterion>& i) { return i.param.name; });
+                    Criterion{"typeColumn", "Tipo", "=", "RadioMaiuscula", "t", 400}));
 
-TEST_F(PesquisaGlobal5, TitleClickSortsAscendingAndSurvivesASearch)
+TEST_P(PesquisaGlobal5, TitleClickSortsAscendingAndSurvivesASearch)
 {
     CursorAtOpen cursor(dialog->DataSource1);
     open([&](QWidget*) {
@@ -143,7 +148,7 @@ TEST_F(PesquisaGlobal5, TitleClickSortsAscendingAndSurvivesASearch)
     });
 }
 
-TEST_F(PesquisaGlobal5, OrderFieldGivesTheFirstOrdering)
+TEST_P(PesquisaGlobal5, OrderFieldGivesTheFirstOrdering)
 {
     open(
         [&](QWidget*) {
@@ -154,7 +159,7 @@ TEST_F(PesquisaGlobal5, OrderFieldGivesTheFirstOrdering)
         kHistories, 1, 2, pgWordSearch, " Descrição ");
 }
 
-TEST_F(PesquisaGlobal5, RowIdIsHiddenAndNotOfferedYetCounted)
+TEST_P(PesquisaGlobal5, RowIdIsHiddenAndNotOfferedYetCounted)
 {
     const char* sql = "SELECT ROWID, codigo_historico \"Código\", descricao \"Descrição\" FROM KORVA_FIS.HISTORICO";
     const data::Value got = open(
@@ -177,15 +182,15 @@ struct CancelCase {
     std::function<void(TF_PesquisaGlobal5&)> cancel;
 };
 
-class Cancelling : public PesquisaGlobal5, public testing::WithParamInterface<CancelCase> {};
+class Cancelling : public libtest::CasesOnEachBackend<PesquisaGlobal5Fixture, CancelCase> {};
 
 TEST_P(Cancelling, GivesNull)
 {
-    const data::Value got = open([&](QWidget*) { GetParam().cancel(*dialog); });
+    const data::Value got = open([&](QWidget*) { param().cancel(*dialog); });
     EXPECT_TRUE(got.isNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(
+INSTANTIATE_CASES_ON_EACH_BACKEND(
     Ways, Cancelling,
     testing::Values(CancelCase{"button", [](TF_PesquisaGlobal5& d) { click(d.B_Cancela); }},
                     CancelCase{"escInText", [](TF_PesquisaGlobal5&) { key(Qt::Key_Escape); }},
@@ -194,10 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    d.DBGrid1->setFocus();
                                    key(Qt::Key_Escape);
                                }},
-                    CancelCase{"frame", [](TF_PesquisaGlobal5& d) { d.close(); }}),
-    [](const testing::TestParamInfo<CancelCase>& i) { return i.param.name; });
+                    CancelCase{"frame", [](TF_PesquisaGlobal5& d) { d.close(); }}));
 
-TEST_F(PesquisaGlobal5, KeysOutsideTheSearchTextAcceptAndF3Searches)
+TEST_P(PesquisaGlobal5, KeysOutsideTheSearchTextAcceptAndF3Searches)
 {
     const data::Value got = open([&](QWidget*) {
         type(u("receb"));
@@ -218,7 +222,7 @@ TEST_F(PesquisaGlobal5, KeysOutsideTheSearchTextAcceptAndF3Searches)
     EXPECT_EQ(first.toInteger(), 100);
 }
 
-TEST_F(PesquisaGlobal5, ReopeningKeepsTheTextSelectedAndListsWithoutCondition)
+TEST_P(PesquisaGlobal5, ReopeningKeepsTheTextSelectedAndListsWithoutCondition)
 {
     open([&](QWidget* w) {
         search(u("de"));
@@ -233,7 +237,7 @@ TEST_F(PesquisaGlobal5, ReopeningKeepsTheTextSelectedAndListsWithoutCondition)
     EXPECT_EQ(dialog->Query->paramByName(u("PESQUISA_VALOR")).asText(), u("%PAGAMENTO%"));
 }
 
-TEST_F(PesquisaGlobal5, SingleStyleShowsTheListAloneAndF3DoesNothing)
+TEST_P(PesquisaGlobal5, SingleStyleShowsTheListAloneAndF3DoesNothing)
 {
     const data::Value got = open(
         [&](QWidget*) {
@@ -250,7 +254,7 @@ TEST_F(PesquisaGlobal5, SingleStyleShowsTheListAloneAndF3DoesNothing)
     EXPECT_EQ(dialog->Tag, 0);
 }
 
-TEST_F(PesquisaGlobal5, AFailingStatementLeavesBeforeShowingAndAFailingSearchEmptiesTheGrid)
+TEST_P(PesquisaGlobal5, AFailingStatementLeavesBeforeShowingAndAFailingSearchEmptiesTheGrid)
 {
     bool shown = false;
     EXPECT_THROW(open([&](QWidget* w) {

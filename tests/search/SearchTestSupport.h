@@ -23,11 +23,14 @@ namespace searchtest {
 
 using libtest::u;
 
-// The demo database, attached as the connection "Data_Base"; message boxes answered by the
-// test (an error inside a dialog's handler lands in a plain message box here).
+// The demo database on the backend, attached as the connection "Data_Base"; message boxes
+// answered by the test (an error inside a dialog's handler lands in a plain message box here).
 class SearchFixture : public testing::Test {
 protected:
-    SearchFixture() { dm->adoptHandle(session.handle()); }
+    explicit SearchFixture(testbackend::Backend backend) : session(backend)
+    {
+        dm->adoptHandle(session.nativeHandle(), session.engine());
+    }
 
     libtest::ErpSession session;
     std::unique_ptr<TDataModule_Library> dm = std::make_unique<TDataModule_Library>(nullptr);

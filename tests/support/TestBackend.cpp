@@ -117,6 +117,9 @@ ScratchDatabase::ScratchDatabase(Backend backend, const QString& templateName)
         return;
     static std::atomic<int> counter{0};
     name_ = QStringLiteral("lt_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    // A run stopped by its watchdog leaves its databases behind, and a later process may get
+    // the same process id: no living process owns a database of this name but this one.
+    adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted(name_)));
     adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
                   .arg(quoted(name_), quoted(templateName.isEmpty() ? QStringLiteral("template0") : templateName)));
 }
