@@ -139,7 +139,6 @@ private:
     std::vector<QByteArray> toDrop_; // evicted names, deallocated when the connection allows
     std::optional<UnnamedKey> unnamedKey_; // of the last failure, named once it is undone
     quint64 preparedCount_ = 0;
-    quint64 nameCounter_ = 0;
 };
 
 // The engine text with its parameters numbered densely in order of first appearance ($3 $1 $3
