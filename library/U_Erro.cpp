@@ -70,6 +70,16 @@ QString serverMessage(const QString& errorText)
     return q.fieldByName(QStringLiteral("mensagem")).asText();
 }
 
+// The message of an error the server's table cannot be asked about: a connection the server
+// ended or lost cannot run the lookup, so the user is told so in the table's words; any other
+// error in the database's own words.
+QString withoutServer(const QString& errorText)
+{
+    if (errorText.contains(QLatin1String("ORA-03113")) || errorText.contains(QLatin1String("ORA-03114")))
+        return QStringLiteral("A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.");
+    return errorText;
+}
+
 } // namespace
 
 TF_Erro::TF_Erro(QWidget* owner)
@@ -155,7 +165,7 @@ void TF_Erro::showError(const QString& errorText)
     try {
         message = serverMessage(errorText);
     } catch (const std::exception&) {
-        message = errorText;
+        message = withoutServer(errorText);
     }
     message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Memo1->setPlainText(message);

@@ -31,7 +31,7 @@ public:
 
     Backend backend() const { return demo_.backend(); }
     DatabaseAddress address() const { return {demo_.location(), demo_.rolePassword()}; }
-    servertest::DemoDatabase& demo() { return demo_; }
+    const servertest::DemoDatabase& demo() const { return demo_; }
 
     // The engine's own word on the database once a client was killed, as the next user finds
     // it: "ok", or what is wrong. SQLite checks the file; the server must have ended the killed
