@@ -104,9 +104,16 @@ void passAddress(const DatabaseAddress& address, QProcess& process)
 DatabaseAddress addressOfThisProcess()
 {
     const QString location = qEnvironmentVariable(locationVariable.toLatin1().constData());
+    if (location.isEmpty())
+        throw std::invalid_argument("the database is not set in the environment");
+    return addressOfThisProcess(location);
+}
+
+DatabaseAddress addressOfThisProcess(const QString& location)
+{
     const QString password = qEnvironmentVariable(library::settings::rolePasswordVariable().toLatin1().constData());
-    if (location.isEmpty() || password.isEmpty())
-        throw std::invalid_argument("the database or the role password is not set in the environment");
+    if (password.isEmpty())
+        throw std::invalid_argument("the role password is not set in the environment");
     return {location, password};
 }
 

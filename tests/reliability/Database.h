@@ -52,5 +52,7 @@ void adoptSession(TDataModule_Library& dm, servertest::Session& session);
 // password in the plug-in's own setting), where other users cannot read them.
 void passAddress(const DatabaseAddress& address, QProcess& process);
 DatabaseAddress addressOfThisProcess();
+// The database given, with the role password from the environment.
+DatabaseAddress addressOfThisProcess(const QString& location);
 
 } // namespace reliability
