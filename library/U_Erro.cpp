@@ -3,6 +3,7 @@
 #include "ServerStatements.h"
 #include "WindowRegistry.h"
 
+#include <data/Connection.h>
 #include <data/DatabaseError.h>
 #include <data/Query.h>
 #include <ui/Application.h>
@@ -70,12 +71,13 @@ QString serverMessage(const QString& errorText)
     return q.fieldByName(QStringLiteral("mensagem")).asText();
 }
 
-// The message of an error the server's table cannot be asked about: a connection the server
-// ended or lost cannot run the lookup, so the user is told so in the table's words; any other
-// error in the database's own words.
-QString withoutServer(const QString& errorText)
+// The message when the lookup itself failed: the error's own text, unless the server ended the
+// session (then no statement can run, and the technical text would only puzzle the user, who
+// must log in again).
+QString withoutLookup(const QString& errorText)
 {
-    if (errorText.contains(QLatin1String("ORA-03113")) || errorText.contains(QLatin1String("ORA-03114")))
+    const data::Connection* connection = data::Connection::findByAlias(alias());
+    if (connection && connection->isLost())
         return QStringLiteral("A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.");
     return errorText;
 }
@@ -165,7 +167,7 @@ void TF_Erro::showError(const QString& errorText)
     try {
         message = serverMessage(errorText);
     } catch (const std::exception&) {
-        message = withoutServer(errorText);
+        message = withoutLookup(errorText);
     }
     message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Memo1->setPlainText(message);
