@@ -165,6 +165,8 @@ Translation translate(const QString& oracleText, const Generator& generator)
         // A trailing ";" is tolerated; more than one statement is not.
         while (!tokens.empty() && tokens.back().isSymbol(QLatin1String(";")))
             tokens.pop_back();
+        if (tokens.empty())
+            ctx.invalid(QStringLiteral("empty statement"));
         for (const Token& t : tokens)
             if (t.isSymbol(QLatin1String(";")))
                 ctx.invalid(QStringLiteral("more than one statement in one text"));

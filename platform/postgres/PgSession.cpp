@@ -109,13 +109,19 @@ std::shared_ptr<const Translation> Session::translation(const QString& oracleTex
     return t;
 }
 
-std::shared_ptr<const Session::Prepared> Session::prepared(const QString& sql, const QString& label)
+std::shared_ptr<const Session::Prepared> Session::cached(const QString& sql)
 {
     auto it = statements_.find(sql);
-    if (it != statements_.end()) {
-        statementOrder_.splice(statementOrder_.end(), statementOrder_, it->order);
-        return it->prepared;
-    }
+    if (it == statements_.end())
+        return nullptr;
+    statementOrder_.splice(statementOrder_.end(), statementOrder_, it->order);
+    return it->prepared;
+}
+
+std::shared_ptr<const Session::Prepared> Session::prepared(const QString& sql, const QString& label)
+{
+    if (auto known = cached(sql))
+        return known;
     dropQueuedStatements();
     auto p = std::make_shared<Prepared>();
     Renumbered r = renumberParameters(sql.toUtf8());
@@ -195,6 +201,121 @@ Result Session::run(const Prepared& p, const std::vector<const char*>& values, c
     }
     noticeEnd(r.get());
     return r;
+}
+
+namespace {
+
+// The results of a pipeline's commands, in order, up to its synchronisation point. The
+// connection leaves pipeline mode with the object, whatever happened before.
+class Pipeline {
+public:
+    explicit Pipeline(PGconn* conn) : conn_(conn), entered_(PQenterPipelineMode(conn) == 1) {}
+    ~Pipeline()
+    {
+        if (!entered_)
+            return;
+        if (syncSent_ || PQpipelineSync(conn_) == 1)
+            drain();
+        PQexitPipelineMode(conn_);
+    }
+    Pipeline(const Pipeline&) = delete;
+    Pipeline& operator=(const Pipeline&) = delete;
+
+    bool entered() const { return entered_; }
+
+    bool sendCommand(const char* sql)
+    {
+        return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    }
+
+    // Sends the synchronisation point and gives each command's last result; a command the
+    // connection gave nothing for (it broke) gets none.
+    std::vector<Result> finish(std::size_t commands)
+    {
+        std::vector<Result> results(commands);
+        if (PQpipelineSync(conn_) != 1)
+            return results;
+        syncSent_ = true;
+        for (std::size_t i = 0; i < commands; ++i) {
+            while (PGresult* r = PQgetResult(conn_)) {
+                if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+                    PQclear(r);
+                    synced_ = true;
+                    return results;
+                }
+                results[i].reset(r);
+            }
+        }
+        drain();
+        return results;
+    }
+
+private:
+    // Reads up to the synchronisation point, so that the connection can leave pipeline mode.
+    void drain()
+    {
+        // A command's results end with a null; two in a row mean nothing more is coming (the
+        // connection broke).
+        bool lastWasNull = false;
+        while (!synced_) {
+            PGresult* r = PQgetResult(conn_);
+            if (!r) {
+                if (lastWasNull || PQstatus(conn_) != CONNECTION_OK)
+                    return;
+                lastWasNull = true;
+                continue;
+            }
+            lastWasNull = false;
+            synced_ = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+        }
+    }
+
+    PGconn* conn_;
+    bool entered_;
+    bool syncSent_ = false;
+    bool synced_ = false;
+};
+
+} // namespace
+
+Result Session::runUndoable(const Prepared& p, const std::vector<const char*>& values, const std::vector<int>& lengths,
+                            const std::vector<int>& formats, const QString& label)
+{
+    if (!inTransaction()) {
+        Result r;
+        statementScope(label, [&] { r = run(p, values, lengths, formats, label); });
+        return r;
+    }
+    std::vector<Result> results;
+    {
+        Pipeline pipeline(conn_);
+        if (!pipeline.entered() || !pipeline.sendCommand("SAVEPOINT ora_statement")
+            || PQsendQueryPrepared(conn_, p.name.constData(), static_cast<int>(values.size()), values.data(),
+                                   lengths.data(), formats.data(), 0) != 1
+            || !pipeline.sendCommand("RELEASE ora_statement"))
+            throw statementError(nullptr, conn_, label, p.sql);
+        results = pipeline.finish(3);
+    }
+    const auto fail = [&](const Result& r, const QByteArray& sql) {
+        const data::DatabaseError error = statementError(r.get(), conn_, label, sql);
+        noticeFailure(r.get());
+        return error;
+    };
+    // The savepoint refused: nothing of the statement ran, as when statementScope's own
+    // SAVEPOINT fails.
+    if (failed(results[0].get()))
+        throw fail(results[0], QByteArrayLiteral("SAVEPOINT ora_statement"));
+    if (failed(results[1].get())) {
+        const data::DatabaseError error = fail(results[1], p.sql);
+        if (auto worse = undoStatement(true, label, error))
+            throw *worse;
+        throw error;
+    }
+    if (failed(results[2].get()))
+        throw fail(results[2], QByteArrayLiteral("RELEASE ora_statement"));
+    noticeEnd(results[1].get());
+    return std::move(results[1]);
 }
 
 bool Session::inTransaction() const

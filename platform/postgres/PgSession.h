@@ -49,6 +49,8 @@ public:
     // Prepares `sql` when it is not prepared yet (a failure inside a transaction leaves the
     // transaction usable: run it under statementScope()).
     std::shared_ptr<const Prepared> prepared(const QString& sql, const QString& label);
+    // The statement already prepared for `sql`, or null: what needs no round trip to the server.
+    std::shared_ptr<const Prepared> cached(const QString& sql);
 
     // Runs a command without parameters; throws on failure.
     Result exec(const char* sql, const QString& label);
@@ -89,6 +91,13 @@ public:
         if (nested && inTransaction())
             exec("RELEASE ora_statement", label);
     }
+
+    // Runs a prepared statement as statementScope() runs its work, with the savepoint, the
+    // statement and the savepoint's release sent to the server at once: one round trip where
+    // three would wait on each other. The server runs them in order and skips the rest after
+    // a failure, so what stays is what statementScope() would leave.
+    Result runUndoable(const Prepared& p, const std::vector<const char*>& values, const std::vector<int>& lengths,
+                       const std::vector<int>& formats, const QString& label);
 
     // Once a failed statement's work is undone: the error to raise in place of `e`, if any.
     // A unique key without a name of its own is named by its columns, looked up now. After an

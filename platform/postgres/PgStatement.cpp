@@ -16,7 +16,10 @@ PgStatement::PgStatement(std::shared_ptr<Session> session, std::shared_ptr<const
     for (const auto& [number, text] : tr_->hiddenValues)
         hidden_.emplace_back(number, boundText(data::Value(text)));
     if (!tr_->block) {
-        session_->statementScope(tr_->label, [&] { prepared_ = session_->prepared(tr_->sql, tr_->label); });
+        // A text prepared before costs no round trip, and so needs no savepoint either.
+        prepared_ = session_->cached(tr_->sql);
+        if (!prepared_)
+            session_->statementScope(tr_->label, [&] { prepared_ = session_->prepared(tr_->sql, tr_->label); });
         describe(*prepared_);
     }
 }
@@ -69,7 +72,7 @@ const std::optional<BoundText>& PgStatement::parameter(int number) const
     return none;
 }
 
-Result PgStatement::execute(const Session::Prepared& p, const std::vector<int>& positions)
+Result PgStatement::execute(const Session::Prepared& p, const std::vector<int>& positions, bool undoable)
 {
     std::vector<const char*> values;
     std::vector<int> lengths;
@@ -81,7 +84,8 @@ Result PgStatement::execute(const Session::Prepared& p, const std::vector<int>& 
         lengths.push_back(v ? static_cast<int>(v->bytes.size()) : 0);
         formats.push_back(v && v->binary ? 1 : 0);
     }
-    return session_->run(p, values, lengths, formats, tr_->label);
+    return undoable ? session_->runUndoable(p, values, lengths, formats, tr_->label)
+                    : session_->run(p, values, lengths, formats, tr_->label);
 }
 
 bool PgStatement::step()
@@ -94,12 +98,17 @@ bool PgStatement::step()
         return false;
     }
     if (!running_) {
-        session_->statementScope(tr_->label, [&] {
-            // The engine forgets prepared statements only when asked; one dropped from the
-            // cache since this statement was made is prepared again.
-            prepared_ = session_->prepared(tr_->sql, tr_->label);
-            result_ = execute(*prepared_);
-        });
+        // The engine forgets prepared statements only when asked; one dropped from the cache
+        // since this statement was made is prepared again, under the statement's savepoint.
+        if (auto known = session_->cached(tr_->sql)) {
+            prepared_ = std::move(known);
+            result_ = execute(*prepared_, {}, true);
+        } else {
+            session_->statementScope(tr_->label, [&] {
+                prepared_ = session_->prepared(tr_->sql, tr_->label);
+                result_ = execute(*prepared_);
+            });
+        }
         running_ = true;
         row_ = -1;
         const char* tuples = PQcmdTuples(result_.get());

@@ -31,8 +31,9 @@ public:
 
 private:
     // Runs `p` with its values; `positions` maps the statement's own placeholders to the
-    // text's parameter positions (empty: they are the text's positions already).
-    Result execute(const Session::Prepared& p, const std::vector<int>& positions = {});
+    // text's parameter positions (empty: they are the text's positions already). Undoable:
+    // under a savepoint of its own inside a transaction (Session::runUndoable).
+    Result execute(const Session::Prepared& p, const std::vector<int>& positions = {}, bool undoable = false);
     bool runOne(const BlockOp& op); // true when the first column of the first row is not 0
     void runOps(const std::vector<BlockOp>& ops, bool& ownTransaction);
     void runBlock();

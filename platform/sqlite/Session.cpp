@@ -76,6 +76,9 @@ sqlite3_stmt* Session::acquire(const QString& sql, const QString& label)
         sqlite3_finalize(st);
         fail(label);
     }
+    // A text of blanks and comments prepares to no statement at all.
+    if (!st)
+        throw data::DatabaseError(QStringLiteral("Statement failed: %1").arg(label), QStringLiteral("empty statement"));
     ++prepared_;
     return st;
 }

@@ -8,18 +8,22 @@ const char* ledgerFunctions()
 -- 1 when the account has sub-accounts in its company's chart (classification "1.1" holds
 -- "1.1.01"), else 0; an unknown key has none. Classifications compare byte by byte whatever
 -- the database's collation.
+-- PL/pgSQL keeps its plans for the session; a SQL function called from another one is parsed
+-- and planned again at every call, and the account lookup asks this of every account it lists.
 CREATE FUNCTION korva_server.has_children(account numeric) RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-  SELECT EXISTS (SELECT 1 FROM korva_fis.conta_contabil a, korva_fis.conta_contabil f
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  RETURN EXISTS (SELECT 1 FROM korva_fis.conta_contabil a, korva_fis.conta_contabil f
                   WHERE a.codigo_conta_contabil = account AND f.codigo_empresa = a.codigo_empresa
                     AND f.classificacao COLLATE "C" > (a.classificacao || '.') COLLATE "C"
-                    AND f.classificacao COLLATE "C" < (a.classificacao || '/') COLLATE "C")
-$$;
+                    AND f.classificacao COLLATE "C" < (a.classificacao || '/') COLLATE "C");
+END $$;
 
 CREATE FUNCTION korva_fis.pkg_conta_contabil__possui_filhos(account numeric) RETURNS numeric
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-  SELECT CASE WHEN korva_server.has_children(account) THEN 1 ELSE 0 END::numeric
-$$;
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  RETURN CASE WHEN korva_server.has_children(account) THEN 1 ELSE 0 END;
+END $$;
 
 -- The branch number a new item of the company starts with, from the browser's branch list
 -- value (0 all branches, 1 head office, n >= 2 the branch whose key is n - 1): a chosen branch
@@ -72,11 +76,18 @@ BEGIN
 END $$;
 
 -- Entry header: closed periods are immutable; the day's running number and the creating user
--- are the server's; the items go with their entry.
+-- are the server's; the items go with their entry. A new entry's number is given when its
+-- transaction commits (lancamento_contabil_number, below).
 CREATE FUNCTION korva_server.lancamento_contabil_rules() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
   PERFORM korva_server.require_enabled(TG_TABLE_NAME);
+  -- Numbering a new entry at its commit changes nothing the rules look at: the entry passed
+  -- them when it was written, also when its period was closed after that in its transaction.
+  IF TG_OP = 'UPDATE' AND OLD.sequencial_dia IS NULL AND NEW.sequencial_dia IS NOT NULL
+     AND to_jsonb(OLD) - 'sequencial_dia' = to_jsonb(NEW) - 'sequencial_dia' THEN
+    RETURN NEW;
+  END IF;
   IF TG_OP IN ('UPDATE', 'DELETE') THEN
     PERFORM korva_server.refuse_posting(OLD.id_lancamento_contabil, OLD.codigo_empresa, OLD.data, NULL);
   END IF;
@@ -85,9 +96,6 @@ BEGIN
   END IF;
   IF TG_OP = 'INSERT' THEN
     NEW.usuario_criacao := public.ora_user();
-    IF NEW.sequencial_dia IS NULL THEN
-      NEW.sequencial_dia := korva_server.next_day_number(NEW.codigo_empresa, NEW.data, NEW.id_lancamento_contabil);
-    END IF;
     RETURN NEW;
   END IF;
   IF TG_OP = 'UPDATE' THEN
@@ -103,16 +111,25 @@ END $$;
 -- The next running number of the company's day. Two sessions booking the same company and
 -- day wait for each other here until the first one's transaction ends, so the second counts
 -- the first one's entry; the unique index refuses whatever would still repeat a number.
+-- The day being booked is mostly newer than the table's statistics, which then promise it one
+-- entry: sorting that entry looks as cheap as reading the index backwards, and the planner
+-- would sort the whole day. The function plans without sorts.
 CREATE FUNCTION korva_server.next_day_number(company numeric, day timestamp, entry numeric) RETURNS numeric
-LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET enable_sort = off AS $$
 DECLARE
   first timestamp := date_trunc('day', day);
 BEGIN
   PERFORM pg_advisory_xact_lock(hashtext('korva_fis.lancamento_contabil.sequencial_dia'),
                                 hashtext(company::text || '@' || first::date::text));
-  RETURN (SELECT coalesce(max(d.sequencial_dia), 0) + 1 FROM korva_fis.lancamento_contabil d
-           WHERE d.codigo_empresa = company AND d.data >= first AND d.data < first + interval '1 day'
-             AND d.id_lancamento_contabil <> entry);
+  -- The day as the unique index has it and the index's whole order, so that the last number
+  -- is read from the index's end instead of every entry of the day (under row-level security
+  -- the day's condition, not leakproof, does not make the leading columns constants of the
+  -- order for the planner).
+  RETURN coalesce((SELECT d.sequencial_dia FROM korva_fis.lancamento_contabil d
+                    WHERE d.codigo_empresa = company AND date_trunc('day', d.data) = first
+                      AND d.sequencial_dia IS NOT NULL AND d.id_lancamento_contabil <> entry
+                    ORDER BY d.codigo_empresa DESC, date_trunc('day', d.data) DESC, d.sequencial_dia DESC
+                    LIMIT 1), 0) + 1;
 END $$;
 
 CREATE UNIQUE INDEX lancamento_contabil_sequencial_dia
@@ -120,6 +137,30 @@ CREATE UNIQUE INDEX lancamento_contabil_sequencial_dia
 
 CREATE TRIGGER lancamento_contabil_rules BEFORE INSERT OR UPDATE OR DELETE ON korva_fis.lancamento_contabil
   FOR EACH ROW EXECUTE FUNCTION korva_server.lancamento_contabil_rules();
+
+-- A new entry takes its day's next number when its transaction commits, so that the day's lock
+-- is held from there to the commit's end only, not while the entry's items are written and the
+-- client is heard from; the numbers still follow the order in which the entries are committed,
+-- without gaps. An entry whose key changed before the commit is found under its new key (the
+-- update queues it again); one numbered meanwhile (moved to another day) keeps its number.
+CREATE FUNCTION korva_server.lancamento_contabil_number() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  waiting record;
+BEGIN
+  SELECT l.codigo_empresa, l.data INTO waiting FROM korva_fis.lancamento_contabil l
+   WHERE l.id_lancamento_contabil = NEW.id_lancamento_contabil AND l.sequencial_dia IS NULL;
+  IF FOUND THEN
+    UPDATE korva_fis.lancamento_contabil l
+       SET sequencial_dia = korva_server.next_day_number(waiting.codigo_empresa, waiting.data, NEW.id_lancamento_contabil)
+     WHERE l.id_lancamento_contabil = NEW.id_lancamento_contabil;
+  END IF;
+  RETURN NULL;
+END $$;
+
+CREATE CONSTRAINT TRIGGER lancamento_contabil_number AFTER INSERT OR UPDATE ON korva_fis.lancamento_contabil
+  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (NEW.sequencial_dia IS NULL)
+  EXECUTE FUNCTION korva_server.lancamento_contabil_number();
 
 -- Items: no posting into a closed period nor to an account that has sub-accounts.
 CREATE FUNCTION korva_server.item_lancamento_contabil_rules() RETURNS trigger

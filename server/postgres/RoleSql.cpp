@@ -67,11 +67,15 @@ const char* roleFunctions()
 -- number is another session.
 -- Read through the statistics function for this one process: the view of every backend costs
 -- a milliseconds-long snapshot, and the key is asked by every statement's policies.
+-- PL/pgSQL keeps its plans for the session, where a SQL function called from another one is
+-- parsed and planned again at every call: the role check of every statement and trigger comes
+-- through here.
 CREATE FUNCTION public.korva_session_key() RETURNS text
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-  SELECT pg_backend_pid()::text || '@' || extract(epoch FROM a.backend_start)::text
-    FROM pg_stat_get_activity(pg_backend_pid()) a
-$$;
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  RETURN (SELECT pg_backend_pid()::text || '@' || extract(epoch FROM a.backend_start)::text
+            FROM pg_stat_get_activity(pg_backend_pid()) a);
+END $$;
 
 CREATE FUNCTION korva_server.live_session_keys() RETURNS SETOF text
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
@@ -137,11 +141,12 @@ BEGIN
 END $$;
 
 -- Whether this backend gave the role's password; the ERP tables' policies ask it once per
--- statement.
+-- statement, the posting rules' triggers once per row (PL/pgSQL for its kept plans, as above).
 CREATE FUNCTION public.korva_role_enabled() RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-  SELECT EXISTS (SELECT 1 FROM korva_server.enabled_session e WHERE e.session_key = public.korva_session_key())
-$$;
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  RETURN EXISTS (SELECT 1 FROM korva_server.enabled_session e WHERE e.session_key = public.korva_session_key());
+END $$;
 
 -- A session's start: its user is the login's, its company the one given; its package
 -- variables start over and whatever an ended backend left in the session tables goes.

@@ -47,8 +47,10 @@ int authorize(void* context, int action, const char* a, const char* b, const cha
         }
         break;
     case SQLITE_FUNCTION: {
-        // The functions of the literals and operators the builder writes.
-        static const std::set<std::string> written{"ora_to_date", "ora_neg", "ora_convert_like", "ora_value", "like"};
+        // The functions of the literals and operators the builder writes (a text value's "/*" is
+        // split over a concatenation).
+        static const std::set<std::string> written{"ora_to_date", "ora_neg", "ora_convert_like", "ora_value", "like",
+                                                   "ora_concat"};
         if (written.count(b ? b : ""))
             return SQLITE_OK;
         break;

@@ -191,6 +191,36 @@ TEST_P(PgDriver, AFailingStatementUndoesOnlyItselfAndTheTransactionGoesOn)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_T.ITEM")), Value(std::int64_t{4}));
 }
 
+TEST_P(PgDriver, AStatementPreparedBeforeFailsAndReadsInATransactionAsTheFirstTime)
+{
+    // Prepared once, the statement later runs with its savepoint in one round trip.
+    const QString insert = QStringLiteral("INSERT INTO KORVA_T.ITEM (ID, HIST) VALUES (:ID, :HIST)");
+    const QString from = QStringLiteral("SELECT ID, HIST FROM KORVA_T.ITEM WHERE ID >= :ID ORDER BY ID");
+    const auto item = [](int id, const char* hist) {
+        return std::vector<std::pair<QString, Value>>{{QStringLiteral("ID"), id}, {QStringLiteral("HIST"), QString::fromUtf8(hist)}};
+    };
+    exec(insert, item(3, "ghi"));
+    EXPECT_EQ(rows(from, {{QStringLiteral("ID"), 3}}).size(), 1u);
+
+    data::Transaction tx(connection);
+    exec(insert, item(4, "mno"));
+    QString refused;
+    try {
+        exec(insert, item(5, "abc"));
+    } catch (const DatabaseError& e) {
+        refused = e.engineText();
+    }
+    EXPECT_EQ(refused, QStringLiteral("ORA-00001: unique constraint (KORVA_T.UK_ITEM_HIST) violated"));
+    EXPECT_EQ(PQtransactionStatus(handle()), PQTRANS_INTRANS);
+    exec(insert, item(6, "pqr"));
+    const auto listed = rows(from, {{QStringLiteral("ID"), 3}});
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[1], (std::vector<Value>{Value(std::int64_t{4}), Value(QStringLiteral("mno"))}));
+    EXPECT_EQ(listed[2][0], Value(std::int64_t{6}));
+    tx.commit();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_T.ITEM")), Value(std::int64_t{5}));
+}
+
 TEST_P(PgDriver, BlocksAreOneStatementAndTheirCommitOrRollbackEndsTheTransaction)
 {
     // Outside a transaction a failing block leaves none of its work.

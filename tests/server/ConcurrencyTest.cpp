@@ -58,7 +58,7 @@ TEST_P(SharedDatabaseOnEachBackend, TwoProcessesSavingEntriesAtOnceLoseNoStateme
         const QString report = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
         EXPECT_EQ(p->exitCode(), 0) << report.toStdString() << "\n" << p->readAllStandardError().left(2000).toStdString();
         const QStringList words = report.split(QLatin1Char(' '));
-        ASSERT_EQ(words.size(), 4) << report.toStdString();
+        ASSERT_EQ(words.size(), 6) << report.toStdString();
         EXPECT_GT(words.at(1).toLongLong(), 0) << report.toStdString();
         saved += words.at(1).toLongLong();
     }

@@ -6,7 +6,8 @@
 //
 // Prints "ready" once its session is open and waits for a line on standard input, so that
 // the writers start together; then saves entries for the given time, prints
-// "saved N failed M" and ends with status 0 when every entry landed. Each failure is
+// "saved N failed M held_ms T" (T: the mean time from an entry's header insert to its commit's
+// end) and ends with status 0 when every entry landed. Each failure is
 // reported on standard error.
 
 #include "EntryStatements.h"
@@ -31,13 +32,18 @@ double nextKey(Session& s, const char* sequence)
     return s.value(QStringLiteral("SELECT %1.NEXTVAL SEQUENCIAL FROM DUAL").arg(QLatin1String(sequence))).toNumber();
 }
 
-void saveEntry(Session& s)
+// Returns the nanoseconds from the header's insert to the commit's end: how long the entry
+// held what the day's numbering locks (the day's number on the server, the file's write lock
+// on the embedded engine), less the header's own work after it took the lock.
+qint64 saveEntry(Session& s)
 {
     const double entry = nextKey(s, "KORVA_FIS.SQ_LANCAMENTO_CONTABIL");
     const double debit = nextKey(s, "KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL");
     const double credit = nextKey(s, "KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL");
     data::Transaction tx(s.connection());
     s.exec(insertEntry, newEntry(entry, 1, day(2024, 6, 14)));
+    QElapsedTimer held;
+    held.start();
     s.exec(insertItem, newItem(debit, entry, 1, 1101));
     Bindings creditItem = newItem(credit, entry, 1, 1101);
     for (auto& [name, value] : creditItem)
@@ -45,6 +51,7 @@ void saveEntry(Session& s)
             value = QStringLiteral("C");
     s.exec(insertItem, creditItem);
     tx.commit();
+    return held.nsecsElapsed();
 }
 
 } // namespace
@@ -67,18 +74,19 @@ int main(int argc, char** argv)
 
         int saved = 0;
         int failed = 0;
+        qint64 heldNs = 0;
         QElapsedTimer timer;
         timer.start();
         while (!timer.hasExpired(duration)) {
             try {
-                saveEntry(session);
+                heldNs += saveEntry(session);
                 ++saved;
             } catch (const data::DatabaseError& e) {
                 ++failed;
                 std::fprintf(stderr, "entry %d: %s\n", saved + failed, e.what());
             }
         }
-        std::printf("saved %d failed %d\n", saved, failed);
+        std::printf("saved %d failed %d held_ms %.4f\n", saved, failed, saved ? heldNs / 1e6 / saved : 0.0);
         return failed == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

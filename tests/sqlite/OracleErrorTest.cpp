@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"missingSequence", "SELECT KORVA_FIS.NO_SUCH_SEQ.NEXTVAL FROM DUAL",
                   "ORA-02289: sequence does not exist\nsequence: korva_fis.no_such_seq"},
         ErrorCase{"unterminatedFormatText", "SELECT TO_CHAR(SYSDATE, '\"dia') FROM DUAL", "ORA-01821: date format not recognized"},
-        ErrorCase{"unsupportedStaysOurs", "SELECT ROUND(SYSDATE) FROM DUAL", "Unsupported Oracle construct: ROUND of a date"}),
+        ErrorCase{"unsupportedStaysOurs", "SELECT ROUND(SYSDATE) FROM DUAL", "Unsupported Oracle construct: ROUND of a date"},
+        // Prepared, a text of comments and semicolons is no statement at all.
+        ErrorCase{"onlyASemicolon", "-- a comment\n;", "empty statement"},
+        ErrorCase{"onlyComments", "/* a comment */ -- another", "empty statement"}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(

@@ -24,6 +24,9 @@ int highestPlaceholder(const QString& sql)
                 quote = QChar();
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             quote = c;
+        } else if (c == QLatin1Char('$') && i > 0 && (sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_')
+                                                     || sql[i - 1] == QLatin1Char('$'))) {
+            // Inside a name ("conta$2"): the engine reads a name's "$" as one of its letters.
         } else if (c == QLatin1Char('$')) {
             qsizetype end = i + 1;
             while (end < sql.size() && sql[end].isDigit())

@@ -4,7 +4,9 @@
 // PostgreSQL server (the engines LANCAMENTO_TEST_BACKENDS names; the server of the PG*
 // environment). Run:
 //   bench_posting --benchmark_counters_tabular=true
-// "entries_per_s" is the rate of all clients together, "per_client" one client's. Before a
+// Each engine posts once per round, the engines taking turns; "<engine>_per_s" is its best
+// round's rate of all clients together, "<engine>_per_client" one client's, and the closing
+// table sets them side by side. Before a
 // rate counts the database must hold every entry the clients reported and its two items, no
 // key or day number twice, the day numbered 1..n, and every entry balanced; the benchmark
 // fails otherwise.
@@ -17,6 +19,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -27,10 +32,12 @@ using namespace servertest;
 namespace {
 
 constexpr int kMilliseconds = 2000;
+constexpr int kRounds = 3;
 
 struct Outcome {
     qint64 saved = 0;
     double seconds = 0;
+    double heldMs = 0; // per entry, from its header's insert to its commit's end
 };
 
 // Starts the clients together and waits for their reports.
@@ -60,10 +67,12 @@ Outcome post(const DemoDatabase& db, int clients)
             throw std::runtime_error("a client did not end");
         }
         const QStringList words = QString::fromUtf8(p->readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-        if (p->exitCode() != 0 || words.size() != 4)
+        if (p->exitCode() != 0 || words.size() != 6)
             throw std::runtime_error("a client failed: " + p->readAllStandardError().left(2000).toStdString());
         o.saved += words.at(1).toLongLong();
+        o.heldMs += words.at(5).toDouble() * words.at(1).toDouble();
     }
+    o.heldMs = o.saved ? o.heldMs / static_cast<double>(o.saved) : 0;
     o.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     return o;
 }
@@ -95,22 +104,76 @@ void check(const DemoDatabase& db, qint64 saved)
     }
 }
 
-void postingRate(benchmark::State& state, Backend backend, int clients)
+struct Best {
+    double rate = 0;
+    double heldMs = 0; // of the best round
+};
+
+// The best round of each engine, by number of clients, for the closing table.
+std::map<int, std::map<Backend, Best>>& bestRounds()
 {
+    static std::map<int, std::map<Backend, Best>> rounds;
+    return rounds;
+}
+
+// Each round posts once on every engine of the run, the engines taking turns, so that the load
+// of the machine weighs on both alike; each engine's figure is its best round.
+void postingRate(benchmark::State& state, int clients)
+{
+    std::vector<Backend> engines = testbackend::chosen();
+    std::map<Backend, Best>& best = bestRounds()[clients];
+    double seconds = 0;
     for (auto _ : state) {
-        try {
-            const DemoDatabase db(backend);
-            const Outcome o = post(db, clients);
-            check(db, o.saved);
-            state.SetIterationTime(o.seconds);
-            state.counters["entries"] = static_cast<double>(o.saved);
-            state.counters["entries_per_s"] = static_cast<double>(o.saved) / o.seconds;
-            state.counters["per_client"] = static_cast<double>(o.saved) / o.seconds / clients;
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-            return;
+        for (const Backend backend : engines) {
+            try {
+                const DemoDatabase db(backend);
+                const Outcome o = post(db, clients);
+                check(db, o.saved);
+                const double rate = static_cast<double>(o.saved) / o.seconds;
+                if (rate > best[backend].rate)
+                    best[backend] = {rate, o.heldMs};
+                seconds += o.seconds;
+            } catch (const std::exception& e) {
+                state.SkipWithError(e.what());
+                return;
+            }
         }
+        std::reverse(engines.begin(), engines.end());
+        state.SetIterationTime(seconds);
+        seconds = 0;
     }
+    for (const auto& [backend, round] : best) {
+        state.counters[testbackend::nameOf(backend) + "_per_s"] = round.rate;
+        state.counters[testbackend::nameOf(backend) + "_per_client"] = round.rate / clients;
+        state.counters[testbackend::nameOf(backend) + "_held_ms"] = round.heldMs;
+    }
+    if (best.count(Backend::Sqlite) && best.count(Backend::Postgres))
+        state.counters["postgres_over_sqlite"] = best[Backend::Postgres].rate / best[Backend::Sqlite].rate;
+}
+
+void printTable()
+{
+    const std::vector<Backend> engines = testbackend::chosen();
+    std::printf("<!-- table -->\n| clients |");
+    for (const Backend b : engines) {
+        const std::string name = testbackend::nameOf(b);
+        std::printf(" %s (entries/s) | %s per client | %s, header to commit (ms) |", name.c_str(), name.c_str(),
+                    name.c_str());
+    }
+    const bool both = engines.size() == 2;
+    std::printf(both ? " postgres / sqlite |\n|---:|" : "\n|---:|");
+    for (std::size_t i = 0; i < engines.size(); ++i)
+        std::printf("---:|---:|---:|");
+    std::printf(both ? "---:|\n" : "\n");
+    for (auto& [clients, rounds] : bestRounds()) {
+        std::printf("| %d |", clients);
+        for (const Backend b : engines)
+            std::printf(" %.0f | %.0f | %.2f |", rounds[b].rate, rounds[b].rate / clients, rounds[b].heldMs);
+        if (both && rounds[Backend::Sqlite].rate > 0)
+            std::printf(" %.2fx |", rounds[Backend::Postgres].rate / rounds[Backend::Sqlite].rate);
+        std::printf("\n");
+    }
+    std::printf("<!-- end -->\n");
 }
 
 } // namespace
@@ -118,16 +181,14 @@ void postingRate(benchmark::State& state, Backend backend, int clients)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    for (const Backend backend : testbackend::chosen())
-        for (const int clients : {1, 2, 4, 8})
-            benchmark::RegisterBenchmark(("Posting/" + testbackend::nameOf(backend) + "/clients:" + std::to_string(clients))
-                                             .c_str(),
-                                         postingRate, backend, clients)
-                ->Iterations(1)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+    for (const int clients : {1, 2, 4, 8})
+        benchmark::RegisterBenchmark(("Posting/clients:" + std::to_string(clients)).c_str(), postingRate, clients)
+            ->Iterations(kRounds)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    printTable();
     benchmark::Shutdown();
     return 0;
 }

@@ -9,6 +9,10 @@ namespace bench {
 // other runs, so benchmarks compare CPU time rather than wall time.
 double threadCpuSeconds();
 
+// Seconds on a monotonic clock: for work done mostly by a server in another process, which the
+// thread's CPU time does not see.
+double wallSeconds();
+
 // A benchmark whose two sides do not do the same work measures nothing: it says why on the error
 // output and ends the program with a failure, before any figure is printed for it.
 [[noreturn]] void failCheck(const std::string& why);

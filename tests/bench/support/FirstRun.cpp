@@ -47,8 +47,8 @@ FirstRun runChild(const std::string& name)
         throw std::runtime_error("the first run of " + name + " failed in its child process");
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.trimmed().split(' ');
-        if (parts.size() == 4 && parts[0] == kReplyTag)
-            return FirstRun{parts[1].toDouble(), parts[2].toLong(), parts[3].toLong()};
+        if (parts.size() == 5 && parts[0] == kReplyTag)
+            return FirstRun{parts[1].toDouble(), parts[2].toLong(), parts[3].toLong(), parts[4].toDouble()};
     }
     throw std::runtime_error("the child process of " + name + " gave no figures");
 }
@@ -61,16 +61,18 @@ void Stopwatch::start()
     minorStart_ = u.ru_minflt;
     majorStart_ = u.ru_majflt;
     started_ = true;
+    wallStart_ = wallSeconds();
     cpuStart_ = threadCpuSeconds();
 }
 
 void Stopwatch::stop()
 {
     const double cpu = threadCpuSeconds();
+    const double wall = wallSeconds();
     if (!started_ || stopped_)
         return;
     const rusage u = usage();
-    figures_ = FirstRun{cpu - cpuStart_, u.ru_minflt - minorStart_, u.ru_majflt - majorStart_};
+    figures_ = FirstRun{cpu - cpuStart_, u.ru_minflt - minorStart_, u.ru_majflt - majorStart_, wall - wallStart_};
     stopped_ = true;
 }
 
@@ -102,7 +104,8 @@ bool runFirstRunIfAsked(int argc, char** argv, int& exitCode)
             return true;
         }
         const FirstRun& run = watch.figures();
-        std::printf("%s %.9f %ld %ld\n", kReplyTag, run.cpuSeconds, run.minorFaults, run.majorFaults);
+        std::printf("%s %.9f %ld %ld %.9f\n", kReplyTag, run.cpuSeconds, run.minorFaults, run.majorFaults,
+                    run.wallSeconds);
         std::fflush(stdout);
         exitCode = 0;
     } catch (const std::exception& e) {
@@ -111,20 +114,23 @@ bool runFirstRunIfAsked(int argc, char** argv, int& exitCode)
     return true;
 }
 
-FirstRun firstRun(const std::string& name)
+FirstRun firstRun(const std::string& name, Clock clock)
 {
     // One fresh process is one sample, and the machine is shared: the median of three.
     constexpr int kChildren = 3;
-    static std::map<std::string, FirstRun> measured;
-    if (const auto it = measured.find(name); it != measured.end())
-        return it->second;
-    std::vector<FirstRun> runs;
-    for (int i = 0; i < kChildren; ++i)
-        runs.push_back(runChild(name));
-    std::sort(runs.begin(), runs.end(), [](const FirstRun& a, const FirstRun& b) { return a.cpuSeconds < b.cpuSeconds; });
-    const FirstRun median = runs[runs.size() / 2];
-    measured[name] = median;
-    return median;
+    static std::map<std::string, std::vector<FirstRun>> measured;
+    auto it = measured.find(name);
+    if (it == measured.end()) {
+        std::vector<FirstRun> children;
+        for (int i = 0; i < kChildren; ++i)
+            children.push_back(runChild(name));
+        it = measured.emplace(name, std::move(children)).first;
+    }
+    const std::vector<FirstRun>& runs = it->second;
+    const auto time = [clock](const FirstRun& r) { return clock == Clock::Wall ? r.wallSeconds : r.cpuSeconds; };
+    std::vector<FirstRun> sorted = runs;
+    std::sort(sorted.begin(), sorted.end(), [&](const FirstRun& a, const FirstRun& b) { return time(a) < time(b); });
+    return sorted[sorted.size() / 2];
 }
 
 void reportFirstRun(benchmark::State& state, const std::string& name, const std::string& baseline)

@@ -14,7 +14,12 @@ struct FirstRun {
     double cpuSeconds = 0;
     long minorFaults = 0;
     long majorFaults = 0;
+    // Elapsed time: what counts where a server does most of the work, out of this process.
+    double wallSeconds = 0;
 };
+
+// Which time picks the median of a first run's processes.
+enum class Clock { Cpu, Wall };
 
 // Measures the part of a first run between start() and stop(); what comes before start() is the
 // setup the run needs.
@@ -28,6 +33,7 @@ public:
 private:
     FirstRun figures_;
     double cpuStart_ = 0;
+    double wallStart_ = 0;
     long minorStart_ = 0;
     long majorStart_ = 0;
     bool started_ = false;
@@ -38,9 +44,9 @@ private:
 bool registerFirstRun(const std::string& name, std::function<void(Stopwatch&)> run);
 
 // Starts this program again, three times, as a fresh process that does only the first run `name`,
-// and gives the figures of the median run; asked once per name in a process. Throws
+// and gives the figures of the median run by `clock`; asked once per name in a process. Throws
 // std::runtime_error when a child fails.
-FirstRun firstRun(const std::string& name);
+FirstRun firstRun(const std::string& name, Clock clock = Clock::Cpu);
 
 // Puts a first run on a benchmark's row: "first_ms" (CPU time), "first_faults" (page faults)
 // and, given the baseline's first run, "first_ratio". Marks the row as an error when the
