@@ -18,6 +18,8 @@ QString u(const char* utf8)
 
 // One side's guarded insert: the side's account resolved in the chart of the company that the
 // branch resolves to (an affiliated company books into its parent's chart, on its own branch).
+// A DECODE whose first result is a bare NULL is a text; the codes' "none" is a NULL number so
+// that an engine without Oracle's implicit conversion on insert takes the numeric columns too.
 QStringList sideInsert(const char* comment, const char* side, const char* type)
 {
     const QString s = QString::fromLatin1(side);
@@ -29,14 +31,14 @@ QStringList sideInsert(const char* comment, const char* side, const char* type)
             QStringLiteral("    SELECT KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL.NEXTVAL,"),
             QStringLiteral("           C.CODIGO_CONTA_CONTABIL,"),
             QStringLiteral("           Fi.id_filial,"),
-            QStringLiteral("           DECODE(:codigo_objeto_custo_") + s + QStringLiteral(", 0, NULL, :codigo_objeto_custo_")
+            QStringLiteral("           DECODE(:codigo_objeto_custo_") + s + QStringLiteral(", 0, TO_NUMBER(NULL), :codigo_objeto_custo_")
                 + s + QStringLiteral("),"),
             QStringLiteral("           :ID_LANCAMENTO_CONTABIL,"),
             QStringLiteral("           '") + QString::fromLatin1(type) + QStringLiteral("',"),
             QStringLiteral("           :VALOR,"),
             QStringLiteral("           DECODE(:origem_analitica_") + s
                 + QStringLiteral(", 0, '.', 1, 'DAB', 2, 'DAC', 3, 'DAF', 4, 'AC', 5, 'AF'),"),
-            QStringLiteral("           DECODE(:codigo_analitico_") + s + QStringLiteral(", 0, NULL, :codigo_analitico_") + s
+            QStringLiteral("           DECODE(:codigo_analitico_") + s + QStringLiteral(", 0, TO_NUMBER(NULL), :codigo_analitico_") + s
                 + QStringLiteral("),"),
             QStringLiteral("           :complemento_") + s,
             QStringLiteral("      FROM KORVA_FIS.CONTA_CONTABIL C,"),

@@ -136,6 +136,12 @@ void TF_LancamentoDetalhe::HabilitaBotoesOrigem(double origem)
 void TF_LancamentoDetalhe::FormClose(QObject* sender, ui::CloseAction& action)
 {
     setActiveControl(DBEdit20);
+    if (Browser->MainTable->connection().isLost()) {
+        // The server ended the session: nothing can be checked, saved or listed again, and the
+        // user, told to log in again, must still be able to leave the window.
+        TCF_LancamentoDetalhe::FormClose(sender, action);
+        return;
+    }
     if (Browser->MainTable->fieldByName(QStringLiteral("ORIGEM")).asInteger() != 0) {
         TCF_LancamentoDetalhe::FormClose(sender, action);
     } else {

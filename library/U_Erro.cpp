@@ -3,6 +3,7 @@
 #include "ServerStatements.h"
 #include "WindowRegistry.h"
 
+#include <data/Connection.h>
 #include <data/DatabaseError.h>
 #include <data/Query.h>
 #include <ui/Application.h>
@@ -68,6 +69,17 @@ QString serverMessage(const QString& errorText)
     if (q.isEmpty())
         throw data::DatabaseError(QStringLiteral("A consulta da mensagem de erro no servidor não retornou nenhuma linha"));
     return q.fieldByName(QStringLiteral("mensagem")).asText();
+}
+
+// The message when the lookup itself failed: the error's own text, unless the server ended the
+// session (then no statement can run, and the technical text would only puzzle the user, who
+// must log in again).
+QString withoutLookup(const QString& errorText)
+{
+    const data::Connection* connection = data::Connection::findByAlias(alias());
+    if (connection && connection->isLost())
+        return QStringLiteral("A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.");
+    return errorText;
 }
 
 } // namespace
@@ -155,7 +167,7 @@ void TF_Erro::showError(const QString& errorText)
     try {
         message = serverMessage(errorText);
     } catch (const std::exception&) {
-        message = errorText;
+        message = withoutLookup(errorText);
     }
     message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Memo1->setPlainText(message);

@@ -55,6 +55,9 @@ public:
     QString paramValue(const QString& key) const;
     bool hasParam(const QString& key) const;
 
+    // Open, and its engine session gone for good (see DriverConnection::lost()).
+    bool isLost() const { return driver_ && driver_->lost(); }
+
     // Always the engine's real state, also after a COMMIT run inside a server block.
     bool inTransaction() const;
     // Starts a transaction; one that will write takes the write lock at once (BEGIN IMMEDIATE).

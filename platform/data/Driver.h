@@ -84,6 +84,11 @@ public:
 
     // The engine's native handle (sqlite3* for SQLite).
     virtual void* nativeHandle() const = 0;
+
+    // Whether the engine's session is gone for good (a server that ended it): every statement
+    // on it fails. An embedded file keeps its connection; a driver that cannot lose one keeps
+    // this default.
+    virtual bool lost() const { return false; }
 };
 
 } // namespace data

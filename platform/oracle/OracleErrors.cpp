@@ -38,6 +38,7 @@ const OraText kTexts[] = {
     {Ora::CheckViolated, 2290, "check constraint (%1) violated"},
     {Ora::ParentKeyNotFound, 2291, "integrity constraint (%1) violated - parent key not found"},
     {Ora::ChildRecordFound, 2292, "integrity constraint (%1) violated - child record found"},
+    {Ora::ConnectionLost, 3113, "end-of-file on communication channel"},
 };
 
 } // namespace

@@ -34,6 +34,7 @@ enum class Ora {
     CheckViolated,           // (SCHEMA.NAME)
     ParentKeyNotFound,       // (SCHEMA.NAME)
     ChildRecordFound,        // (SCHEMA.NAME)
+    ConnectionLost,
 };
 
 // "ORA-01476: divisor is equal to zero"; `args` fill the wording's places in order.

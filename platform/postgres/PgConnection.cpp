@@ -74,6 +74,11 @@ void* PgConnection::nativeHandle() const
     return session_->conn();
 }
 
+bool PgConnection::lost() const
+{
+    return PQstatus(session_->conn()) == CONNECTION_BAD;
+}
+
 std::unique_ptr<data::DriverConnection> connect(const QString& conninfo)
 {
     PGconn* conn = PQconnectdb(conninfo.toUtf8().constData());

@@ -31,6 +31,7 @@ public:
     data::TransactionEnd transactionEnd() const override;
 
     void* nativeHandle() const override; // the PGconn*
+    bool lost() const override;
 
     Session& session() const { return *session_; }
 

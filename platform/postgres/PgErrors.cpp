@@ -163,15 +163,21 @@ QString sqlStateText(int code)
 data::DatabaseError statementError(const PGresult* result, const PGconn* conn, const QString& label,
                                    const QByteArray& engineSql)
 {
+    const QString failed = QStringLiteral("Statement failed: %1").arg(label);
+    if (PQstatus(conn) == CONNECTION_BAD) {
+        // The session is gone (the server ended it or went away): the server's words for a lost
+        // connection, which the error window tells the user as such, and libpq's below them.
+        const QString why = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
+        return data::DatabaseError(failed, oracle::oracleError(Ora::ConnectionLost) + QLatin1Char('\n') + why,
+                                   sqlStateCode("08006"));
+    }
     QString text = oracleText(result, engineSql);
     if (text.isEmpty())
         text = field(result, PG_DIAG_MESSAGE_PRIMARY);
-    if (text.isEmpty()) {
-        // No result (the connection broke): the connection's own message.
+    if (text.isEmpty())
         text = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
-    }
     const int code = result ? sqlStateCode(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : 0;
-    return data::DatabaseError(QStringLiteral("Statement failed: %1").arg(label), text, code);
+    return data::DatabaseError(failed, text, code);
 }
 
 } // namespace postgres

@@ -16,7 +16,8 @@ namespace postgres {
 // arithmetic faults the server would raise under its own number are told in the server's
 // words (ORA-...), from the one table of those texts; every other message, a trigger's RAISE
 // included, keeps the engine's text. `engineSql` is the engine statement that failed (null
-// when not known): its verb tells an insert from an update. The error code is the SQLSTATE.
+// when not known): its verb tells an insert from an update. The error code is the SQLSTATE;
+// on a connection that broke, ORA-03113 under 08006 (connection_failure).
 data::DatabaseError statementError(const PGresult* result, const PGconn* conn, const QString& label,
                                    const QByteArray& engineSql);
 

@@ -3,6 +3,7 @@
 #include "PgErrors.h"
 #include "PgValues.h"
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -126,7 +127,10 @@ std::shared_ptr<const Session::Prepared> Session::prepared(const QString& sql, c
     Renumbered r = renumberParameters(sql.toUtf8());
     p->sql = std::move(r.sql);
     p->parameters = std::move(r.parameters);
-    p->name = "ora_" + QByteArray::number(++nameCounter_);
+    // Named across the process: a connection adopted from its owner may carry another driver
+    // session's statements (the owner's own driver, say), whose names must not be taken again.
+    static std::atomic<quint64> names{0};
+    p->name = "ora_" + QByteArray::number(++names);
     Result made(PQprepare(conn_, p->name.constData(), p->sql.constData(), static_cast<int>(p->parameters.size()),
                           nullptr));
     if (failed(made.get()))

@@ -151,7 +151,6 @@ private:
     // when that transaction is rolled back.
     std::optional<QByteArray> faultsInTransaction_;
     quint64 preparedCount_ = 0;
-    quint64 nameCounter_ = 0;
 };
 
 // The engine text with its parameters numbered densely in order of first appearance ($3 $1 $3

@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     try {
         auto session = reliability::openSession(reliability::addressOfThisProcess(args.at(1)));
         TDataModule_Library dm(nullptr);
-        dm.adoptHandle(session->handle());
+        reliability::adoptSession(dm, *session);
         DataModule_Library = &dm;
         {
             TF_Lancamento browser(nullptr);

@@ -5,6 +5,7 @@
 #include "data/Query.h"
 #include "data/Transaction.h"
 #include "postgres/PgConnection.h"
+#include "postgres/PgErrors.h"
 #include "postgres/PgSession.h"
 
 #include <libpq-fe.h>
@@ -372,6 +373,48 @@ TEST_P(PgDriver, PreparedStatementsStayBoundedAndGoWithAnAdoptedHandle)
     EXPECT_EQ(PQstatus(own), CONNECTION_OK);
     EXPECT_EQ(preparedOnServer(own), 0);
     PQfinish(own);
+}
+
+TEST_P(PgDriver, ADriverOnAConnectionAdoptedFromAnotherTakesNoNameOfTheOthers)
+{
+    // The owner's driver has prepared statements on the connection, as a host's session does.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM KORVA_T.GRUPO WHERE GRUPO = 1")).toText(), QStringLiteral("Um"));
+    {
+        data::Connection adopted;
+        adopted.adopt(handle(), [](void* h) { return postgres::adopt(static_cast<PGconn*>(h)); });
+        data::Query q;
+        q.setConnection(&adopted);
+        q.setSql(QStringLiteral("SELECT NOME FROM KORVA_T.GRUPO WHERE GRUPO = 2"));
+        q.open();
+        EXPECT_EQ(q.field(0).asText(), QStringLiteral("Dois"));
+        q.close();
+        adopted.release();
+    }
+    // What the adopting driver let go of was its own.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM KORVA_T.GRUPO WHERE GRUPO = 1")).toText(), QStringLiteral("Um"));
+}
+
+TEST_P(PgDriver, AConnectionTheServerEndedFailsInTheServersWordsAndStaysLost)
+{
+    EXPECT_FALSE(connection.isLost());
+    PGconn* admin = PQconnectdb(database->conninfo().toUtf8().constData());
+    ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
+    const QByteArray pid = QByteArray::number(PQbackendPID(handle()));
+    const char* values[] = {pid.constData()};
+    PQclear(PQexecParams(admin, "SELECT pg_terminate_backend($1::int, 10000)", 1, nullptr, values, nullptr, nullptr, 0));
+    PQfinish(admin);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            scalar(QStringLiteral("SELECT NOME FROM KORVA_T.GRUPO WHERE GRUPO = 1"));
+            ADD_FAILURE() << "a statement ran on a connection the server ended";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.engineText().startsWith(QStringLiteral("ORA-03113: end-of-file on communication channel\n")))
+                << e.engineText().toStdString();
+            EXPECT_EQ(e.engineCode(), postgres::sqlStateCode("08006"));
+        }
+        EXPECT_TRUE(connection.isLost());
+    }
+    EXPECT_FALSE(connection.inTransaction());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// Several users' processes posting into one database file at once for a bounded time
-// (RELIABILITY_LOAD_MS, default 1500 each): each writer that finds the file busy waits for the
-// other and succeeds, and the database holds exactly what they committed (see Ledger.h).
+// Several users' processes posting into one database at once for a bounded time
+// (RELIABILITY_LOAD_MS, default 1500 each): each writer that finds the database busy (the file
+// locked, or on the server the day's numbering held by another) waits for the other and
+// succeeds, and the database holds exactly what they committed (see Ledger.h).
 
 #include "Ledger.h"
 #include "WriterProcess.h"
@@ -15,14 +16,19 @@ using namespace reliability;
 
 namespace {
 
-class SharedPosting : public testing::TestWithParam<int> {};
+struct Writers {
+    const char* name;
+    int count;
+};
+
+class SharedPosting : public testbackend::CasesOnEachBackend<Writers> {};
 
 TEST_P(SharedPosting, WritersAtOnceLoseNothingAndShareNoKey)
 {
-    const int writers = GetParam();
+    const int writers = param().count;
     const long long milliseconds = setting("RELIABILITY_LOAD_MS", 1500);
-    servertest::DemoDatabase db;
-    const DatabaseAddress address{db.path(), db.rolePassword()};
+    Database db(backend());
+    const DatabaseAddress address = db.address();
     std::vector<std::unique_ptr<WriterProcess>> processes;
     for (int i = 0; i < writers; ++i)
         processes.push_back(std::make_unique<WriterProcess>(address, milliseconds));
@@ -45,11 +51,10 @@ TEST_P(SharedPosting, WritersAtOnceLoseNothingAndShareNoKey)
     auto session = openSession(address);
     const QStringList faults = log.check(*session);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-    std::printf("RELIABILITY load writers=%d milliseconds=%lld committed=%d\n", writers, milliseconds, log.committedSaves());
+    std::printf("RELIABILITY load backend=%s writers=%d milliseconds=%lld committed=%d\n",
+                testbackend::nameOf(backend()).c_str(), writers, milliseconds, log.committedSaves());
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, SharedPosting, testing::Values(2, 4), [](const testing::TestParamInfo<int>& param) {
-    return std::to_string(param.param) + "Writers";
-});
+INSTANTIATE_CASES_ON_EACH_BACKEND(Writers, SharedPosting, testing::Values(Writers{"2Writers", 2}, Writers{"4Writers", 4}));
 
 } // namespace

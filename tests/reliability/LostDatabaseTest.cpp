@@ -1,7 +1,13 @@
-// The database lost under a running browser and under an open header editor: the file moved
-// away or removed, made unreadable, the disk full, or held by another user beyond the busy
-// timeout. The next action shows a clear message through the error window, the user's typing
-// stays in the window and nothing crashes; once the database is back, saving again succeeds.
+// The database lost under a running browser and under an open header editor: on SQLite the file
+// moved away or removed, made unreadable, the disk full, or held by another user beyond the busy
+// timeout; on the server the user's session terminated and the database refusing connections
+// (the test's own database: the shared server goes on for other tests). The next action shows
+// a clear message through the error window, the user's typing stays in the window and nothing
+// crashes; once the database is back, saving again succeeds where the connection survived.
+//
+// A connection the server ended stays dead: the session's state on the server (the user, the
+// company, the role enabled with its password) went with it, and a connection opened in its
+// place would run as nobody. Every later action tells the user to log in again, at once.
 
 #include "Database.h"
 
@@ -13,6 +19,7 @@
 #include <library/U_Erro.h>
 
 #include <data/Query.h>
+#include <server/postgres/PgConnection.h>
 #include <ui/Application.h>
 #include <ui/Controls.h>
 #include <ui/DataControls.h>
@@ -24,6 +31,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <libpq-fe.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -31,24 +40,34 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <span>
+#include <vector>
 
 using libtest::u;
 using namespace reliability;
 
 namespace {
 
-// What happens to the database file, and how it comes back.
-struct Loss {
-    const char* name;
-    std::function<void(const QString& path, sqlite3* other)> lose;
-    std::function<void(const QString& path, sqlite3* other)> restore;
-    // What the error window shows for a save meanwhile; none: the save is sound and goes through.
-    const char* saveMessage;
-    // A removed file cannot come back to a connection that had it open.
-    bool comesBack = true;
+// What the loss acts on: the file and another user's connection to it (SQLite), or the test's
+// database and the user's connection (the server).
+struct Scene {
+    const Database& db;
+    sqlite3* other;
+    PGconn* user;
 };
 
-void PrintTo(const Loss& loss, std::ostream* os) { *os << loss.name; }
+// What happens to the database, and how it comes back.
+struct Loss {
+    const char* name;
+    std::function<void(const Scene&)> lose;
+    std::function<void(const Scene&)> restore;
+    // What the error window shows for a save meanwhile; none: the save is sound and goes through.
+    const char* saveMessage;
+    // A removed file or an ended session cannot come back to the connection that had it.
+    bool comesBack = true;
+    // What a search shows meanwhile; none: it lists the period from what the session holds.
+    const char* searchMessage = nullptr;
+};
 
 const char* const lostConnection = "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.";
 
@@ -60,57 +79,114 @@ void setFileSizeLimit(rlim_t limit)
     setrlimit(RLIMIT_FSIZE, &r);
 }
 
-const Loss losses[] = {
+QString path(const Scene& s) { return s.db.demo().path(); }
+
+const Loss fileLosses[] = {
     {"MovedAway",
-     [](const QString& path, sqlite3*) { QFile::rename(path, path + u(".away")); },
-     [](const QString& path, sqlite3*) { QFile::rename(path + u(".away"), path); },
+     [](const Scene& s) { QFile::rename(path(s), path(s) + u(".away")); },
+     [](const Scene& s) { QFile::rename(path(s) + u(".away"), path(s)); },
      lostConnection},
     {"Removed",
-     [](const QString& path, sqlite3*) { QFile::remove(path); },
-     [](const QString&, sqlite3*) {},
+     [](const Scene& s) { QFile::remove(path(s)); },
+     [](const Scene&) {},
      lostConnection,
      false},
     {"Unreadable",
-     [](const QString& path, sqlite3*) {
+     [](const Scene& s) {
          for (const char* suffix : {"", "-wal", "-shm"})
-             QFile::setPermissions(path + u(suffix), {});
+             QFile::setPermissions(path(s) + u(suffix), {});
      },
-     [](const QString& path, sqlite3*) {
+     [](const Scene& s) {
          for (const char* suffix : {"", "-wal", "-shm"})
-             QFile::setPermissions(path + u(suffix), QFile::ReadOwner | QFile::WriteOwner);
+             QFile::setPermissions(path(s) + u(suffix), QFile::ReadOwner | QFile::WriteOwner);
      },
      // The session keeps the file it opened: it reads and writes on as before.
      nullptr},
     // No file of the process may grow or be written: the disk is full.
     {"DiskFull",
-     [](const QString&, sqlite3*) { setFileSizeLimit(0); },
-     [](const QString&, sqlite3*) { setFileSizeLimit(RLIM_INFINITY); },
+     [](const Scene&) { setFileSizeLimit(0); },
+     [](const Scene&) { setFileSizeLimit(RLIM_INFINITY); },
      lostConnection},
     {"HeldByAnotherUser",
-     [](const QString&, sqlite3* other) { sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); },
-     [](const QString&, sqlite3* other) { sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr); },
+     [](const Scene& s) { sqlite3_exec(s.other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); },
+     [](const Scene& s) { sqlite3_exec(s.other, "COMMIT", nullptr, nullptr, nullptr); },
      "O banco de dados está ocupado por outro usuário. Tente novamente em instantes."},
 };
 
-class LostDatabase : public testing::TestWithParam<Loss> {
+// The test's own database on the server, let in or shut to every new connection; asked from
+// the server's maintenance database, as the test's own may refuse it.
+void allowConnections(const Scene& s, bool allow)
+{
+    server::pg::Connection admin(QStringLiteral("dbname=postgres"));
+    admin.exec(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS %2")
+                   .arg(s.db.demo().databaseName(), allow ? u("true") : u("false")));
+}
+
+const Loss serverLosses[] = {
+    // The server ends the user's session (as when it stops or restarts) and lets no one in.
+    {"SessionEnded",
+     [](const Scene& s) {
+         allowConnections(s, false);
+         server::pg::Connection admin(QStringLiteral("dbname=postgres"));
+         admin.query(u("SELECT pg_terminate_backend($1, 10000)"), {QString::number(PQbackendPID(s.user))});
+     },
+     [](const Scene& s) { allowConnections(s, true); },
+     lostConnection,
+     false,
+     lostConnection},
+};
+
+struct BackendLoss {
+    std::string name;
+    Backend backend;
+    Loss loss;
+};
+
+void PrintTo(const BackendLoss& c, std::ostream* os) { *os << c.name; }
+
+std::vector<BackendLoss> lossesOfTheRun()
+{
+    std::vector<BackendLoss> cases;
+    for (Backend backend : testbackend::chosen()) {
+        const bool server = backend == Backend::Postgres;
+        for (const Loss& loss : server ? std::span<const Loss>(serverLosses) : std::span<const Loss>(fileLosses))
+            cases.push_back({testbackend::nameOf(backend) + "_" + loss.name, backend, loss});
+    }
+    return cases;
+}
+
+class LostDatabase : public testing::TestWithParam<BackendLoss> {
 protected:
     LostDatabase()
     {
         std::signal(SIGXFSZ, SIG_IGN);
-        dm->adoptHandle(session->handle());
+        adoptSession(*dm, *session);
         DataModule_Library = dm.get();
         F_Erro = erro.get();
         ui::Application::instance().setExceptionHandler([](QObject* sender, const std::exception& error) { F_Erro->Translate(sender, error); });
+        if (db.backend() == Backend::Postgres) {
+            // The user's own connection goes with the loss: the database is read on another.
+            checker = openSession(db.address());
+            return;
+        }
         sqlite3_busy_timeout(session->handle(), 300); // the host's five seconds, shortened for the test
-        sqlite3_open(QFile::encodeName(db.path()).constData(), &other);
+        sqlite3_open(QFile::encodeName(db.demo().path()).constData(), &other);
     }
     ~LostDatabase() override
     {
         if (browser)
             browser->free();
         ui::Application::instance().setExceptionHandler({});
-        sqlite3_close(other);
+        if (other)
+            sqlite3_close(other);
     }
+
+    const Loss& loss() const { return GetParam().loss; }
+    Scene scene() const
+    {
+        return {db, other, db.backend() == Backend::Postgres ? static_cast<PGconn*>(session->connection().driver().nativeHandle()) : nullptr};
+    }
+    servertest::Session& reader() { return checker ? *checker : *session; }
 
     TF_Lancamento* openMarch()
     {
@@ -142,8 +218,9 @@ protected:
         return shown;
     }
 
-    servertest::DemoDatabase db;
-    std::unique_ptr<servertest::Session> session = openSession({db.path(), db.rolePassword()});
+    Database db{GetParam().backend};
+    std::unique_ptr<servertest::Session> session = openSession(db.address());
+    std::unique_ptr<servertest::Session> checker;
     std::unique_ptr<TDataModule_Library> dm = std::make_unique<TDataModule_Library>(nullptr);
     std::unique_ptr<TF_Erro> erro = std::make_unique<TF_Erro>(nullptr);
     ui::MessageResponder answers;
@@ -151,36 +228,47 @@ protected:
     sqlite3* other = nullptr;
 };
 
-TEST_P(LostDatabase, ABrowserSearchListsThePeriodFromTheFileItHoldsOpen)
+TEST_P(LostDatabase, ABrowserSearchListsThePeriodOrShowsAMessageAndKeepsIt)
 {
-    const Loss& loss = GetParam();
     TF_Lancamento* b = openMarch();
     const int listed = b->MainTable->recordCount();
     ASSERT_GT(listed, 0);
-    loss.lose(db.path(), other);
+    loss().lose(scene());
     const QString shown = errorShownBy([&] { QTest::mouseClick(b->B_Localiza, Qt::LeftButton); });
-    // Reading needs nothing but the file the session holds open: the period is listed again.
-    EXPECT_EQ(shown, QString());
-    EXPECT_EQ(b->MainTable->recordCount(), listed);
-    loss.restore(db.path(), other);
+    ASSERT_FALSE(browser.isNull()) << "nothing crashed";
+    if (!loss().searchMessage) {
+        // Reading needs nothing but the file the session holds open: the period is listed again.
+        EXPECT_EQ(shown, QString());
+        EXPECT_EQ(b->MainTable->recordCount(), listed);
+    } else {
+        EXPECT_EQ(shown, u(loss().searchMessage));
+    }
+    loss().restore(scene());
     EXPECT_EQ(b->cxDateEdit2->editor()->text(), u("01/03/2024"));
     EXPECT_EQ(b->cxDateEdit1->editor()->text(), u("31/03/2024"));
-    QTest::mouseClick(b->B_Localiza, Qt::LeftButton);
-    EXPECT_EQ(b->MainTable->recordCount(), listed);
+    const QString shownAgain = errorShownBy([&] { QTest::mouseClick(b->B_Localiza, Qt::LeftButton); });
+    if (loss().comesBack) {
+        EXPECT_EQ(shownAgain, QString());
+        EXPECT_EQ(b->MainTable->recordCount(), listed);
+    } else {
+        EXPECT_EQ(shownAgain, u(loss().searchMessage ? loss().searchMessage : ""));
+    }
 }
 
 TEST_P(LostDatabase, AHeaderEditorsSaveShowsAMessageKeepsTheTypingAndSavesOnceTheDatabaseIsBack)
 {
-    const Loss& loss = GetParam();
+    const Loss& loss = this->loss();
     TF_Lancamento* b = openMarch();
     const qint64 entry = b->MainTable->fieldByName(u("ID_LANCAMENTO_CONTABIL")).asInteger();
     const QString complement = QStringLiteral("SELECT NVL(COMPLEMENTO, '-') C FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = %1").arg(entry);
-    const QString before = session->value(complement).toText();
+    const QString before = reader().value(complement).toText();
     QString shown;
     bool stayedOpen = false;
     QString kept;
     QString storedMeanwhile;
     QString shownAgain;
+    QString closeShown;
+    bool leftWindow = true;
     libtest::ModalProbe editor([&](QWidget* w) {
         auto* e = qobject_cast<TF_LancamentoDetalhe*>(w);
         ASSERT_NE(e, nullptr) << w->objectName().toStdString();
@@ -189,26 +277,30 @@ TEST_P(LostDatabase, AHeaderEditorsSaveShowsAMessageKeepsTheTypingAndSavesOnceTh
         e->DBEdit3->setFocus();
         e->DBEdit3->selectAll();
         QTest::keyClicks(e->DBEdit3, u("Conferido"));
-        loss.lose(db.path(), other);
+        loss.lose(scene());
         shown = errorShownBy([&] { QTest::mouseClick(e->B_Grava, Qt::LeftButton); });
         stayedOpen = e->isVisible();
         kept = e->DBEdit3->text();
-        storedMeanwhile = session->value(complement).toText();
-        loss.restore(db.path(), other);
+        storedMeanwhile = reader().value(complement).toText();
+        loss.restore(scene());
         if (!e->isVisible())
             return;
         shownAgain = errorShownBy([&] { QTest::mouseClick(e->B_Grava, Qt::LeftButton); });
         if (e->isVisible()) {
             answers.answer(ui::mrNo); // do not save the changes
-            e->close();
+            closeShown = errorShownBy([&] { e->close(); });
+            leftWindow = !e->isVisible();
+            if (!leftWindow)
+                e->reject(); // ends the test's modal loop: the user could not
         }
     });
     QTest::mouseClick(b->B_Altera, Qt::LeftButton);
     ASSERT_FALSE(browser.isNull()) << "nothing crashed";
+    EXPECT_TRUE(leftWindow) << "the user can leave the editor without saving: " << closeShown.toStdString();
 
     if (!loss.saveMessage) {
         EXPECT_EQ(shown, QString());
-        EXPECT_EQ(session->value(complement).toText(), u("Conferido"));
+        EXPECT_EQ(reader().value(complement).toText(), u("Conferido"));
         return;
     }
     EXPECT_EQ(shown, u(loss.saveMessage));
@@ -217,13 +309,22 @@ TEST_P(LostDatabase, AHeaderEditorsSaveShowsAMessageKeepsTheTypingAndSavesOnceTh
     EXPECT_EQ(storedMeanwhile, before) << "nothing written";
     if (loss.comesBack) {
         EXPECT_EQ(shownAgain, QString());
-        EXPECT_EQ(session->value(complement).toText(), u("Conferido")) << "saved once the database is back";
-    } else {
-        EXPECT_EQ(shownAgain, u(loss.saveMessage));
+        EXPECT_EQ(reader().value(complement).toText(), u("Conferido")) << "saved once the database is back";
+        return;
+    }
+    EXPECT_EQ(shownAgain, u(loss.saveMessage));
+    if (db.backend() == Backend::Postgres) {
+        // Logged in again, the user finds the entry as it was, held by no one, and saves it.
+        auto again = openSession(db.address());
+        EXPECT_EQ(again->value(complement).toText(), before);
+        EXPECT_EQ(again->exec(QStringLiteral("UPDATE KORVA_FIS.LANCAMENTO_CONTABIL SET COMPLEMENTO = 'Conferido' "
+                                             "WHERE ID_LANCAMENTO_CONTABIL = %1").arg(entry)),
+                  1);
+        EXPECT_EQ(reader().value(complement).toText(), u("Conferido"));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Losses, LostDatabase, testing::ValuesIn(losses),
-                         [](const testing::TestParamInfo<Loss>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Losses, LostDatabase, testing::ValuesIn(lossesOfTheRun()),
+                         [](const testing::TestParamInfo<BackendLoss>& param) { return param.param.name; });
 
 } // namespace

@@ -2,11 +2,12 @@
 // save (see Posting.h), reporting every key it draws and every save it begins and commits on
 // standard output, one line each, written out before the next step.
 //
-//   reliability_writer FILE                 posts until it is killed
-//   reliability_writer FILE MILLISECONDS    prints "ready", waits for a line on standard input,
-//                                           posts for that long and prints "done rounds N failed M"
+//   reliability_writer                 posts until it is killed
+//   reliability_writer MILLISECONDS    prints "ready", waits for a line on standard input,
+//                                      posts for that long and prints "done rounds N failed M"
 //
-// The role password comes in LANCAMENTO_ROLE_PASSWORD. A save that fails prints "fail" (and the
+// The database comes in LANCAMENTO_RELIABILITY_DATABASE (a file, or a server's connection
+// string, see Database.h), the role password in LANCAMENTO_ROLE_PASSWORD. A save that fails prints "fail" (and the
 // error on standard error): nothing of it may be in the database. Status 0 when no save failed.
 
 #include "Database.h"
@@ -27,8 +28,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 2 && args.size() != 3) {
-        std::fputs("usage: reliability_writer FILE [MILLISECONDS]\n", stderr);
+    if (args.size() > 2) {
+        std::fputs("usage: reliability_writer [MILLISECONDS]\n", stderr);
         return 2;
     }
     const auto say = [](const QString& line) {
@@ -42,16 +43,16 @@ int main(int argc, char** argv)
         return static_cast<int>(ui::mrOk);
     });
     try {
-        auto session = reliability::openSession(reliability::addressOfThisProcess(args.at(1)));
+        auto session = reliability::openSession(reliability::addressOfThisProcess());
         TDataModule_Library dm(nullptr);
-        dm.adoptHandle(session->handle());
+        reliability::adoptSession(dm, *session);
         DataModule_Library = &dm;
         reliability::Poster poster(QDate(2024, 6, 14), say);
 
-        const bool timed = args.size() == 3;
+        const bool timed = args.size() == 2;
         qint64 duration = -1;
         if (timed) {
-            duration = args.at(2).toLongLong();
+            duration = args.at(1).toLongLong();
             say(QStringLiteral("ready"));
             std::string go;
             std::getline(std::cin, go);

@@ -7,7 +7,7 @@ WriterProcess::WriterProcess(const DatabaseAddress& address, qint64 milliseconds
     QStringList arguments;
     if (milliseconds >= 0)
         arguments << QString::number(milliseconds);
-    passAddress(address, process_, arguments);
+    passAddress(address, process_);
     process_.start(QStringLiteral(RELIABILITY_WRITER_PATH), arguments);
 }
 

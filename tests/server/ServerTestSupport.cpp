@@ -117,6 +117,11 @@ QString DemoDatabase::conninfo(const QString& user) const
     return server_->conninfo(user.trimmed().toLower());
 }
 
+QString DemoDatabase::databaseName() const
+{
+    return server_->name();
+}
+
 Session::Session(const DemoDatabase& database, const QString& user, std::optional<double> company, bool enableRole)
 {
     if (database.backend() != Backend::Postgres) {

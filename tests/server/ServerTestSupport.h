@@ -35,6 +35,7 @@ public:
     Backend backend() const { return backend_; }
     const QString& path() const { return path_; }   // SQLite: the file
     QString conninfo(const QString& user) const;    // PostgreSQL: a connection string for the login
+    QString databaseName() const;                    // PostgreSQL: the database's name on the server
     // Where another process's Session finds it: the file, or serverPrefix() + a connection string.
     QString location() const;
     // A server setting (clock_offset_seconds, ...), as the database's administrator sets it.
