@@ -31,14 +31,14 @@ QStringList sideInsert(const char* comment, const char* side, const char* type)
             QStringLiteral("    SELECT KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL.NEXTVAL,"),
             QStringLiteral("           C.CODIGO_CONTA_CONTABIL,"),
             QStringLiteral("           Fi.id_filial,"),
-            QStringLiteral("           DECODE(:codigo_objeto_custo_") + s + QStringLiteral(", 0, TO_NUMBER(NULL), :codigo_objeto_custo_")
+            QStringLiteral("           DECODE(:codigo_objeto_custo_") + s + QStringLiteral(", 0, NULL, :codigo_objeto_custo_")
                 + s + QStringLiteral("),"),
             QStringLiteral("           :ID_LANCAMENTO_CONTABIL,"),
             QStringLiteral("           '") + QString::fromLatin1(type) + QStringLiteral("',"),
             QStringLiteral("           :VALOR,"),
             QStringLiteral("           DECODE(:origem_analitica_") + s
                 + QStringLiteral(", 0, '.', 1, 'DAB', 2, 'DAC', 3, 'DAF', 4, 'AC', 5, 'AF'),"),
-            QStringLiteral("           DECODE(:codigo_analitico_") + s + QStringLiteral(", 0, TO_NUMBER(NULL), :codigo_analitico_") + s
+            QStringLiteral("           DECODE(:codigo_analitico_") + s + QStringLiteral(", 0, NULL, :codigo_analitico_") + s
                 + QStringLiteral("),"),
             QStringLiteral("           :complemento_") + s,
             QStringLiteral("      FROM KORVA_FIS.CONTA_CONTABIL C,"),
