@@ -97,19 +97,6 @@ ColumnHint dateOrNumber(ColumnHint column)
     return column;
 }
 
-bool isWordIn(const Node& n, std::initializer_list<const char*> words)
-{
-    for (const char* w : words)
-        if (isWord(n, w))
-            return true;
-    return false;
-}
-
-bool isSetOperator(const Node& n)
-{
-    return isWordIn(n, {"UNION", "INTERSECT", "MINUS", "EXCEPT"});
-}
-
 // A name as the engine compares it: without the quotes of a quoted identifier.
 QString unquoted(const QString& name)
 {

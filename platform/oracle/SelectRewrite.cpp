@@ -9,14 +9,6 @@ namespace oracle::detail {
 
 namespace {
 
-bool isWordIn(const Node& n, std::initializer_list<const char*> words)
-{
-    for (const char* w : words)
-        if (isWord(n, w))
-            return true;
-    return false;
-}
-
 // Words that end a FROM list or a WHERE clause at their level.
 bool endsFromList(const Node& n)
 {
@@ -30,11 +22,6 @@ bool endsWhere(const Node& n)
     return isWordIn(n, {"GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "MINUS", "EXCEPT", "CONNECT",
                         "START"})
         || isSymbol(n, ";");
-}
-
-bool isSetOperator(const Node& n)
-{
-    return isWordIn(n, {"UNION", "INTERSECT", "MINUS", "EXCEPT"});
 }
 
 size_t findWord(const Seq& s, size_t from, const char* word)

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <initializer_list>
 #include <vector>
 
 namespace oracle::detail {
@@ -57,6 +58,8 @@ struct Context {
 
 // Helpers over nodes.
 bool isWord(const Node& n, const char* upper);
+bool isWordIn(const Node& n, std::initializer_list<const char*> words);
+bool isSetOperator(const Node& n); // UNION, INTERSECT, MINUS, EXCEPT
 bool isSymbol(const Node& n, const char* s);
 bool isWordToken(const Node& n); // Word or Quoted
 bool startsQuery(const Node& group); // a group holding a SELECT

@@ -77,6 +77,19 @@ bool isWord(const Node& n, const char* upper)
     return !n.group && n.tok.isWord(QLatin1String(upper));
 }
 
+bool isWordIn(const Node& n, std::initializer_list<const char*> words)
+{
+    for (const char* w : words)
+        if (isWord(n, w))
+            return true;
+    return false;
+}
+
+bool isSetOperator(const Node& n)
+{
+    return isWordIn(n, {"UNION", "INTERSECT", "MINUS", "EXCEPT"});
+}
+
 bool isSymbol(const Node& n, const char* s)
 {
     return !n.group && n.tok.isSymbol(QLatin1String(s));
