@@ -6,7 +6,7 @@
 #
 #   core     targets that use Qt Core and not the widgets
 #   widgets  targets that use the widgets
-#   tests    targets that use the widgets and GoogleTest
+#   tests    targets that use the widgets and GoogleTest (its mocks are not used here)
 #
 # A target's family follows from what it links, so a new target needs nothing: see
 # lancamento_precompile_all. GCC takes a precompiled header only when the compile that uses it
@@ -27,9 +27,12 @@ endif()
 if(LANCAMENTO_PCH)
   set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
   add_compile_options(-fPIC -Winvalid-pch)
-  # Without these ccache refuses a compile that uses a precompiled header and runs the compiler.
+  # Without the sloppiness ccache refuses a compile that uses a precompiled header. Its depend
+  # mode takes the headers from the compiler's dependency file instead of running the
+  # preprocessor first, which on a cache miss cost almost a second a file.
   if(CCACHE_PROGRAM)
-    set(launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    set(launcher ${CMAKE_COMMAND} -E env
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime CCACHE_DEPEND=1
         ${CCACHE_PROGRAM})
     set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
@@ -47,7 +50,7 @@ set(_lancamento_pch_widgets ${_lancamento_pch_core}
   <QLineEdit> <QMenu> <QPainter> <QPushButton> <QScrollBar> <QTableView> <QTimer> <QToolButton>
   <QVBoxLayout> <QWidget>)
 # QtTest stays out: its headers read QT_TESTCASE_BUILDDIR, which differs from target to target.
-set(_lancamento_pch_tests ${_lancamento_pch_widgets} <gtest/gtest.h> <gmock/gmock.h>)
+set(_lancamento_pch_tests ${_lancamento_pch_widgets} <gtest/gtest.h>)
 
 # The owners: an empty source each, compiled only to make the family's header.
 function(_lancamento_pch_owner family)
@@ -65,7 +68,7 @@ if(LANCAMENTO_PCH)
   target_link_libraries(pch_widgets PRIVATE Qt6::Widgets)
   find_package(GTest REQUIRED)
   _lancamento_pch_owner(tests)
-  target_link_libraries(pch_tests PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
+  target_link_libraries(pch_tests PRIVATE Qt6::Widgets GTest::gtest)
 endif()
 
 # The targets whose usage requirements (macros, include folders) reach `target`: what it links,
@@ -107,7 +110,7 @@ function(lancamento_precompile_all)
       continue()
     endif()
     _lancamento_usage_closure(${target} used)
-    if("Qt6::Widgets" IN_LIST used AND "GTest::gtest" IN_LIST used AND "GTest::gmock" IN_LIST used)
+    if("Qt6::Widgets" IN_LIST used AND "GTest::gtest" IN_LIST used)
       set(family tests)
     elseif("Qt6::Widgets" IN_LIST used)
       set(family widgets)
