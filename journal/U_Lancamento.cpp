@@ -183,9 +183,20 @@ void TF_Lancamento::ativa_filiais()
     DBLookupComboBox2->setKeyValue(Q_Filial->fieldByName(QStringLiteral("ID_FILIAL")).value());
 }
 
+// Whether the branch list still holds the branches of another company than the one chosen.
+// Only then is it filled again: the focus leaving the company list (a click on "&Localiza",
+// the search after an edit) or the list closing up without another company keeps the user's
+// branch, "<Todas>" included.
+bool TF_Lancamento::outraEmpresa()
+{
+    const data::Param& listed = Q_Filial->paramByName(QStringLiteral("CODIGO_EMPRESA"));
+    return !Q_Filial->isActive() || listed.isNull() || listed.asNumber() != empresaSelecionada();
+}
+
 void TF_Lancamento::DBLookupComboBox1CloseUp(QObject*)
 {
-    ativa_filiais();
+    if (outraEmpresa())
+        ativa_filiais();
 }
 
 void TF_Lancamento::DBLookupComboBox1Exit(QObject*)
@@ -194,7 +205,8 @@ void TF_Lancamento::DBLookupComboBox1Exit(QObject*)
         DBLookupComboBox1->setFocus();
         ui::messageBox(u("Atenção campo empresa é obrigatório! "), ui::MsgIcon::Information, ui::MsgButtons::Ok);
     }
-    ativa_filiais();
+    if (outraEmpresa())
+        ativa_filiais();
 }
 
 // ---- search -----------------------------------------------------------------------------------

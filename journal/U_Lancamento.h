@@ -62,6 +62,7 @@ public:
 
 private:
     bool EmpresaColigada(double codigoEmpresa) const;
+    bool outraEmpresa();
     // The origin rule of the alter and delete commands for the focused entry.
     void aplicaOrigem();
     void leTotais(bool bindBranch);

@@ -375,6 +375,7 @@ DBLookupComboBox::DBLookupComboBox(const QString& name, QWidget* parent, const Q
     : QComboBox(parent)
     , Control(this, name, className)
     , list_(std::make_unique<ListLink>(this))
+    , clearedByKeys_(className == QLatin1String("TDBLookupComboBox"))
 {
     setEditable(false);
     connect(this, &QComboBox::activated, this, [this](int index) { choose(index); });
@@ -466,6 +467,36 @@ void DBLookupComboBox::choose(int index)
             boundField(*this, fieldName_)->setValue(key_);
         } else {
             setKeyValue(keys_[static_cast<std::size_t>(index)]);
+        }
+        fire(onChange, this);
+    });
+}
+
+void DBLookupComboBox::keyPressEvent(QKeyEvent* event)
+{
+    if (clearedByKeys_ && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)
+        && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        empty();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+// The user's emptying is a change like a choice: the same edit rule, the same change event.
+void DBLookupComboBox::empty()
+{
+    if (key_.isNull() && currentIndex() < 0)
+        return;
+    runHandler(this, [&] {
+        if (!fieldName_.isEmpty()) {
+            if (!startFieldEdit(*this, fieldName_)) {
+                QApplication::beep();
+                return;
+            }
+            setKeyValue(data::Value());
+            boundField(*this, fieldName_)->clear();
+        } else {
+            setKeyValue(data::Value());
         }
         fire(onChange, this);
     });

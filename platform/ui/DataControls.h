@@ -151,7 +151,9 @@ private:
 // for the grid toolkit's variant): each row shows its list field and stands for its key
 // field's value. Choosing a row makes it the list query's current row and, when the control
 // is bound to a field as well, writes the key into it at once (only while that query is being
-// edited or inserted). The close-up event runs after the choice.
+// edited or inserted). The close-up event runs after the choice. Delete or Backspace empties
+// the plain list (the list query keeps its current row; a bound field becomes null, on the
+// same condition); the grid toolkit's variant has no such key unless it is given one.
 class DBLookupComboBox : public QComboBox, public Control, public data::DataLink {
     Q_OBJECT
 public:
@@ -169,12 +171,16 @@ public:
     void setKeyValue(const data::Value& key);
     QString shownText() const { return currentIndex() < 0 ? QString() : currentText(); }
 
+    // Whether Delete and Backspace empty the choice.
+    void setClearedByKeys(bool on) { clearedByKeys_ = on; }
+
     Notify onCloseUp;
     Notify onChange;
 
     void hidePopup() override;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void activeChanged(bool) override { loadKey(); }
     void dataSetChanged() override { loadKey(); }
     void dataSetScrolled() override { loadKey(); }
@@ -184,6 +190,7 @@ private:
     class ListLink;
     void fill();
     void choose(int index);
+    void empty();
     void showKey();
     void loadKey();
     int rowOf(const data::Value& key) const;
@@ -195,6 +202,7 @@ private:
     std::vector<data::Value> keys_;
     data::Value key_;
     bool filling_ = false;
+    bool clearedByKeys_;
 };
 
 // Whether two keys are the same value (1 and 1.0 are; so are "1" and 1).

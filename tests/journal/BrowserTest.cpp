@@ -15,6 +15,7 @@
 #include <ui/ModalResult.h>
 #include <ui/RadioGroup.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QRadioButton>
@@ -167,19 +168,92 @@ TEST_P(Browser, AnAffiliatedCompanyDisablesTheBranchListOnItsOwnBranch)
     EXPECT_EQ(b->DBLookupComboBox2->keyValue().toInteger(), 1) << "the first branch of the list";
 }
 
-TEST_P(Browser, LeavingTheCompanyListEmptyAsksForItAndKeepsTheFocusThere)
+// How the focus leaves the company list, and whether the company changed on the way: only a
+// change of company puts that company's first branch into the branch list.
+struct CompanyLeaveCase {
+    const char* name;
+    int downs;          // Down presses in the company list, each to the next company
+    bool listOpened;    // the list opened with a click and closed with Esc, no row chosen
+    bool tabOut;        // Tab out of the list before "&Localiza"
+    qint64 branch;      // the branch the search ran with
+    bool branchEnabled;
+    std::vector<qint64> entries; // by the day's running number
+};
+
+class CompanyLeave : public CasesOnEachBackend<JournalBrowser, CompanyLeaveCase> {};
+
+TEST_P(CompanyLeave, KeepsTheUsersBranchUnlessTheCompanyChanged)
+{
+    const CompanyLeaveCase& c = param();
+    TF_Lancamento* b = open();
+    typePeriod(b, "01/03/2024", "31/03/2024");
+    // Back into the company list as the keyboard goes: start date, branch list, company list.
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_Backtab);
+    ASSERT_EQ(b->activeControl(), b->DBLookupComboBox1);
+    ASSERT_EQ(b->DBLookupComboBox2->shownText(), u("<Todas>"));
+
+    if (c.listOpened) {
+        QTest::mouseClick(b->DBLookupComboBox1, Qt::LeftButton);
+        QAbstractItemView* list = b->DBLookupComboBox1->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        QTest::keyClick(list, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->window()->isVisible(); }));
+        QCoreApplication::processEvents(); // the close-up follows the list's closing
+    }
+    for (int i = 0; i < c.downs; ++i)
+        key(Qt::Key_Down);
+    if (c.tabOut) {
+        // To the branch list, or past it when an affiliated company has disabled it.
+        key(Qt::Key_Tab);
+        EXPECT_NE(b->activeControl(), b->DBLookupComboBox1);
+    }
+    QTest::mouseClick(b->B_Localiza, Qt::LeftButton);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(b->DBLookupComboBox2->keyValue().toInteger(), c.branch) << b->DBLookupComboBox2->shownText().toStdString();
+    EXPECT_EQ(b->MainTable->paramByName(u("ID_FILIAL")).asInteger(), c.branch) << "the branch searched with";
+    EXPECT_EQ(b->DBLookupComboBox2->isEnabled(), c.branchEnabled);
+    EXPECT_EQ(listedByDayNumber(b), c.entries);
+    EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
+}
+
+INSTANTIATE_CASES_ON_EACH_BACKEND(
+    Ways, CompanyLeave,
+    testing::Values(
+        CompanyLeaveCase{"byTheClickOnLocaliza", 0, false, false, 0, true, {1, 4, 7, 2, 5, 8, 3, 6, 13}},
+        CompanyLeaveCase{"byTab", 0, false, true, 0, true, {1, 4, 7, 2, 5, 8, 3, 6, 13}},
+        CompanyLeaveCase{"afterTheListClosedUnchanged", 0, true, false, 0, true, {1, 4, 7, 2, 5, 8, 3, 6, 13}},
+        // Company 2 lists "<Matriz>" first.
+        CompanyLeaveCase{"anotherCompanyLeftByTheClick", 1, false, false, 1, true, {9, 10}},
+        // Company 3 is affiliated: its own fixed branch.
+        CompanyLeaveCase{"anAffiliatedCompanyLeftByTab", 2, false, true, 4, false, {11}}));
+
+struct EmptyCompanyCase {
+    const char* name;
+    Qt::Key key;
+};
+
+class EmptyCompany : public CasesOnEachBackend<JournalBrowser, EmptyCompanyCase> {};
+
+TEST_P(EmptyCompany, TheKeyEmptiesTheListAndLeavingItAsksForItAndKeepsTheFocusThere)
 {
     TF_Lancamento* b = open();
-    b->DBLookupComboBox1->setFocus();
-    QCoreApplication::processEvents();
-    b->DBLookupComboBox1->setKeyValue(data::Value());
-    b->cxDateEdit2->editor()->setFocus();
-    QCoreApplication::processEvents();
+    ASSERT_EQ(b->activeControl(), b->DBLookupComboBox1);
+    key(param().key);
+    EXPECT_EQ(b->DBLookupComboBox1->shownText(), QString());
+    EXPECT_TRUE(answers.asked().isEmpty()) << "nothing asked before the list is left";
+    key(Qt::Key_Tab);
     ASSERT_EQ(answers.asked().size(), 1);
     EXPECT_EQ(answers.asked().at(0).text, u("Atenção campo empresa é obrigatório! "));
     EXPECT_EQ(answers.asked().at(0).icon, ui::MsgIcon::Information);
     EXPECT_EQ(b->activeControl(), b->DBLookupComboBox1);
+    EXPECT_EQ(b->DBLookupComboBox2->shownText(), u("<Todas>")) << "the branch list stays as it was";
 }
+
+INSTANTIATE_CASES_ON_EACH_BACKEND(Keys, EmptyCompany,
+                                  testing::Values(EmptyCompanyCase{"delete", Qt::Key_Delete},
+                                                  EmptyCompanyCase{"backspace", Qt::Key_Backspace}));
 
 struct OriginCase {
     const char* name;

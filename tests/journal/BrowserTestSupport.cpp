@@ -52,13 +52,18 @@ void JournalBrowser::key(Qt::Key k, Qt::KeyboardModifiers modifiers)
     QCoreApplication::processEvents();
 }
 
-void JournalBrowser::search(TF_Lancamento* b, const char* from, const char* to, std::optional<double> branch)
+void JournalBrowser::typePeriod(TF_Lancamento* b, const char* from, const char* to)
 {
     for (const auto& [edit, text] : {std::pair{b->cxDateEdit2, from}, std::pair{b->cxDateEdit1, to}}) {
         edit->editor()->setFocus();
         edit->editor()->selectAll();
         type(edit->editor(), QString::fromLatin1(text).remove(QLatin1Char('/')));
     }
+}
+
+void JournalBrowser::search(TF_Lancamento* b, const char* from, const char* to, std::optional<double> branch)
+{
+    typePeriod(b, from, to);
     if (branch)
         b->DBLookupComboBox2->setKeyValue(*branch);
     QTest::mouseClick(b->B_Localiza, Qt::LeftButton);

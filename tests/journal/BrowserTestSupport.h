@@ -30,8 +30,10 @@ protected:
 
     // A browser created and shown as Ex_F_Lancamento shows it, active.
     TF_Lancamento* open();
-    // Types a period into the date fields, picks a branch (leaving the company list has put the
-    // list's first one there; none: keep it) and presses "&Localiza".
+    // Types a period into the date fields, as a user does: the focus ends in the end date.
+    void typePeriod(TF_Lancamento* b, const char* from, const char* to);
+    // Types a period, picks a branch (none: keep the one the list shows) and presses
+    // "&Localiza".
     void search(TF_Lancamento* b, const char* from, const char* to, std::optional<double> branch = 0.0);
     void type(QWidget* target, const QString& text);
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

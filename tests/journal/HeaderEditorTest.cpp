@@ -11,6 +11,7 @@
 #include <ui/Controls.h>
 #include <ui/DBGrid.h>
 #include <ui/DataControls.h>
+#include <ui/GridView.h>
 #include <ui/Menu.h>
 
 #include <QApplication>
@@ -75,6 +76,10 @@ TEST_P(HeaderEditor, NewEntryWithItsHistoryTypedSavesTheHeaderBeforeItsFirstItem
                              " FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 14")),
               u("24|D|103|250"));
     EXPECT_EQ(listed(b).size(), listedBefore + 1) << "the browser lists the new entry after the close";
+    // The day's running number is the server's: only a search after the close shows it.
+    focusEntry(b, 14);
+    const QModelIndex row = b->cxGrid1DBTVLancamento->currentIndex();
+    EXPECT_EQ(b->cxGrid1DBTVLancamento->cellAt(row.row(), 2).text, u("1"));
 }
 
 TEST_P(HeaderEditor, ANewHeaderThatCannotBeSavedStopsTheItemCommandAndKeepsTheTyping)
@@ -175,28 +180,50 @@ TEST_P(HeaderEditor, F3InTheHistoryCodeSearchesAndFillsTheDescriptionOnlyWhileEd
     EXPECT_FALSE(searched);
 }
 
-TEST_P(HeaderEditor, AnUnbalancedEntryWhoseHistoryForbidsSingleSidedStaysOpenAtClose)
+// Entry 7's history forbids single-sided entries and its items differ by 10: neither saving nor
+// closing lets the change through.
+struct SingleSidedCase {
+    const char* name;
+    Qt::Key key; // with Ctrl; none: a click on "&Sair"
+};
+
+class SingleSided : public CasesOnEachBackend<JournalEditors, SingleSidedCase> {};
+
+TEST_P(SingleSided, AnUnbalancedEntryIsRefusedAndNothingIsWritten)
 {
+    const char* stored = "SELECT ID_HISTORICO || '|' || COMPLEMENTO FROM KORVA_FIS.LANCAMENTO_CONTABIL"
+                         " WHERE ID_LANCAMENTO_CONTABIL = 7";
+    const QString before = session.text(u(stored));
     TF_Lancamento* b = openMarch();
-    int closeAttempts = 0;
+    int attempts = 0;
     ASSERT_TRUE(editEntry(b, 7, [&](TF_LancamentoDetalhe* e) {
-        QTest::mouseClick(e->B_Sair, Qt::LeftButton);
-        ++closeAttempts;
+        typeInto(e->DBEdit3, u("Conferido"));
+        if (param().key)
+            key(param().key, Qt::ControlModifier);
+        else
+            QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+        ++attempts;
         EXPECT_TRUE(e->isVisible());
         ASSERT_EQ(answers.asked().size(), 1);
         EXPECT_EQ(answers.asked().at(0).text, u("Não é permitido partida simples para este histórico !"));
         EXPECT_EQ(answers.asked().at(0).icon, ui::MsgIcon::Error);
         EXPECT_EQ(b->MainTable->state(), data::DataSetState::Edit) << "the edit stays pending";
+        EXPECT_EQ(b->MainTable->fieldByName(u("Complemento")).asText(), u("Conferido"));
+        EXPECT_EQ(session.text(u(stored)), before);
         // A history that allows single-sided entries lets it go; the user drops the change.
         typeInto(e->DBEdit20, u("300"));
         key(Qt::Key_Return);
         answers.answer(ui::mrNo);
         QTest::mouseClick(e->B_Sair, Qt::LeftButton);
     }));
-    EXPECT_EQ(closeAttempts, 1);
+    EXPECT_EQ(attempts, 1);
     EXPECT_EQ(answers.texts().last(), u("Dados alterados. Deseja gravar o registro?"));
-    EXPECT_EQ(count("SELECT ID_HISTORICO FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 7"), 1);
+    EXPECT_EQ(session.text(u(stored)), before);
 }
+
+INSTANTIATE_CASES_ON_EACH_BACKEND(Finishing, SingleSided,
+                                  testing::Values(SingleSidedCase{"closing", Qt::Key(0)},
+                                                  SingleSidedCase{"savingWithCtrlS", Qt::Key_S}));
 
 // A new entry saved without items has nothing single-sided yet: a history that forbids
 // single-sided entries lets it go.
@@ -235,7 +262,47 @@ TEST_P(HeaderEditor, CancelToTheSaveQuestionKeepsTheTypingAndTheBrowserListUntou
     EXPECT_EQ(refreshedWhileOpen, 0);
     EXPECT_EQ(session.text(u("SELECT COMPLEMENTO FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3")),
               u("Ajuste conferido"));
-    EXPECT_EQ(b->MainTable->fieldByName(u("Complemento")).asText(), u("Ajuste conferido")) << "refreshed after the close";
+    EXPECT_EQ(b->MainTable->fieldByName(u("Complemento")).asText(), u("Ajuste conferido"));
+    // The altering user is written by the server's update: only a search after the close shows it.
+    const QString alteredBy =
+        session.text(u("SELECT USUARIO_ALTERACAO FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3"));
+    ASSERT_FALSE(alteredBy.isEmpty());
+    EXPECT_EQ(b->MainTable->fieldByName(u("USUARIO_ALTERACAO")).asText(), alteredBy) << "refreshed after the close";
+}
+
+TEST_P(HeaderEditor, TheSearchAfterTheEditorKeepsTheUsersBranch)
+{
+    TF_Lancamento* b = open();
+    typePeriod(b, "01/03/2024", "31/03/2024");
+    // The branch chosen in its list as the keyboard does: back from the end date, then
+    // "<Matriz>", just above the last row "<Todas>".
+    key(Qt::Key_Backtab);
+    key(Qt::Key_Backtab);
+    ASSERT_EQ(b->activeControl(), b->DBLookupComboBox2);
+    key(Qt::Key_End);
+    key(Qt::Key_Up);
+    ASSERT_EQ(b->DBLookupComboBox2->shownText(), u("<Matriz>"));
+    QTest::mouseClick(b->B_Localiza, Qt::LeftButton);
+    const std::vector<qint64> headOffice{1, 2, 5, 8, 3, 6, 13};
+    ASSERT_EQ(listedByDayNumber(b), headOffice);
+
+    ASSERT_TRUE(editEntry(b, 3, [&](TF_LancamentoDetalhe* e) {
+        typeInto(e->DBEdit3, u("Ajuste conferido"));
+        key(Qt::Key_S, Qt::ControlModifier); // saves and closes
+        EXPECT_FALSE(e->isVisible());
+    }));
+    EXPECT_EQ(session.text(u("SELECT COMPLEMENTO FROM KORVA_FIS.LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3")),
+              u("Ajuste conferido"));
+    EXPECT_EQ(b->DBLookupComboBox2->shownText(), u("<Matriz>"));
+    EXPECT_EQ(listedByDayNumber(b), headOffice);
+
+    // The user's next search, wherever the closed editor left the browser's focus.
+    b->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b));
+    QTest::mouseClick(b->B_Localiza, Qt::LeftButton);
+    EXPECT_EQ(b->DBLookupComboBox2->shownText(), u("<Matriz>"));
+    EXPECT_EQ(listedByDayNumber(b), headOffice);
+    EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
 }
 
 struct CommandsCase {

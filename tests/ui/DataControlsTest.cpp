@@ -262,6 +262,59 @@ TEST_F(DataControls, LookupBoundToAFieldWritesOnlyWhileEditing)
     EXPECT_EQ(bound->shownText(), s("Filial Sul"));
 }
 
+TEST_F(DataControls, DeleteOrBackspaceEmptiesThePlainLookupAndKeepsTheListRow)
+{
+    for (const Qt::Key k : {Qt::Key_Delete, Qt::Key_Backspace}) {
+        int changes = 0;
+        form->company->onChange = [&](QObject*) { ++changes; };
+        form->company->setKeyValue(data::Value(2));
+        form->company->setFocus();
+        uitest::key(k);
+        EXPECT_TRUE(form->company->shownText().isEmpty()) << k;
+        EXPECT_TRUE(form->company->keyValue().isNull()) << k;
+        EXPECT_EQ(changes, 1) << k;
+        EXPECT_EQ(companies.recNo(), 2) << "no row stands for an empty choice";
+        uitest::key(k);
+        EXPECT_EQ(changes, 1) << "an empty list has nothing left to empty";
+    }
+    // Other keys of the list still choose.
+    uitest::key(Qt::Key_Down);
+    EXPECT_EQ(form->company->shownText(), s("Matriz"));
+}
+
+TEST_F(DataControls, EmptyingABoundLookupClearsTheFieldOnlyWhileEditing)
+{
+    auto* bound = new ui::DBLookupComboBox(s("DBLookupComboBox2"), form.get());
+    bound->setListSource(&companiesDs, s("Codigo Empresa"), s("EMPRESA"));
+    bound->bind(&itemsDs, s("id"));
+    bound->show();
+    bound->setFocus();
+    uitest::key(Qt::Key_Delete);
+    EXPECT_EQ(bound->shownText(), s("Matriz")) << "not while the record is only browsed";
+    EXPECT_EQ(items.fieldByName(s("id")).asInteger(), 1);
+    items.edit();
+    uitest::key(Qt::Key_Delete);
+    EXPECT_TRUE(bound->shownText().isEmpty());
+    EXPECT_TRUE(items.fieldByName(s("id")).isNull());
+}
+
+TEST_F(DataControls, TheToolkitsLookupKeepsItsChoiceOnDeleteUnlessGivenTheKeys)
+{
+    auto* bound = new ui::DBLookupComboBox(s("cxDBLookupComboBox1"), form.get(), s("TcxDBLookupComboBox"));
+    bound->setListSource(&companiesDs, s("Codigo Empresa"), s("EMPRESA"));
+    bound->bind(&itemsDs, s("id"));
+    bound->show();
+    items.edit();
+    bound->setFocus();
+    uitest::key(Qt::Key_Delete);
+    uitest::key(Qt::Key_Backspace);
+    EXPECT_EQ(bound->shownText(), s("Matriz"));
+    EXPECT_EQ(items.fieldByName(s("id")).asInteger(), 1);
+    bound->setClearedByKeys(true);
+    uitest::key(Qt::Key_Backspace);
+    EXPECT_TRUE(items.fieldByName(s("id")).isNull());
+}
+
 TEST_F(DataControls, SameKeyComparesNumbersByValue)
 {
     EXPECT_TRUE(ui::sameKey(data::Value(1), data::Value(1.0)));
