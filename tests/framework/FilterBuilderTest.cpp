@@ -217,6 +217,132 @@ TEST_P(FilterWindow, CancelOrTheFrameChangesNothingAlsoAfterEdits)
     EXPECT_EQ(listed(), (QStringList{u("1"), u("2")}));
 }
 
+// ---- keys: Esc cancels wherever the focus is, Enter moves to the next field
+
+// Presses a key as the keyboard sends it: to the focused control, or to the active window when
+// no control has the focus.
+void press(Qt::Key key)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activeWindow();
+    ASSERT_NE(target, nullptr) << "no window is active";
+    QTest::keyClick(target, key);
+}
+
+// Whether the builder closed after the keys; one left open is cancelled by its button, so that
+// the test goes on to its checks instead of hanging.
+bool closes(Builder& b)
+{
+    const bool closed = QTest::qWaitFor([&] { return !b.b.isVisible(); }, 2000);
+    if (!closed)
+        b.cancel();
+    return closed;
+}
+
+struct EscCase {
+    const char* name;
+    // Where the user stands when pressing Esc, reached as the user reaches it.
+    void (*reach)(Builder&);
+};
+
+void PrintTo(const EscCase& c, std::ostream* os) { *os << c.name; }
+
+class EscKey : public libtest::CasesOnEachBackend<FilterWindowFixture, EscCase> {};
+
+TEST_P(EscKey, CancelsTheBuilderAndChangesNothing)
+{
+    show();
+    filterWith({{"E", "Valor", "MAIOR", u("800")}});
+    const QStringList text = window->MainTable->sql();
+    const QStringList criteria = saved();
+    bool opened = false;
+    window->MainTable->beforeOpen = [&](data::Query&) { opened = true; };
+    bool closed = false;
+    filter([&](Builder& b) {
+        param().reach(b);
+        press(Qt::Key_Escape);
+        closed = closes(b);
+    });
+    EXPECT_TRUE(closed) << "Esc left the builder open";
+    EXPECT_FALSE(opened) << "the main query ran again";
+    EXPECT_EQ(window->MainTable->sql(), text);
+    EXPECT_EQ(saved(), criteria);
+    EXPECT_EQ(listed(), (QStringList{u("1"), u("2")}));
+    EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
+}
+
+INSTANTIATE_CASES_ON_EACH_BACKEND(
+    Places, EscKey,
+    testing::Values(
+        EscCase{"TypingAValue", [](Builder& b) { b.type(0, "DBEdit1", u("5")); }},
+        EscCase{"InTheOperatorListAfterAChoice", [](Builder& b) { b.choose(0, "DBComboBox2", "MENOR"); }},
+        EscCase{"InTheFieldList", [](Builder& b) { b.choose(0, "DBComboBox1", "Doc"); }},
+        EscCase{"InTheConnectorListOfANewRow",
+                [](Builder& b) {
+                    b.insertRow();
+                    b.choose(0, "DBComboBox3", "OU");
+                }},
+        EscCase{"NoCriterionLeftSoNothingHasTheFocus", [](Builder& b) { b.deleteRow(); }},
+        EscCase{"InTheSecondValueOfABetween",
+                [](Builder& b) {
+                    b.choose(0, "DBComboBox2", "ENTRE");
+                    b.type(0, "DBEdit2", u("900"));
+                }}));
+
+TEST_P(FilterWindow, EscOnAnOpenListClosesTheListAndASecondEscTheBuilder)
+{
+    show();
+    filterWith({{"E", "Valor", "MAIOR", u("800")}});
+    const QStringList text = window->MainTable->sql();
+    bool listClosed = false;
+    bool builderStayed = false;
+    bool closed = false;
+    filter([&](Builder& b) {
+        b.choose(0, "DBComboBox2", "MAIOR");
+        press(Qt::Key_F4); // opens the list, as Alt+Down does
+        QWidget* popup = nullptr;
+        QTest::qWaitFor([&] { return (popup = QApplication::activePopupWidget()) != nullptr; }, 2000);
+        if (popup) {
+            QTest::keyClick(popup, Qt::Key_Escape);
+            listClosed = QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000);
+        }
+        QCoreApplication::processEvents();
+        builderStayed = b.b.isVisible();
+        press(Qt::Key_Escape);
+        closed = closes(b);
+    });
+    EXPECT_TRUE(listClosed) << "the list did not open or did not close";
+    EXPECT_TRUE(builderStayed) << "the Esc meant for the list closed the builder";
+    EXPECT_TRUE(closed) << "the second Esc left the builder open";
+    EXPECT_EQ(window->MainTable->sql(), text);
+    EXPECT_EQ(saved(), QStringList{u("E|Valor|MAIOR|800|")});
+}
+
+TEST_P(FilterWindow, EnterMovesToTheNextFieldHandingTheTypedValueOver)
+{
+    show();
+    filterWith({{"E", "Valor", "MAIOR", u("800")}});
+    filter([&](Builder& b) {
+        b.choose(0, "DBComboBox3", "E");
+        for (const char* next : {"DBComboBox1", "DBComboBox2", "DBEdit1"}) {
+            press(Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget(), b.at<QWidget>(0, next)) << "Enter did not move to " << next;
+        }
+        auto* value1 = b.at<ui::DBEdit>(0, "DBEdit1");
+        QTest::keyClick(value1, Qt::Key_A, Qt::ControlModifier);
+        typeText(value1, u("450"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), b.at<QWidget>(0, "DBEdit2"));
+        EXPECT_EQ(b.b.Q_Criterio().fieldByName(u("valor1")).asText().trimmed(), u("450"))
+            << "the value typed was not handed over when Enter left the field";
+        EXPECT_TRUE(b.b.isVisible()) << "Enter closed the builder";
+        b.ok();
+    });
+    EXPECT_EQ(clause(), (QStringList{u(W), u("WHERE "), u("  \"Valor\" > 450")}));
+    EXPECT_EQ(listed(), (QStringList{u("1"), u("2"), u("7")}));
+}
+
 TEST_P(FilterWindow, CriteriaAreShownAgainUntilTheWindowCloses)
 {
     show();
