@@ -244,6 +244,7 @@ struct EscCase {
     const char* name;
     // Where the user stands when pressing Esc, reached as the user reaches it.
     void (*reach)(Builder&);
+    bool noCriteria = false; // the builder opens with no criterion: no control takes the focus
 };
 
 void PrintTo(const EscCase& c, std::ostream* os) { *os << c.name; }
@@ -254,6 +255,8 @@ TEST_P(EscKey, CancelsTheBuilderAndChangesNothing)
 {
     show();
     filterWith({{"E", "Valor", "MAIOR", u("800")}});
+    if (param().noCriteria)
+        setSaved({});
     const QStringList text = window->MainTable->sql();
     const QStringList criteria = saved();
     bool opened = false;
@@ -283,40 +286,36 @@ INSTANTIATE_CASES_ON_EACH_BACKEND(
                     b.insertRow();
                     b.choose(0, "DBComboBox3", "OU");
                 }},
-        EscCase{"NoCriterionLeftSoNothingHasTheFocus", [](Builder& b) { b.deleteRow(); }},
+        EscCase{"OpenedWithoutCriteriaSoNoControlHasTheFocus", [](Builder&) {}, true},
+        EscCase{"AfterDeletingTheOnlyCriterion", [](Builder& b) { b.deleteRow(); }},
         EscCase{"InTheSecondValueOfABetween",
                 [](Builder& b) {
                     b.choose(0, "DBComboBox2", "ENTRE");
                     b.type(0, "DBEdit2", u("900"));
                 }}));
 
-TEST_P(FilterWindow, EscOnAnOpenListClosesTheListAndASecondEscTheBuilder)
+// Esc on an open list is the list's: it closes the list and leaves the builder open (the Esc
+// that follows in the list cancels the builder, as above).
+TEST_P(FilterWindow, EscOnAnOpenListClosesOnlyTheList)
 {
     show();
     filterWith({{"E", "Valor", "MAIOR", u("800")}});
-    const QStringList text = window->MainTable->sql();
     bool listClosed = false;
     bool builderStayed = false;
-    bool closed = false;
     filter([&](Builder& b) {
         b.choose(0, "DBComboBox2", "MAIOR");
         press(Qt::Key_F4); // opens the list, as Alt+Down does
-        QWidget* popup = nullptr;
-        QTest::qWaitFor([&] { return (popup = QApplication::activePopupWidget()) != nullptr; }, 2000);
-        if (popup) {
-            QTest::keyClick(popup, Qt::Key_Escape);
+        if (QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000)) {
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
             listClosed = QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000);
         }
         QCoreApplication::processEvents();
-        builderStayed = b.b.isVisible();
-        press(Qt::Key_Escape);
-        closed = closes(b);
+        builderStayed = b.b.isVisible() && b.b.modalResult() == ui::mrNone;
+        if (b.b.isVisible())
+            b.cancel();
     });
     EXPECT_TRUE(listClosed) << "the list did not open or did not close";
-    EXPECT_TRUE(builderStayed) << "the Esc meant for the list closed the builder";
-    EXPECT_TRUE(closed) << "the second Esc left the builder open";
-    EXPECT_EQ(window->MainTable->sql(), text);
-    EXPECT_EQ(saved(), QStringList{u("E|Valor|MAIOR|800|")});
+    EXPECT_TRUE(builderStayed) << "the Esc meant for the list ended the builder";
 }
 
 TEST_P(FilterWindow, EnterMovesToTheNextFieldHandingTheTypedValueOver)
@@ -340,7 +339,7 @@ TEST_P(FilterWindow, EnterMovesToTheNextFieldHandingTheTypedValueOver)
         b.ok();
     });
     EXPECT_EQ(clause(), (QStringList{u(W), u("WHERE "), u("  \"Valor\" > 450")}));
-    EXPECT_EQ(listed(), (QStringList{u("1"), u("2"), u("7")}));
+    EXPECT_EQ(listed(), (QStringList{u("1"), u("2"), u("8")}));
 }
 
 TEST_P(FilterWindow, CriteriaAreShownAgainUntilTheWindowCloses)

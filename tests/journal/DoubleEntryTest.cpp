@@ -15,6 +15,7 @@
 #include <data/Connection.h>
 #include <data/Query.h>
 #include <ui/Application.h>
+#include <ui/DataControls.h>
 #include <ui/DBGrid.h>
 #include <ui/GridView.h>
 
