@@ -219,10 +219,17 @@ TEST_P(FilterWindow, CancelOrTheFrameChangesNothingAlsoAfterEdits)
 
 // ---- keys: Esc cancels wherever the focus is, Enter moves to the next field
 
-// Presses a key as the keyboard sends it: to the focused control, or to the active window when
-// no control has the focus.
-void press(Qt::Key key)
+// Presses a key in the builder as the keyboard sends it: to the focused control, or to the
+// window itself when no control has the focus. The browse window's own activation, asked for
+// just before Ctrl+F, may arrive after the builder's on the offscreen platform: the builder is
+// made the active window first, as it is for a user looking at it.
+void press(Builder& b, Qt::Key key)
 {
+    if (QApplication::activeWindow() != &b.b) {
+        b.b.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &b.b; }, 2000))
+            << "the builder is not the active window";
+    }
     QWidget* target = QApplication::focusWidget();
     if (!target)
         target = QApplication::activeWindow();
@@ -264,7 +271,7 @@ TEST_P(EscKey, CancelsTheBuilderAndChangesNothing)
     bool closed = false;
     filter([&](Builder& b) {
         param().reach(b);
-        press(Qt::Key_Escape);
+        press(b, Qt::Key_Escape);
         closed = closes(b);
     });
     EXPECT_TRUE(closed) << "Esc left the builder open";
@@ -304,7 +311,7 @@ TEST_P(FilterWindow, EscOnAnOpenListClosesOnlyTheList)
     bool builderStayed = false;
     filter([&](Builder& b) {
         b.choose(0, "DBComboBox2", "MAIOR");
-        press(Qt::Key_F4); // opens the list, as Alt+Down does
+        press(b, Qt::Key_F4); // opens the list, as Alt+Down does
         if (QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000)) {
             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
             listClosed = QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000);
@@ -325,13 +332,13 @@ TEST_P(FilterWindow, EnterMovesToTheNextFieldHandingTheTypedValueOver)
     filter([&](Builder& b) {
         b.choose(0, "DBComboBox3", "E");
         for (const char* next : {"DBComboBox1", "DBComboBox2", "DBEdit1"}) {
-            press(Qt::Key_Return);
+            press(b, Qt::Key_Return);
             EXPECT_EQ(QApplication::focusWidget(), b.at<QWidget>(0, next)) << "Enter did not move to " << next;
         }
         auto* value1 = b.at<ui::DBEdit>(0, "DBEdit1");
         QTest::keyClick(value1, Qt::Key_A, Qt::ControlModifier);
         typeText(value1, u("450"));
-        press(Qt::Key_Return);
+        press(b, Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), b.at<QWidget>(0, "DBEdit2"));
         EXPECT_EQ(b.b.Q_Criterio().fieldByName(u("valor1")).asText().trimmed(), u("450"))
             << "the value typed was not handed over when Enter left the field";
