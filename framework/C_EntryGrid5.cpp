@@ -17,6 +17,7 @@
 #include <ui/BusyCursor.h>
 #include <ui/DBGrid.h>
 #include <ui/GridView.h>
+#include <ui/TextColour.h>
 
 #include <QScopeGuard>
 #include <QVBoxLayout>
@@ -35,9 +36,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name)
 {
     setClientSize(619, 323);
     setPosition(ui::FormPosition::ScreenCenter);
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, Qt::black);
-    setPalette(p);
+    ui::setEnabledColour(this, QPalette::WindowText, Qt::black);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -38,14 +38,5 @@ void TFilter5::SpeedButton1Click(QObject*)
 
 void TFilter5::FormKeyPress(QObject*, QChar& Key)
 {
-    if (Key == QChar(27)) {
-        // Esc is the Cancel button.
-        Key = QChar();
-        SpeedButton1->click();
-        return;
-    }
-    // Without an active control the key goes on as it came. Moving the focus runs the leave
-    // handling through the window's own boundary, so a refusing check only keeps the focus.
-    if (activeControl())
-        enterMovesOn(*this, Key);
+    dialogKeyPress(*this, *SpeedButton1, Key);
 }

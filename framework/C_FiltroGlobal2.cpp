@@ -2,6 +2,7 @@
 
 #include "CriteriaClause.h"
 #include "CriteriaTable.h"
+#include "EnterKey.h"
 #include "QueryMarkers.h"
 
 #include <data/DataSource.h>
@@ -92,6 +93,9 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner)
     B_OK->onClick = [this](QObject* s) { B_OK1Click(s); };
     B_Cancela->onClick = [this](QObject* s) { B_Cancela1Click(s); };
     criterio_->afterInsert = [this](data::Query& q) { Q_CriterioAfterInsert(q); };
+    // The window sees Esc and Enter before the focused list or value field does.
+    setKeyPreview(true);
+    onKeyPress = [this](QObject* s, QChar& k) { FormKeyPress(s, k); };
     create();
 }
 
@@ -263,4 +267,9 @@ void TF_FiltroGlobal2::DBEdit1Click(QObject* Sender)
 void TF_FiltroGlobal2::DBEdit2Click(QObject* Sender)
 {
     setTyping(Sender, operatorOf(*criterio_) == QLatin1String("ENTRE"));
+}
+
+void TF_FiltroGlobal2::FormKeyPress(QObject*, QChar& Key)
+{
+    dialogKeyPress(*this, *B_Cancela, Key);
 }

@@ -54,6 +54,8 @@ public:
     virtual void DBComboBox2Change(QObject* Sender);
     virtual void DBEdit1Click(QObject* Sender);
     virtual void DBEdit2Click(QObject* Sender);
+    // Esc cancels the builder; Enter moves to the next field.
+    virtual void FormKeyPress(QObject* Sender, QChar& Key);
 
     // Whether the test query opens; an error while opening counts as no.
     bool TestaCriterio(data::Query& teste);

@@ -3,14 +3,13 @@
 #include "EnterKey.h"
 
 #include <ui/Application.h>
+#include <ui/TextColour.h>
 
 TF_Single_Form5::TF_Single_Form5(QWidget* owner, const QString& name)
     : TF_Global_Form5(owner, name)
 {
     setBorderStyle(ui::BorderStyle::Sizeable, true, false);
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, Qt::black);
-    setPalette(p);
+    ui::setEnabledColour(this, QPalette::WindowText, Qt::black);
 
     B_Sair = ToolBar1->addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"));
     PopupMenu3 = new ui::PopupMenu(QStringLiteral("PopupMenu3"), this);

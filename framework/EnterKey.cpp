@@ -1,5 +1,6 @@
 #include "EnterKey.h"
 
+#include <ui/Controls.h>
 #include <ui/DBGrid.h>
 #include <ui/Form.h>
 
@@ -16,4 +17,17 @@ void enterMovesOn(ui::Form& window, QChar& key)
         return;
     key = QChar();
     window.selectNext();
+}
+
+void dialogKeyPress(ui::Form& dialog, ui::SpeedButton& cancel, QChar& key)
+{
+    if (key == QChar(27)) {
+        key = QChar();
+        cancel.click();
+        return;
+    }
+    // Without an active control the key goes on as it came. Moving the focus runs the leave
+    // handling through the window's own boundary, so a refusing check only keeps the focus.
+    if (dialog.activeControl())
+        enterMovesOn(dialog, key);
 }

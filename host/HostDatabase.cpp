@@ -10,6 +10,7 @@
 #include <server/Sql.h>
 
 #include <data/DatabaseError.h>
+#include <data/RolePasswordRule.h>
 
 #include <QDir>
 #include <QFile>
@@ -145,7 +146,7 @@ void HostDatabase::logOn(const QString& user, double company, const QString& rol
                                        "[database] of %2 beside the plug-in (a demo database that erp-host created keeps its own "
                                        "beside it)")
                             .arg(library::settings::rolePasswordVariable(), library::settings::settingsFileName()));
-    if (!library::settings::isValidRolePassword(rolePassword))
+    if (!data::isValidRolePassword(rolePassword))
         throw HostError(QStringLiteral("the configured role password is not 29 capital letters and digits"));
     try {
         server::install(db_, {user, company});

@@ -2,6 +2,7 @@
 
 #include "HostError.h"
 
+#include <data/RolePasswordRule.h>
 #include <library/Settings.h>
 
 #include <libpq-fe.h>
@@ -80,7 +81,7 @@ void PgHostDatabase::logOn(double company, const QString& rolePassword)
         throw HostError(QStringLiteral("no role password is configured: set %1, or role_password in the section "
                                        "[database] of %2 beside the plug-in")
                             .arg(library::settings::rolePasswordVariable(), library::settings::settingsFileName()));
-    if (!library::settings::isValidRolePassword(rolePassword))
+    if (!data::isValidRolePassword(rolePassword))
         throw HostError(QStringLiteral("the configured role password is not 29 capital letters and digits"));
     const QString what = QStringLiteral("cannot start the session of %1").arg(user());
     run(conn_, "SELECT public.korva_session_start($1, $2)", {user(), QString::number(company, 'f', 0)}, what);

@@ -10,6 +10,7 @@
 #include <ui/DateEdit.h>
 #include <ui/GridView.h>
 #include <ui/RadioGroup.h>
+#include <ui/TextColour.h>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -224,9 +225,7 @@ void TCF_Lancamento::buildTotals(QWidget* parent)
         QFont bold = text->font();
         bold.setBold(true);
         text->setFont(bold);
-        QPalette p = text->palette();
-        p.setColor(QPalette::WindowText, colour);
-        text->setPalette(p);
+        ui::setEnabledColour(text, QPalette::WindowText, colour);
         grid->addWidget(label, row, 1);
         grid->addWidget(text, row, 2);
     };

@@ -5,6 +5,7 @@
 #include <ui/Controls.h>
 #include <ui/DBGrid.h>
 #include <ui/DataControls.h>
+#include <ui/TextColour.h>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,9 +20,7 @@ QString u(const char* utf8)
 
 void setTextColour(QWidget* w, const QColor& colour)
 {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    w->setPalette(p);
+    ui::setEnabledColour(w, QPalette::WindowText, colour);
 }
 
 void setBold(QWidget* w)

@@ -5,6 +5,7 @@
 #include <data/Query.h>
 #include <framework/NumEdit.h>
 #include <ui/Menu.h>
+#include <ui/TextColour.h>
 
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -125,9 +126,7 @@ TCF_LancamentoDetalhePartidaDobrada::TCF_LancamentoDetalhePartidaDobrada(QWidget
     QFont bold = lbNomeFilial->font();
     bold.setBold(true);
     lbNomeFilial->setFont(bold);
-    QPalette navy = lbNomeFilial->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    lbNomeFilial->setPalette(navy);
+    ui::setEnabledColour(lbNomeFilial, QPalette::WindowText, QColor(0, 0, 128));
     branch->addWidget(LabelFilial, 0, 0);
     branch->addWidget(NumFilial, 0, 1);
     branch->addWidget(b_filial, 0, 2);

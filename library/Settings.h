@@ -19,7 +19,4 @@ QString moduleFolder();
 // file; by default the plug-in's folder.
 QString rolePassword(const QString& folder = moduleFolder());
 
-// A role password is exactly 29 capital letters (A to Z) and digits.
-bool isValidRolePassword(const QString& password);
-
 } // namespace library::settings

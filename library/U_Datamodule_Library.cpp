@@ -5,6 +5,7 @@
 
 #include <data/DatabaseError.h>
 #include <data/Query.h>
+#include <data/RolePasswordRule.h>
 #include <lang/Localizer.h>
 #include <postgres/PgConnection.h>
 #include <sqlite/SqliteConnection.h>
@@ -38,7 +39,7 @@ double defaultCompany(const data::Connection& db)
 void enableRole(data::Query& q)
 {
     const QString password = library::settings::rolePassword();
-    if (!library::settings::isValidRolePassword(password))
+    if (!data::isValidRolePassword(password))
         throw data::DatabaseError(
             QStringLiteral("A senha do papel do banco de dados não está configurada ou não tem 29 letras "
                            "maiúsculas e dígitos (configuração %1 ou %2)")

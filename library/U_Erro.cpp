@@ -12,6 +12,7 @@
 #include <ui/Controls.h>
 #include <ui/Menu.h>
 #include <ui/ModalResult.h>
+#include <ui/TextColour.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -118,18 +119,16 @@ TF_Erro::TF_Erro(QWidget* owner)
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     QPalette memoPal = Memo1->palette();
-    memoPal.setColor(QPalette::Text, navy());
     memoPal.setColor(QPalette::Base, Qt::white);
     Memo1->setPalette(memoPal);
+    ui::setEnabledColour(Memo1, QPalette::Text, navy());
     Memo1->setPopupMenu(PopupMenu1);
 
     SpeedButton1 = new ui::SpeedButton(QStringLiteral("SpeedButton1"), this, QStringLiteral("&OK"));
     SpeedButton1->setGeometry(199, 166, 81, 30);
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     SpeedButton1->setCursor(Qt::PointingHandCursor);
-    QPalette buttonPal = SpeedButton1->palette();
-    buttonPal.setColor(QPalette::ButtonText, navy());
-    SpeedButton1->setPalette(buttonPal);
+    ui::setEnabledColour(SpeedButton1, QPalette::ButtonText, navy());
 
     SpeedButton1->onClick = [this](QObject* sender) { SpeedButton1Click(sender); };
     Fechar1->onClick = [this](QObject* sender) { SpeedButton1Click(sender); };

@@ -5,11 +5,10 @@
 #include "Server.h"
 #include "Sql.h"
 
-#include "library/Settings.h"
-
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
 #include "data/Query.h"
+#include "data/RolePasswordRule.h"
 #include "data/StatementText.h"
 #include "platform/postgres/PgConnection.h"
 #include "server/postgres/PgConnection.h"
@@ -149,7 +148,7 @@ QString rolePassword()
         std::fprintf(stderr, "korva-db: %s is not set: the ERP tables stay closed\n", rolePasswordVariable);
         return password;
     }
-    if (!library::settings::isValidRolePassword(password))
+    if (!data::isValidRolePassword(password))
         throw data::DatabaseError(QStringLiteral("%1 is not a role password: it must be 29 capital letters and digits")
                                       .arg(QLatin1String(rolePasswordVariable)));
     return password;

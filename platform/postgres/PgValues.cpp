@@ -1,6 +1,6 @@
 #include "PgValues.h"
 
-#include "sqlite/Decimal.h"
+#include "oracle/NumberPrecision.h"
 
 #include <charconv>
 #include <cstdint>
@@ -91,7 +91,7 @@ data::Value numberValue(const char* t, int n)
     const auto [ptr, ec] = std::from_chars(t, end, v);
     if (ec != std::errc() || ptr != end)
         v = std::strtod(QByteArray(t, n).constData(), nullptr);
-    return data::Value(sqlite::round15(v));
+    return data::Value(oracle::round15(v));
 }
 
 } // namespace

@@ -33,9 +33,6 @@ struct Decimal {
     std::string toString() const; // plain notation, no exponent, no trailing zeros
 };
 
-// Rounds to 15 significant digits, the precision of the engine's numbers.
-double round15(double v);
-
 // The text of a number as Oracle writes it when converting to text: whole numbers without
 // a fraction ("2", not "2.0"), others with up to 15 significant digits and no zero before
 // the decimal point (".5", "-.5").

@@ -6,6 +6,7 @@
 #include "Sequence.h"
 
 #include "data/DatabaseError.h"
+#include "oracle/NumberPrecision.h"
 
 #include <QString>
 
@@ -91,7 +92,7 @@ void resultDecimal(sqlite3_context* ctx, const Decimal& d)
 
 void resultNumber(sqlite3_context* ctx, double v)
 {
-    v = round15(v);
+    v = oracle::round15(v);
     if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9e15)
         sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(v));
     else

@@ -2,10 +2,10 @@
 
 #include "ColumnTypes.h"
 #include "DateFormat.h"
-#include "Decimal.h"
 #include "OracleErrors.h"
 
 #include "data/DatabaseError.h"
+#include "oracle/NumberPrecision.h"
 
 #include <sqlite3.h>
 
@@ -369,7 +369,7 @@ data::Value SqliteStatement::value(int index) const
     const Cell& c = cells_[static_cast<size_t>(index)];
     switch (c.type) {
     case SQLITE_INTEGER: return data::Value(c.integer);
-    case SQLITE_FLOAT: return data::Value(round15(c.number));
+    case SQLITE_FLOAT: return data::Value(oracle::round15(c.number));
     case SQLITE_TEXT: {
         // A date column is read from the engine's bytes; only text becomes a QString.
         const auto* text = static_cast<const char*>(c.bytes);
@@ -447,7 +447,7 @@ void SqliteStatement::readRow(data::RowWriter& out) const
         const Cell& c = cells_[i];
         switch (c.type) {
         case SQLITE_INTEGER: out.integer(c.integer); break;
-        case SQLITE_FLOAT: out.number(round15(c.number)); break;
+        case SQLITE_FLOAT: out.number(oracle::round15(c.number)); break;
         case SQLITE_TEXT: {
             const auto* text = static_cast<const char*>(c.bytes);
             if (c.size == 0) {

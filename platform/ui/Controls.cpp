@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include "TextColour.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QRegularExpression>
@@ -200,10 +202,10 @@ SpeedButton::SpeedButton(const QString& name, QWidget* parent, const QString& ca
     QFont f = font();
     f.setBold(true);
     setFont(f);
-    QPalette p = palette();
-    p.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    setPalette(p);
+    // Navy only while enabled: a disabled command shows the style's grey caption (and a picture,
+    // where it has one, greyed by the icon's disabled mode).
+    setEnabledColour(this, QPalette::ButtonText, QColor(0, 0, 128));
+    setEnabledColour(this, QPalette::WindowText, QColor(0, 0, 128));
     // The user's click: through the handler boundary.
     connect(this, &QToolButton::clicked, this, [this] { fire(onClick, this); });
 }

@@ -41,7 +41,12 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress: {
             // A key the focused widget ignores travels on to its parents; it is routed once.
-            if (!watched->isWidgetType() || watched != QApplication::focusWidget())
+            // While no control has the focus (a dialog whose controls are all hidden), the
+            // window itself receives the key, and its menu and key preview still see it.
+            QWidget* receiver = QApplication::focusWidget();
+            if (!receiver)
+                receiver = QApplication::activeWindow();
+            if (!watched->isWidgetType() || watched != receiver)
                 return false;
             auto* widget = static_cast<QWidget*>(watched);
             Form* form = formOf(widget);

@@ -1,4 +1,5 @@
 #include "EditWindowTestSupport.h"
+#include "../ui/DisabledLook.h"
 
 #include <lang/TranslationTable.h>
 
@@ -288,6 +289,23 @@ TEST_P(EditWindow, AlterSavesTheChangedRecordAndTheFrameCloseAsksLikeEsc)
     EXPECT_EQ(answers.texts(), QStringList{u("Dados alterados. Deseja gravar o registro?")});
     EXPECT_TRUE(storedHistories().contains(u("300:Ajuste de saldo contábil|")));
     EXPECT_EQ(histories.state(), data::DataSetState::Browse);
+}
+
+// The commands the read-only presentation disables are drawn greyed, apart from the enabled ones.
+TEST_P(EditWindow, CommandsOfTheReadOnlyPresentationLookDisabled)
+{
+    HistoryWindow& w = *window;
+    denyRights(false, true, false);
+    ASSERT_TRUE(findHistory(300));
+    asUser(
+        [&] {
+            EXPECT_FALSE(w.B_Grava->isEnabled());
+            EXPECT_TRUE(uitest::looksDisabledWhenDisabled(w.B_Grava));
+            EXPECT_TRUE(uitest::looksDisabledWhenDisabled(w.B_Novo));
+            EXPECT_FALSE(w.B_Grava->isEnabled()) << "the presentation's state is given back";
+            key(Qt::Key_Escape);
+        },
+        [&] { w.AlteraRegistro(histories); });
 }
 
 // Without the update right an alter call shows the record with only the close command usable

@@ -1,4 +1,5 @@
 #include "BrowseTestSupport.h"
+#include "../ui/DisabledLook.h"
 
 #include <C_EntryGrid5.h>
 #include <CriteriaTable.h>
@@ -488,6 +489,19 @@ TEST_P(DeniedUser, AButtonRunsItsHandlerEvenDisabledWhileItsMenuItemAndShortcutD
     EXPECT_EQ(window->novos, 1);
     QTest::mouseClick(window->B_Novo, Qt::LeftButton);
     EXPECT_EQ(window->novos, 1) << "the user cannot click a disabled button";
+}
+
+// "&Novo" denied by the rights is drawn apart from "&Novo" allowed: greyed, not navy. So is a
+// label of the derived window (the base gives the window black captions).
+TEST_P(DeniedUser, ADeniedCommandLooksDisabled)
+{
+    auto* label = new ui::Label(u("Label1"), window->clientArea(), u("Históricos"));
+    window->clientArea()->layout()->addWidget(label);
+    show();
+    ASSERT_FALSE(window->B_Novo->isEnabled());
+    EXPECT_TRUE(uitest::looksDisabledWhenDisabled(window->B_Novo));
+    EXPECT_FALSE(window->B_Novo->isEnabled()) << "the rule's state is given back";
+    EXPECT_TRUE(uitest::looksDisabledWhenDisabled(label));
 }
 
 class BrowseWindowRights : public testbackend::OnEachBackend {};

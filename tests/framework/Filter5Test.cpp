@@ -1,4 +1,5 @@
 #include "BrowseTestSupport.h"
+#include "../ui/DisabledLook.h"
 
 #include <C_Filter5.h>
 
@@ -123,6 +124,16 @@ INSTANTIATE_CASES_ON_EACH_BACKEND(
                     EndCase{"Esc", [](TF_Dialogo&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); },
                             ui::mrCancel, true},
                     EndCase{"Frame", [](TF_Dialogo& d) { d.close(); }, ui::mrCancel, false}));
+
+TEST_P(ModalDialog, ADisabledCommandLooksDisabled)
+{
+    const int result = run([&] {
+        EXPECT_TRUE(uitest::looksDisabledWhenDisabled(dialog.SpeedButton2));
+        EXPECT_TRUE(uitest::looksDisabledWhenDisabled(dialog.SpeedButton1));
+        key(Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, ui::mrCancel);
+}
 
 TEST_P(ModalDialog, ARefusingLeaveCheckKeepsTheDialogOpen)
 {

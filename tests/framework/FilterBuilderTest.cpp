@@ -217,6 +217,138 @@ TEST_P(FilterWindow, CancelOrTheFrameChangesNothingAlsoAfterEdits)
     EXPECT_EQ(listed(), (QStringList{u("1"), u("2")}));
 }
 
+// ---- keys: Esc cancels wherever the focus is, Enter moves to the next field
+
+// Presses a key in the builder as the keyboard sends it: to the focused control, or to the
+// window itself when no control has the focus. The browse window's own activation, asked for
+// just before Ctrl+F, may arrive after the builder's on the offscreen platform: the builder is
+// made the active window first, as it is for a user looking at it.
+void press(Builder& b, Qt::Key key)
+{
+    if (QApplication::activeWindow() != &b.b) {
+        b.b.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &b.b; }, 2000))
+            << "the builder is not the active window";
+    }
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activeWindow();
+    ASSERT_NE(target, nullptr) << "no window is active";
+    QTest::keyClick(target, key);
+}
+
+// Whether the builder closed after the keys; one left open is cancelled by its button, so that
+// the test goes on to its checks instead of hanging.
+bool closes(Builder& b)
+{
+    const bool closed = QTest::qWaitFor([&] { return !b.b.isVisible(); }, 2000);
+    if (!closed)
+        b.cancel();
+    return closed;
+}
+
+struct EscCase {
+    const char* name;
+    // Where the user stands when pressing Esc, reached as the user reaches it.
+    void (*reach)(Builder&);
+    bool noCriteria = false; // the builder opens with no criterion: no control takes the focus
+};
+
+void PrintTo(const EscCase& c, std::ostream* os) { *os << c.name; }
+
+class EscKey : public libtest::CasesOnEachBackend<FilterWindowFixture, EscCase> {};
+
+TEST_P(EscKey, CancelsTheBuilderAndChangesNothing)
+{
+    show();
+    filterWith({{"E", "Valor", "MAIOR", u("800")}});
+    if (param().noCriteria)
+        setSaved({});
+    const QStringList text = window->MainTable->sql();
+    const QStringList criteria = saved();
+    bool opened = false;
+    window->MainTable->beforeOpen = [&](data::Query&) { opened = true; };
+    bool closed = false;
+    filter([&](Builder& b) {
+        param().reach(b);
+        press(b, Qt::Key_Escape);
+        closed = closes(b);
+    });
+    EXPECT_TRUE(closed) << "Esc left the builder open";
+    EXPECT_FALSE(opened) << "the main query ran again";
+    EXPECT_EQ(window->MainTable->sql(), text);
+    EXPECT_EQ(saved(), criteria);
+    EXPECT_EQ(listed(), (QStringList{u("1"), u("2")}));
+    EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
+}
+
+INSTANTIATE_CASES_ON_EACH_BACKEND(
+    Places, EscKey,
+    testing::Values(
+        EscCase{"TypingAValue", [](Builder& b) { b.type(0, "DBEdit1", u("5")); }},
+        EscCase{"InTheOperatorListAfterAChoice", [](Builder& b) { b.choose(0, "DBComboBox2", "MENOR"); }},
+        EscCase{"InTheFieldList", [](Builder& b) { b.choose(0, "DBComboBox1", "Doc"); }},
+        EscCase{"InTheConnectorListOfANewRow",
+                [](Builder& b) {
+                    b.insertRow();
+                    b.choose(0, "DBComboBox3", "OU");
+                }},
+        EscCase{"OpenedWithoutCriteriaSoNoControlHasTheFocus", [](Builder&) {}, true},
+        EscCase{"AfterDeletingTheOnlyCriterion", [](Builder& b) { b.deleteRow(); }},
+        EscCase{"InTheSecondValueOfABetween",
+                [](Builder& b) {
+                    b.choose(0, "DBComboBox2", "ENTRE");
+                    b.type(0, "DBEdit2", u("900"));
+                }}));
+
+// Esc on an open list is the list's: it closes the list and leaves the builder open (the Esc
+// that follows in the list cancels the builder, as above).
+TEST_P(FilterWindow, EscOnAnOpenListClosesOnlyTheList)
+{
+    show();
+    filterWith({{"E", "Valor", "MAIOR", u("800")}});
+    bool listClosed = false;
+    bool builderStayed = false;
+    filter([&](Builder& b) {
+        b.choose(0, "DBComboBox2", "MAIOR");
+        press(b, Qt::Key_F4); // opens the list, as Alt+Down does
+        if (QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000)) {
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            listClosed = QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000);
+        }
+        QCoreApplication::processEvents();
+        builderStayed = b.b.isVisible() && b.b.modalResult() == ui::mrNone;
+        if (b.b.isVisible())
+            b.cancel();
+    });
+    EXPECT_TRUE(listClosed) << "the list did not open or did not close";
+    EXPECT_TRUE(builderStayed) << "the Esc meant for the list ended the builder";
+}
+
+TEST_P(FilterWindow, EnterMovesToTheNextFieldHandingTheTypedValueOver)
+{
+    show();
+    filterWith({{"E", "Valor", "MAIOR", u("800")}});
+    filter([&](Builder& b) {
+        b.choose(0, "DBComboBox3", "E");
+        for (const char* next : {"DBComboBox1", "DBComboBox2", "DBEdit1"}) {
+            press(b, Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget(), b.at<QWidget>(0, next)) << "Enter did not move to " << next;
+        }
+        auto* value1 = b.at<ui::DBEdit>(0, "DBEdit1");
+        QTest::keyClick(value1, Qt::Key_A, Qt::ControlModifier);
+        typeText(value1, u("450"));
+        press(b, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), b.at<QWidget>(0, "DBEdit2"));
+        EXPECT_EQ(b.b.Q_Criterio().fieldByName(u("valor1")).asText().trimmed(), u("450"))
+            << "the value typed was not handed over when Enter left the field";
+        EXPECT_TRUE(b.b.isVisible()) << "Enter closed the builder";
+        b.ok();
+    });
+    EXPECT_EQ(clause(), (QStringList{u(W), u("WHERE "), u("  \"Valor\" > 450")}));
+    EXPECT_EQ(listed(), (QStringList{u("1"), u("2"), u("8")}));
+}
+
 TEST_P(FilterWindow, CriteriaAreShownAgainUntilTheWindowCloses)
 {
     show();

@@ -1,3 +1,4 @@
+#include "../ui/DisabledLook.h"
 #include "../ui/UiTestSupport.h"
 #include "TestBackend.h"
 
@@ -101,6 +102,18 @@ TEST_P(SingleForm, EnterMovesOnInEditsNewLineInMemoNextColumnInGrid)
     uitest::key(Qt::Key_Return);
     EXPECT_EQ(w.grid->selectedIndex(), 0);
     EXPECT_EQ(QApplication::focusWidget(), w.grid);
+}
+
+// The window's black captions and the toolbar's navy ones turn grey when their control is
+// disabled.
+TEST_P(SingleForm, DisabledCaptionsLookDisabled)
+{
+    SimpleWindow w(&ds);
+    auto* label = new ui::Label(s("Label1"), w.clientArea(), s("Histórico"));
+    w.clientArea()->layout()->addWidget(label);
+    ASSERT_TRUE(uitest::showActive(w));
+    EXPECT_TRUE(uitest::looksDisabledWhenDisabled(label));
+    EXPECT_TRUE(uitest::looksDisabledWhenDisabled(w.B_Sair));
 }
 
 TEST_P(SingleForm, EscClosesTheWindowAsCancel)

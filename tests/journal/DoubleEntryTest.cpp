@@ -4,8 +4,10 @@
 // side the write cannot resolve, and a posting the database refuses.
 
 #include "EditorTestSupport.h"
+#include "../ui/DisabledLook.h"
 
 #include <framework/NumEdit.h>
+#include <journal/U_LancamentoDetalhe.h>
 #include <journal/U_LancamentoDetalhePartidaDobrada.h>
 #include <journal/U_ProcessarContabilizacaoInconsistencia.h>
 #include <library/U_Erro.h>
@@ -13,6 +15,7 @@
 #include <data/Connection.h>
 #include <data/Query.h>
 #include <ui/Application.h>
+#include <ui/DataControls.h>
 #include <ui/DBGrid.h>
 #include <ui/GridView.h>
 
@@ -181,6 +184,20 @@ TEST_P(DoubleEntry, EscAndCancelWriteNothing)
         EXPECT_EQ(result, ui::mrCancel) << esc;
         EXPECT_EQ(booked(6), QString()) << esc;
     }
+}
+
+// The journal windows' own coloured captions (the branch's name, the history's description, the
+// period totals) keep their colour only while enabled, as the toolbar's do.
+TEST_P(DoubleEntry, ColouredCaptionsAreGreyedWhenDisabled)
+{
+    book(6, [&](Dialog* d) {
+        fill(d, "NumFilial", "1");
+        EXPECT_TRUE(uitest::looksDisabledWhenDisabled(control(d, "lbNomeFilial")));
+        EXPECT_TRUE(uitest::looksDisabledWhenDisabled(b->F_LancamentoDetalhe->DBText7));
+        for (QWidget* total : std::initializer_list<QWidget*>{b->DBText1, b->DBText2, b->DBText3})
+            EXPECT_TRUE(uitest::looksDisabledWhenDisabled(total));
+        escape(d);
+    });
 }
 
 // ---- the confirmation's tests -----------------------------------------------------------------

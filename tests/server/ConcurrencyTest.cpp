@@ -4,6 +4,7 @@
 
 #include "EntryStatements.h"
 #include "ServerTestSupport.h"
+#include "WriterProcess.h"
 
 #include "data/DatabaseError.h"
 #include "data/Query.h"
@@ -38,8 +39,9 @@ TEST_P(SharedDatabaseOnEachBackend, TwoProcessesSavingEntriesAtOnceLoseNoStateme
     std::unique_ptr<QProcess> processes[writers];
     for (auto& p : processes) {
         p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(CONCURRENT_WRITER_PATH),
-                 {db.location(), db.rolePassword(), QStringLiteral("1500")});
+        startWriter(*p, QStringLiteral(CONCURRENT_WRITER_PATH), db, 1500);
+        // The process list shows a command line to every user of the machine.
+        EXPECT_FALSE(p->arguments().join(QLatin1Char(' ')).contains(db.rolePassword()));
     }
     for (auto& p : processes) {
         ASSERT_TRUE(p->waitForReadyRead(20000)) << p->readAllStandardError().toStdString();

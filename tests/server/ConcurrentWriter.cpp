@@ -2,8 +2,9 @@
 // the windows save them: the keys drawn from the server's sequences, then the entry and its
 // two items written in one transaction through the data layer and the driver.
 //
-//   server_concurrent_writer FILE|postgres:CONNINFO ROLE_PASSWORD MILLISECONDS
+//   server_concurrent_writer FILE|postgres:CONNINFO MILLISECONDS
 //
+// The role password comes from the environment (LANCAMENTO_ROLE_PASSWORD, see WriterProcess.h).
 // Prints "ready" once its session is open and waits for a line on standard input, so that
 // the writers start together; then saves entries for the given time, prints
 // "saved N failed M held_ms T" (T: the mean time from an entry's header insert to its commit's
@@ -12,6 +13,7 @@
 
 #include "EntryStatements.h"
 #include "ServerTestSupport.h"
+#include "WriterProcess.h"
 
 #include "data/DatabaseError.h"
 #include "data/Transaction.h"
@@ -60,13 +62,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 4) {
-        std::fputs("usage: server_concurrent_writer FILE ROLE_PASSWORD MILLISECONDS\n", stderr);
+    if (args.size() != 3) {
+        std::fputs("usage: server_concurrent_writer FILE MILLISECONDS (the role password in LANCAMENTO_ROLE_PASSWORD)\n",
+                   stderr);
         return 2;
     }
-    const qint64 duration = args.at(3).toLongLong();
+    const qint64 duration = args.at(2).toLongLong();
     try {
-        Session session(args.at(1), args.at(2), QStringLiteral("ANA"));
+        Session session(args.at(1), writerRolePassword(), QStringLiteral("ANA"));
         std::puts("ready");
         std::fflush(stdout);
         std::string go;

@@ -12,6 +12,7 @@
 // fails otherwise.
 
 #include "ServerTestSupport.h"
+#include "WriterProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,8 +47,7 @@ Outcome post(const DemoDatabase& db, int clients)
     std::vector<std::unique_ptr<QProcess>> processes;
     for (int i = 0; i < clients; ++i) {
         auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(CONCURRENT_WRITER_PATH),
-                 {db.location(), db.rolePassword(), QString::number(kMilliseconds)});
+        startWriter(*p, QStringLiteral(CONCURRENT_WRITER_PATH), db, kMilliseconds);
         processes.push_back(std::move(p));
     }
     for (auto& p : processes)
