@@ -143,6 +143,8 @@ void TF_DetailGrid5::ConsultaRegistro(data::Query& MTable)
         enabled[i] = commandEnabled(commands[i]);
         setCommandEnabled(commands[i], false);
     }
+    consultando_ = true;
+    const auto consulted = qScopeGuard([this] { consultando_ = false; });
     showModal();
     for (std::size_t i = 0; i < commands.size(); ++i)
         setCommandEnabled(commands[i], enabled[i]);
@@ -369,8 +371,12 @@ void TF_DetailGrid5::FormClose(QObject*, ui::CloseAction& action)
     }
 }
 
+// A consulted record is not saved by any path: the commands are disabled, and a click made by
+// code (a menu or a key of a descendant) stops here too.
 void TF_DetailGrid5::B_NovoClick(QObject*)
 {
+    if (consultando_)
+        return;
     ExecutaOnExit();
     Grava();
     Novo();
@@ -380,6 +386,8 @@ void TF_DetailGrid5::B_NovoClick(QObject*)
 
 void TF_DetailGrid5::B_GravaClick(QObject*)
 {
+    if (consultando_)
+        return;
     ExecutaOnExit();
     Grava();
     closeForm();

@@ -81,6 +81,8 @@ public:
     void ConsultaRegistro(data::Query& MTable);
     // Retorno stands for the answer when Pergunta is false (mrYes, 6, deletes).
     void ExcluiRegistro(data::Query& MTable, bool Pergunta, std::int32_t Retorno);
+    // Whether the window is showing its record for ConsultaRegistro: nothing may change it then.
+    bool consultando() const { return consultando_; }
 
     // ---- record operations
     void Novo();
@@ -105,6 +107,7 @@ public:
     virtual void CliqueTitulo(QObject* sender, int column);
 
 private:
+    bool consultando_ = false;
     // MainTable, or a failure when no mode operation has set it.
     data::Query& mainTable() const;
     void readRights();

@@ -21,10 +21,14 @@ QString u(const char* utf8)
 // branch resolves to (an affiliated company books into its parent's chart, on its own branch).
 // A DECODE whose first result is a bare NULL is a text; the codes' "none" is a NULL number so
 // that an engine without Oracle's implicit conversion on insert takes the numeric columns too.
-QStringList sideInsert(const char* comment, const char* side, const char* type)
+// An account that resolves to nothing inserts no row: the block then fails, so that the pair
+// is never half written. The insert's own row count tells it, whatever other sessions commit
+// to the entry meanwhile.
+QStringList sideInsert(const LadoPartida& lado)
 {
-    const QString s = QString::fromLatin1(side);
-    return {u("  ") + u(comment),
+    const QString s = lado.debito() ? QStringLiteral("debito") : QStringLiteral("credito");
+    const QString comment = lado.debito() ? u("/* gerando item a débito*/") : u("/* gerando item a crédito*/");
+    return {u("  ") + comment,
             QStringLiteral("  IF (:conta_") + s + QStringLiteral(" <> 0) THEN"),
             QStringLiteral("    INSERT INTO /*PRG #8154*/ KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"),
             QStringLiteral("      (ID_ITEM_LANCAMENTO, CODIGO_CONTA_CONTABIL, ID_FILIAL, CODIGO_OBJETO_CUSTO,"),
@@ -35,7 +39,7 @@ QStringList sideInsert(const char* comment, const char* side, const char* type)
             QStringLiteral("           DECODE(:codigo_objeto_custo_") + s + QStringLiteral(", 0, NULL, :codigo_objeto_custo_")
                 + s + QStringLiteral("),"),
             QStringLiteral("           :ID_LANCAMENTO_CONTABIL,"),
-            QStringLiteral("           '") + QString::fromLatin1(type) + QStringLiteral("',"),
+            QStringLiteral("           '") + lado.letra() + QStringLiteral("',"),
             QStringLiteral("           :VALOR,"),
             QStringLiteral("           DECODE(:origem_analitica_") + s
                 + QStringLiteral(", 0, '.', 1, 'DAB', 2, 'DAC', 3, 'DAF', 4, 'AC', 5, 'AF'),"),
@@ -62,14 +66,17 @@ QStringList sideInsert(const char* comment, const char* side, const char* type)
             QStringLiteral("               AND codigo_empresa NOT IN (SELECT codigo_empresa_filial FROM korva_fis.filial)) Fi"),
             QStringLiteral("     WHERE C.CONTA = :conta_") + s,
             QStringLiteral("       AND C.CODIGO_EMPRESA = Fi.codigo_empresa;"),
+            QStringLiteral("    IF SQL%ROWCOUNT = 0 THEN"),
+            QStringLiteral("      RAISE_APPLICATION_ERROR(-%1, '%2');").arg(lado.erroSemItem()).arg(lado.contaInexistente()),
+            QStringLiteral("    END IF;"),
             QStringLiteral("  END IF;")};
 }
 
 QStringList insertItems()
 {
     QStringList block{QStringLiteral("BEGIN")};
-    block << sideInsert("/* gerando item a débito*/", "debito", "D");
-    block << sideInsert("/* gerando item a crédito*/", "credito", "C");
+    block << sideInsert(LadoPartida(LadoPartida::Tipo::Debito));
+    block << sideInsert(LadoPartida(LadoPartida::Tipo::Credito));
     block << QStringLiteral("END;");
     return block;
 }

@@ -32,6 +32,14 @@ struct LadoPartida {
     bool debito() const { return tipo == Tipo::Debito; }
     // "D" or "C": the item's type and the argument the side's routines take.
     QString letra() const { return debito() ? QStringLiteral("D") : QStringLiteral("C"); }
+    // The refusal of an account the side cannot book into.
+    QString contaInexistente() const
+    {
+        return QString::fromUtf8(debito() ? "Conta débito inexistente nesta empresa !"
+                                          : "Conta crédito inexistente nesta empresa !");
+    }
+    // The error number the write block fails with when the side's insert wrote no item.
+    int erroSemItem() const { return debito() ? 20101 : 20102; }
 
     Tipo tipo;
     ui::GroupBox* Group = nullptr;

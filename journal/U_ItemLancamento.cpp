@@ -112,9 +112,9 @@ void TF_ItemLancamento::FormShow(QObject* sender)
     HabilitaCodigoAnalitico(item.fieldByName(u("Origem Analítica")).asText() != QLatin1String("."));
 
     // Saving follows the header's origin: never for the integration's entries, for other
-    // generated ones only with the user's right.
+    // generated ones only with the user's right; never for an item only consulted.
     const std::int64_t origem = Browser->MainTable->fieldByName(QStringLiteral("Origem")).asInteger();
-    const bool save = (origem == 0 || Browser->permite_alterar != 0) && origem != 99;
+    const bool save = (origem == 0 || Browser->permite_alterar != 0) && origem != 99 && !consultando();
     B_Novo->setEnabled(save);
     Novo1->setEnabled(save);
     B_Grava->setEnabled(save);
@@ -193,8 +193,11 @@ void TF_ItemLancamento::posicionaOrigem(const QString& code)
         cxDBLookupComboBox1->setKeyValue(Q_Origem->fieldByName(QStringLiteral("origem")).value());
         if (Q_Origem_Ponteiro->isEmpty() || Q_Origem->fieldByName(QStringLiteral("descricao")).asText() != wanted)
             continue;
+        // An item may have an origin and no code (the double-entry dialog writes such items):
+        // an empty field names no party.
+        const QString typed = DBEdit4->text().trimmed();
         if (analyticParty(i))
-            mostraNomeAnalitico(typedNumber(DBEdit4->text()));
+            mostraNomeAnalitico(typed.isEmpty() ? data::Value() : data::Value(typedNumber(typed)));
         else
             Label11->clear();
         return;

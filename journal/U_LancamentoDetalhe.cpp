@@ -110,10 +110,7 @@ void TF_LancamentoDetalhe::FormShow(QObject* sender)
     Browser->Q_Lancamento->close();
     Browser->Q_Lancamento->open();
 
-    const data::Field& origem = Browser->MainTable->fieldByName(QStringLiteral("Origem"));
-    const bool changeable = origem.asInteger() == 0 || Browser->permite_alterar != 0;
-    for (QWidget* button : std::initializer_list<QWidget*>{B_Novo, B_Grava, SpeedButton1, SpeedButton3})
-        button->setEnabled(changeable);
+    const bool changeable = podeAlterar();
     for (ui::MenuItem* item : {Novo1, Grava1, Adiciona1, Exclui1})
         item->setEnabled(changeable);
 
@@ -121,16 +118,29 @@ void TF_LancamentoDetalhe::FormShow(QObject* sender)
     b_PartidaDobrada->setVisible(itemEditor);
     PartidaDobrada1->setVisible(itemEditor);
 
-    HabilitaBotoesOrigem(origem.asNumber());
+    HabilitaBotoesOrigem(Browser->MainTable->fieldByName(QStringLiteral("Origem")).asNumber());
+}
+
+bool TF_LancamentoDetalhe::podeAlterar() const
+{
+    // Typed here, or generated elsewhere and the user may alter such entries; the integration's
+    // entries (99) never, whatever the user's right; and nothing while only consulting.
+    if (consultando())
+        return false;
+    const std::int64_t origem = Browser->MainTable->fieldByName(QStringLiteral("Origem")).asInteger();
+    return (origem == 0 || Browser->permite_alterar != 0) && origem != 99;
 }
 
 void TF_LancamentoDetalhe::HabilitaBotoesOrigem(double origem)
 {
-    // The integration's entries (99) are never changed here, whatever the user's right.
-    B_Novo->setEnabled(origem != 99);
-    for (QWidget* button : std::initializer_list<QWidget*>{B_Grava, SpeedButton1, SpeedButton2, SpeedButton3,
-                                                          SpeedButton8, b_PartidaDobrada})
+    // The buttons that change the entry follow the same rule as the menu items and keys: a
+    // consulted entry offers none of them. Its items can still be opened to be read, except
+    // the integration's.
+    B_Novo->setEnabled(podeAlterar());
+    for (QWidget* button : std::initializer_list<QWidget*>{B_Grava, SpeedButton1, SpeedButton3, SpeedButton8,
+                                                          b_PartidaDobrada})
         button->setEnabled(B_Novo->isEnabled());
+    SpeedButton2->setEnabled(origem != 99);
 }
 
 void TF_LancamentoDetalhe::FormClose(QObject* sender, ui::CloseAction& action)
@@ -222,8 +232,12 @@ void TF_LancamentoDetalhe::headerIntoEditing()
         Browser->MainTable->edit();
 }
 
+// The item commands check the rule themselves: the list menu, its keys and the header's value
+// field reach them by code, whatever the buttons show.
 void TF_LancamentoDetalhe::SpeedButton1Click(QObject*)
 {
+    if (!podeAlterar())
+        return;
     headerIntoEditing();
     if (itemEditorConfigured()) {
         ItemEditorCommand editor(this, Browser);
@@ -235,6 +249,8 @@ void TF_LancamentoDetalhe::SpeedButton1Click(QObject*)
 
 void TF_LancamentoDetalhe::b_PartidaDobradaClick(QObject*)
 {
+    if (!podeAlterar())
+        return;
     headerIntoEditing();
     abrePartidaDobrada();
 }
@@ -278,8 +294,7 @@ void TF_LancamentoDetalhe::SpeedButton2Click(QObject*)
     editor->Q_Origem->open();
     editor->posicionaOrigem(Browser->Q_Lancamento->fieldByName(u("Origem Analítica")).asText());
 
-    const std::int64_t origem = Browser->MainTable->fieldByName(QStringLiteral("Origem")).asInteger();
-    if ((origem == 0 || Browser->permite_alterar != 0) && origem != 99)
+    if (podeAlterar())
         editor->AlteraRegistro(*Browser->Q_Lancamento);
     else
         editor->ConsultaRegistro(*Browser->Q_Lancamento);
@@ -287,6 +302,8 @@ void TF_LancamentoDetalhe::SpeedButton2Click(QObject*)
 
 void TF_LancamentoDetalhe::SpeedButton3Click(QObject*)
 {
+    if (!podeAlterar())
+        return;
     ItemEditorCommand editor(this, Browser);
     const int before = Browser->Q_Lancamento->recordCount();
     editor->ExcluiRegistro(*Browser->Q_Lancamento, true, 0);

@@ -34,6 +34,9 @@ public:
 
 private:
     void HabilitaBotoesOrigem(double origem);
+    // Whether this call may change the entry and its items (by its origin, the user's right
+    // and the mode).
+    bool podeAlterar() const;
     // The header saved when it is new, then in editing: items need a stored entry.
     void headerIntoEditing();
     void abrePartidaDobrada();

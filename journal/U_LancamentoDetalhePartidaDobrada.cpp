@@ -82,22 +82,20 @@ QStringList allCostObjectSearch(const data::Value& permittedOf)
     return statement;
 }
 
-// The entry's items of each type, read inside the write's transaction.
-struct ItemCount {
-    double debitos;
-    double creditos;
-};
-
-ItemCount countItems(const data::Value& entry)
+// Rolls the write back; the failure being handled is what the user must see, so a failure of
+// the rollback gives way to it.
+void desfaz(data::Connection& connection) noexcept
 {
-    OneOff count({QStringLiteral("SELECT /*PRG# 8154*/ NVL(SUM(DECODE(TIPO, 'D', 1, 0)), 0) DEBITOS,"),
-                  QStringLiteral("       NVL(SUM(DECODE(TIPO, 'C', 1, 0)), 0) CREDITOS"),
-                  QStringLiteral("  FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"),
-                  QStringLiteral(" WHERE ID_LANCAMENTO_CONTABIL = :id_lancamento_contabil")});
-    count.paramByName(QStringLiteral("id_lancamento_contabil")).setValue(entry);
-    count.open();
-    return {count.fieldByName(QStringLiteral("DEBITOS")).asNumber(),
-            count.fieldByName(QStringLiteral("CREDITOS")).asNumber()};
+    try {
+        connection.rollback();
+    } catch (...) {
+    }
+}
+
+// Whether the write failed because the side's account booked no item (the block's own error).
+bool semItem(const data::DatabaseError& e, const LadoPartida& lado)
+{
+    return e.text().contains(QStringLiteral("ORA-%1: ").arg(lado.erroSemItem()));
 }
 
 } // namespace
@@ -399,10 +397,9 @@ void TF_LancamentoDetalhePartidaDobrada::SpeedButton2Click(QObject* sender)
     if (valor(NumValor) <= 0)
         recusa(u("O valor deve ser maior que ZERO !"), NumValor);
     // A side the write could not resolve would leave the entry out of balance while the dialog
-    // reported success: nothing is kept and the side is named.
+    // reported success: nothing is kept, the side is named and its account takes the focus.
     if (LadoPartida* missing = gravaItens())
-        recusa(missing->debito() ? u("Conta débito inexistente nesta empresa !") : u("Conta crédito inexistente nesta empresa !"),
-               missing->NumConta);
+        recusa(missing->contaInexistente(), missing->NumConta);
     TFilter5::SpeedButton2Click(sender);
 }
 
@@ -423,8 +420,7 @@ void TF_LancamentoDetalhePartidaDobrada::verificaConta(LadoPartida& l)
     account.paramByName(QStringLiteral("CONTA")).setValue(valor(l.NumConta));
     account.open();
     if (account.isEmpty())
-        recusa(l.debito() ? u("Conta débito inexistente nesta empresa !") : u("Conta crédito inexistente nesta empresa !"),
-               l.NumConta);
+        recusa(l.contaInexistente(), l.NumConta);
     const QString side = l.debito() ? u("Lançamento Débito: ") : u("Lançamento Crédito: ");
     if (account.fieldByName(QStringLiteral("POSSUI_CENTRO_CUSTO")).asInteger() == 1 && valor(l.NumObjeto) == 0)
         recusa(side + u("Objeto Custo é um campo necessário!"), l.NumObjeto, true);
@@ -473,26 +469,20 @@ LadoPartida* TF_LancamentoDetalhePartidaDobrada::gravaItens()
     data::Connection& connection = insert.connection();
     if (!connection.inTransaction())
         connection.startTransaction();
-    LadoPartida* missing = nullptr;
     try {
-        const ItemCount before = countItems(lancamento());
         insert.execSql();
-        const ItemCount after = countItems(lancamento());
-        if (valor(Debito.NumConta) != 0 && after.debitos <= before.debitos)
-            missing = &Debito;
-        else if (valor(Credito.NumConta) != 0 && after.creditos <= before.creditos)
-            missing = &Credito;
-        if (missing)
-            connection.rollback();
-        else
-            connection.commit();
+        connection.commit();
+    } catch (const data::DatabaseError& e) {
+        // A failed write leaves nothing behind. A side the block could not book is refused
+        // here; any other failure goes on to the error window.
+        desfaz(connection);
+        for (LadoPartida* l : {&Debito, &Credito})
+            if (semItem(e, *l))
+                return l;
+        throw;
     } catch (...) {
-        // A failed write leaves nothing behind; the error itself goes on to the error window.
-        try {
-            connection.rollback();
-        } catch (...) {
-        }
+        desfaz(connection);
         throw;
     }
-    return missing;
+    return nullptr;
 }

@@ -1,11 +1,29 @@
+#include "OracleErrors.h"
 #include "TranslatorInternal.h"
 
 namespace oracle::detail {
 
 namespace {
 
+// The tokens with each SQL%ROWCOUNT as the parameter the driver binds.
+Tokens withRowCount(const Tokens& tokens)
+{
+    Tokens out;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (i + 2 < tokens.size() && tokens[i].isWord(QLatin1String("SQL")) && tokens[i + 1].isSymbol(QLatin1String("%"))
+            && tokens[i + 2].isWord(QLatin1String("ROWCOUNT"))) {
+            out.push_back(Token{TokenKind::Parameter, rowCountName(), tokens[i].offset});
+            i += 2;
+            continue;
+        }
+        out.push_back(tokens[i]);
+    }
+    return out;
+}
+
 // Reads the statements of a `BEGIN ... END;` block: calls, package-variable assignments,
-// DML, COMMIT/ROLLBACK, IF/ELSIF/ELSE and nested BEGIN/END.
+// DML, COMMIT/ROLLBACK, IF/ELSIF/ELSE, nested BEGIN/END, RAISE_APPLICATION_ERROR and, in
+// conditions and values, SQL%ROWCOUNT.
 class BlockParser {
 public:
     BlockParser(const Tokens& t, Context& ctx) : t_(t), ctx_(ctx) {}
@@ -91,12 +109,59 @@ private:
             ops.push_back(op);
             return;
         }
+        if (atWord("RAISE_APPLICATION_ERROR")) {
+            ++i_;
+            ops.push_back(raiseApplicationError(untilSemicolon()));
+            return;
+        }
         const Tokens stmt = untilSemicolon();
         BlockOp op;
         ctx_.beginStatement();
         op.sql = simpleStatement(stmt);
+        op.countsRows = isDml(stmt);
         op.parameters = statementParameters();
         ops.push_back(op);
+    }
+
+    static bool isDml(const Tokens& s)
+    {
+        return !s.empty()
+            && (s.front().isWord(QLatin1String("INSERT")) || s.front().isWord(QLatin1String("UPDATE"))
+                || s.front().isWord(QLatin1String("DELETE")));
+    }
+
+    // `RAISE_APPLICATION_ERROR(-20nnn, 'message')`: the block fails with that error. The
+    // message is taken as written; one computed by an expression is outside the subset.
+    BlockOp raiseApplicationError(const Tokens& args)
+    {
+        size_t k = 0;
+        const auto at = [&](const char* symbol) { return k < args.size() && args[k].isSymbol(QLatin1String(symbol)); };
+        if (!at("("))
+            ctx_.invalid(QStringLiteral("RAISE_APPLICATION_ERROR without its arguments"));
+        ++k;
+        const bool negative = at("-");
+        if (negative)
+            ++k;
+        if (k >= args.size() || args[k].kind != TokenKind::Number)
+            ctx_.unsupported(QStringLiteral("RAISE_APPLICATION_ERROR with a computed error number"));
+        bool whole = false;
+        const int number = (negative ? -1 : 1) * args[k].text.toInt(&whole);
+        if (!whole || number < -20999 || number > -20000)
+            ctx_.invalid(QStringLiteral("RAISE_APPLICATION_ERROR number %1 outside -20999 to -20000").arg(number));
+        ++k;
+        if (!at(","))
+            ctx_.invalid(QStringLiteral("RAISE_APPLICATION_ERROR without a message"));
+        ++k;
+        if (k + 1 >= args.size() || args[k].kind != TokenKind::String)
+            ctx_.unsupported(QStringLiteral("RAISE_APPLICATION_ERROR with a computed message"));
+        if (args[k + 1].isSymbol(QLatin1String(",")))
+            ctx_.unsupported(QStringLiteral("RAISE_APPLICATION_ERROR keeping the error stack"));
+        if (!args[k + 1].isSymbol(QLatin1String(")")) || k + 2 != args.size())
+            ctx_.unsupported(QStringLiteral("RAISE_APPLICATION_ERROR with a computed message"));
+        BlockOp op;
+        op.kind = BlockOp::Kind::Raise;
+        op.sql = applicationError(-number, args[k].text);
+        return op;
     }
 
     BlockOp ifStatement()
@@ -157,7 +222,7 @@ private:
     // `expression`: a condition or an assigned value rather than a statement.
     QString renderTokens(const Tokens& tokens, bool expression = false)
     {
-        Seq tree = buildTree(tokens, ctx_.label);
+        Seq tree = buildTree(withRowCount(tokens), ctx_.label);
         Scope scope;
         collectScope(tree, scope, ctx_.gen);
         for (const QString& t : scope.engineTables)

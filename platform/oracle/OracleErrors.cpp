@@ -58,6 +58,11 @@ QString oracleError(Ora error, const QStringList& args)
     throw std::logic_error("an Oracle error without its text");
 }
 
+QString applicationError(int number, const QString& message)
+{
+    return QStringLiteral("ORA-%1: ").arg(number, 5, 10, QLatin1Char('0')) + message;
+}
+
 void raiseOracle(Ora error, const QStringList& args)
 {
     throw std::invalid_argument(oracleError(error, args).toStdString());

@@ -40,6 +40,10 @@ enum class Ora {
 // "ORA-01476: divisor is equal to zero"; `args` fill the wording's places in order.
 QString oracleError(Ora error, const QStringList& args = {});
 
+// "ORA-20101: message": the error a server block raises with RAISE_APPLICATION_ERROR(-20101,
+// 'message').
+QString applicationError(int number, const QString& message);
+
 // Throws std::invalid_argument with oracleError()'s text: the driver's functions turn it into
 // the engine error of the statement that called them.
 [[noreturn]] void raiseOracle(Ora error, const QStringList& args = {});

@@ -34,9 +34,12 @@ struct StarSource {
 
 // One step of a translated anonymous block.
 struct BlockOp {
-    enum class Kind { Execute, If, Commit, Rollback };
+    enum class Kind { Execute, If, Commit, Rollback, Raise };
     Kind kind = Kind::Execute;
-    QString sql;                 // Execute: the statement; If: a query giving 1 or 0
+    QString sql;                 // Execute: the statement; If: a query giving 1 or 0; Raise: the
+                                 // error's text ("ORA-20101: ..."), which the block fails with
+    // Execute: an INSERT, UPDATE or DELETE, whose number of rows becomes SQL%ROWCOUNT.
+    bool countsRows = false;
     std::vector<BlockOp> then;   // If
     std::vector<BlockOp> otherwise;
     // When the engine numbers each statement's values from 1 (Generator::numbersEachStatement):
@@ -59,6 +62,10 @@ struct Translation {
     QStringList tables;          // engine tables the text names, for column type look-ups
     // Values bound by the driver itself (a role password never enters the statement text).
     std::vector<std::pair<int, QString>> hiddenValues;
+    // The position (as in parameterNames) of a block's SQL%ROWCOUNT, 0 when the block does not
+    // read it: the driver binds it to the rows of the block's last INSERT, UPDATE or DELETE
+    // (null before the first).
+    int rowCountParameter = 0;
     QString label;               // first line of the text, secrets removed: for error messages
 };
 

@@ -59,10 +59,23 @@ QString castTarget(const Tokens& tokens, size_t open)
     return type;
 }
 
-void rejectUnsupported(const Tokens& tokens, Context& ctx)
+// An attribute `name%ATTRIBUTE`: only a block's SQL%ROWCOUNT is in the subset.
+void rejectAttribute(const Tokens& tokens, size_t percent, bool block, Context& ctx)
+{
+    const QString before = percent > 0 ? tokens[percent - 1].text.toUpper() : QString();
+    const QString after = percent + 1 < tokens.size() ? tokens[percent + 1].text.toUpper() : QString();
+    if (before != QLatin1String("SQL") || after != QLatin1String("ROWCOUNT"))
+        ctx.unsupported(before + QLatin1Char('%') + after);
+    if (!block)
+        ctx.unsupported(QStringLiteral("SQL%ROWCOUNT outside a block"));
+}
+
+void rejectUnsupported(const Tokens& tokens, bool block, Context& ctx)
 {
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
+        if (t.isSymbol(QLatin1String("%")))
+            rejectAttribute(tokens, i, block, ctx);
         if (t.kind != TokenKind::Word)
             continue;
         if (i > 0 && tokens[i - 1].isSymbol(QLatin1String(".")) && !t.isWord(QLatin1String("CURRVAL")))
@@ -156,11 +169,13 @@ Translation translate(const QString& oracleText, const Generator& generator)
         out.label = ctx.label;
         return out;
     }
-    rejectUnsupported(tokens, ctx);
+    const bool block = tokens[0].isWord(QLatin1String("BEGIN"));
+    rejectUnsupported(tokens, block, ctx);
 
-    if (tokens[0].isWord(QLatin1String("BEGIN"))) {
+    if (block) {
         out.block = true;
         out.ops = translateBlock(tokens, ctx);
+        out.rowCountParameter = ctx.parameterIndex.value(rowCountName().toCaseFolded(), 0);
     } else {
         // A trailing ";" is tolerated; more than one statement is not.
         while (!tokens.empty() && tokens.back().isSymbol(QLatin1String(";")))

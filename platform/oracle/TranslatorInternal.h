@@ -93,5 +93,11 @@ Rendered render(Seq level, Context& ctx, bool expression = false);
 
 // Anonymous blocks.
 std::vector<BlockOp> translateBlock(const Tokens& tokens, Context& ctx);
+// The name under which a block's SQL%ROWCOUNT travels among the parameters: no text can bind
+// it, as no parameter written ":name" can hold a "%".
+inline QString rowCountName()
+{
+    return QStringLiteral("SQL%ROWCOUNT");
+}
 
 } // namespace oracle::detail

@@ -126,8 +126,10 @@ bool PgStatement::runOne(const BlockOp& op)
     const Result r = execute(*p, op.parameters);
     if (PQnfields(r.get()) == 0) {
         const char* tuples = PQcmdTuples(r.get());
-        if (tuples && *tuples)
-            changes_ += std::atoll(tuples);
+        const long long rows = tuples && *tuples ? std::atoll(tuples) : 0;
+        changes_ += rows;
+        if (op.countsRows && tr_->rowCountParameter > 0)
+            values_[static_cast<size_t>(tr_->rowCountParameter - 1)] = boundText(data::Value(static_cast<std::int64_t>(rows)));
         return false;
     }
     for (int i = 0; i < PQntuples(r.get()); ++i) {
@@ -147,6 +149,7 @@ void PgStatement::runOps(const std::vector<BlockOp>& ops, bool& ownTransaction)
         switch (op.kind) {
         case BlockOp::Kind::Execute: runOne(op); break;
         case BlockOp::Kind::If: runOps(runOne(op) ? op.then : op.otherwise, ownTransaction); break;
+        case BlockOp::Kind::Raise: throw data::DatabaseError(QStringLiteral("Statement failed: %1").arg(tr_->label), op.sql);
         case BlockOp::Kind::Commit:
         case BlockOp::Kind::Rollback:
             // Ends the engine's whole transaction, as on the server; the rest of the block runs
@@ -166,6 +169,8 @@ void PgStatement::runBlock()
     // what it committed before the failure). Outside a transaction the engine has no
     // savepoint: the block runs in a transaction of its own.
     changes_ = 0;
+    if (tr_->rowCountParameter > 0)
+        values_[static_cast<size_t>(tr_->rowCountParameter - 1)].reset();
     bool ownTransaction = !session_->inTransaction();
     session_->exec(ownTransaction ? "BEGIN" : "SAVEPOINT ora_block", tr_->label);
     try {

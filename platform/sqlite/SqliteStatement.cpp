@@ -261,7 +261,7 @@ bool SqliteStatement::step()
     throw error;
 }
 
-bool SqliteStatement::runOne(sqlite3_stmt* st)
+bool SqliteStatement::runOne(sqlite3_stmt* st, bool countsRows)
 {
     sqlite3_reset(st);
     bindAll(st);
@@ -275,8 +275,12 @@ bool SqliteStatement::runOne(sqlite3_stmt* st)
         session_->noticeFailure();
         throw error;
     }
-    if (sqlite3_column_count(st) == 0)
-        changes_ += sqlite3_changes64(session_->db());
+    if (sqlite3_column_count(st) == 0) {
+        const sqlite3_int64 rows = sqlite3_changes64(session_->db());
+        changes_ += rows;
+        if (countsRows && tr_->rowCountParameter > 0)
+            values_[static_cast<size_t>(tr_->rowCountParameter)] = data::Value(static_cast<std::int64_t>(rows));
+    }
     sqlite3_reset(st);
     return row;
 }
@@ -285,8 +289,9 @@ void SqliteStatement::runOps(const std::vector<BlockOp>& ops)
 {
     for (const BlockOp& op : ops) {
         switch (op.kind) {
-        case BlockOp::Kind::Execute: runOne(statementFor(op.sql)); break;
-        case BlockOp::Kind::If: runOps(runOne(statementFor(op.sql)) ? op.then : op.otherwise); break;
+        case BlockOp::Kind::Execute: runOne(statementFor(op.sql), op.countsRows); break;
+        case BlockOp::Kind::If: runOps(runOne(statementFor(op.sql), false) ? op.then : op.otherwise); break;
+        case BlockOp::Kind::Raise: throw data::DatabaseError(statementFailure(tr_->label, SQLITE_ERROR), op.sql);
         case BlockOp::Kind::Commit:
         case BlockOp::Kind::Rollback:
             // Ends the engine's whole transaction, as on the server; the rest of the block runs
@@ -304,6 +309,8 @@ void SqliteStatement::runBlock()
     // A block is one statement to its caller: when it fails, none of its work stays
     // (except what it committed before the failure).
     changes_ = 0;
+    if (tr_->rowCountParameter > 0)
+        values_[static_cast<size_t>(tr_->rowCountParameter)] = data::Value();
     session_->exec("SAVEPOINT ora_block", tr_->label);
     try {
         runOps(tr_->ops);

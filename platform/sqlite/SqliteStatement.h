@@ -38,7 +38,9 @@ private:
     sqlite3_stmt* statementFor(const QString& sql) const;
     void bindAll(sqlite3_stmt* st) const;
     void runOps(const std::vector<BlockOp>& ops);
-    bool runOne(sqlite3_stmt* st); // true when a row came back
+    // True when the first column of a row is not 0; `countsRows`: the number of rows the
+    // statement changed becomes the block's SQL%ROWCOUNT.
+    bool runOne(sqlite3_stmt* st, bool countsRows);
     void runBlock();
     void describeColumns();
     Session::Columns columnsOf(sqlite3_stmt* st) const;

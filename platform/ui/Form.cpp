@@ -376,7 +376,7 @@ void Form::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) {
         if (property("fixedBorder").toBool())
-            setFixedSize(size());
+            fixSize();
         if (position_ == FormPosition::ScreenCenter) {
             if (QScreen* screen = QGuiApplication::primaryScreen()) {
                 QRect frame = frameGeometry();
@@ -420,7 +420,19 @@ bool Form::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
         fire(onActivate, this);
-    return QDialog::event(event);
+    const bool handled = QDialog::event(event);
+    // A fixed size no longer lets the layout grow the window: a panel shown after the window
+    // was fixed (a group taller than the one it replaces) would be squeezed into the old size.
+    if (event->type() == QEvent::LayoutRequest && isVisible() && property("fixedBorder").toBool())
+        fixSize();
+    return handled;
+}
+
+void Form::fixSize()
+{
+    const QSize needed = size().expandedTo(minimumSizeHint());
+    if (needed != minimumSize() || needed != maximumSize())
+        setFixedSize(needed);
 }
 
 } // namespace ui

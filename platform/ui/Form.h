@@ -107,6 +107,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // A window of fixed border keeps its size, grown to what its layout needs at the least.
+    void fixSize();
     bool closeProcedure(int result);
     void checkModalResult();
     QWidget* controlWidget(QWidget* widget) const;

@@ -357,6 +357,37 @@ TEST_P(QueryTest, ExecSqlReturnsRowsAffected)
     EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(VALOR) FROM ITEM")), Value(2.5));
 }
 
+// A block reads the number of rows its last INSERT, UPDATE or DELETE changed, and fails with an
+// error of its own when it finds none; the failed block keeps none of its work.
+TEST_P(QueryTest, ABlockReadsItsOwnRowCountAndRaisesItsOwnError)
+{
+    auto q = query(QStringLiteral("BEGIN\n"
+                                  "  UPDATE ITEM SET VALOR = VALOR + 1 WHERE GRUPO = :g;\n"
+                                  "  IF SQL%ROWCOUNT = 0 THEN\n"
+                                  "    RAISE_APPLICATION_ERROR(-20101, 'Nenhum item do grupo');\n"
+                                  "  END IF;\n"
+                                  "  INSERT INTO ITEM (ID, GRUPO) VALUES (:id, SQL%ROWCOUNT);\n"
+                                  "  INSERT INTO ITEM (ID, GRUPO) VALUES (:id + 1, SQL%ROWCOUNT);\n"
+                                  "END;"));
+    EXPECT_EQ(q->params().names(), (QStringList{QStringLiteral("g"), QStringLiteral("id")}));
+    q->paramByName(QStringLiteral("g")).setInteger(1);
+    q->paramByName(QStringLiteral("id")).setInteger(10);
+    q->execSql();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT GRUPO FROM ITEM WHERE ID = 10")), Value(std::int64_t{2})) << "the update's rows";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT GRUPO FROM ITEM WHERE ID = 11")), Value(std::int64_t{1})) << "the insert's row";
+
+    q->paramByName(QStringLiteral("g")).setInteger(9);
+    q->paramByName(QStringLiteral("id")).setInteger(20);
+    try {
+        q->execSql();
+        FAIL() << "a block that found no item of the group went through";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.engineText().contains(QStringLiteral("ORA-20101: Nenhum item do grupo"))) << e.text().toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE ID >= 20")), Value(std::int64_t{0}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(VALOR) FROM ITEM")), Value(32.5));
+}
+
 TEST_P(QueryTest, FailuresNameTheQueryAndTheStatementsFirstLine)
 {
     auto q = query(QStringLiteral("SELECT NADA\nFROM ITEM"));

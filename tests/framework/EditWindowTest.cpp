@@ -377,7 +377,8 @@ TEST_P(EditWindow, ReadOnlyPresentationAndWhatTheNextNewRecordGetsBack)
 }
 
 // Consult: the record is not put into editing, the two save commands and their menu items are
-// disabled while shown and get back exactly the states they had before the call.
+// disabled while shown (and refuse when run by code) and get back exactly the states they had
+// before the call.
 TEST_P(EditWindow, ConsultShowsTheRecordWithoutEditingAndRestoresTheFourCommands)
 {
     HistoryWindow& w = *window;
@@ -393,10 +394,15 @@ TEST_P(EditWindow, ConsultShowsTheRecordWithoutEditingAndRestoresTheFourCommands
             type(u("x"));
             key(Qt::Key_Insert);
             key(Qt::Key_S, Qt::ControlModifier);
+            // A descendant's menus and keys run the commands by code: they refuse too.
+            w.B_Novo->click();
+            w.B_Grava->click();
             EXPECT_EQ(histories.state(), data::DataSetState::Browse);
+            EXPECT_TRUE(w.isVisible());
             key(Qt::Key_Escape);
         },
         [&] { w.ConsultaRegistro(histories); });
+    EXPECT_FALSE(w.consultando());
     EXPECT_TRUE(answers.asked().isEmpty());
     EXPECT_FALSE(w.B_Grava->isEnabled()) << "disabled before the call, disabled after it";
     EXPECT_TRUE(w.B_Novo->isEnabled());

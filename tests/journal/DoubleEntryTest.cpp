@@ -267,7 +267,19 @@ INSTANTIATE_CASES_ON_EACH_BACKEND(
         Refusal{"zeroValue", "", "1101", "", "1102", "", "0", "O valor deve ser maior que ZERO !", ui::MsgIcon::Error,
                 "NumValor"},
         Refusal{"negativeValue", "", "1101", "", "1102", "", "5-", "O valor deve ser maior que ZERO !",
-                ui::MsgIcon::Error, "NumValor"}));
+                ui::MsgIcon::Error, "NumValor"},
+        // Two tests fail at once: the earlier one speaks.
+        Refusal{"branchBeforeTheAccounts", "9", "1106", "", "7777", "", "10", "Filial inexistente nesta empresa !",
+                ui::MsgIcon::Error, "NumFilial"},
+        Refusal{"debitBeforeCredit", "", "1106", "", "7777", "", "10", "Conta débito inexistente nesta empresa !",
+                ui::MsgIcon::Error, "NumContaDebito"},
+        Refusal{"debitCostObjectBeforeTheCreditAccount", "", "3104", "", "7777", "", "10",
+                "Lançamento Débito: Objeto Custo é um campo necessário!", ui::MsgIcon::Warning, "NumObjetoDebito"},
+        Refusal{"accountTestsBeforeThePermission", "", "3104", "30", "3104", "", "10",
+                "Lançamento Crédito: Objeto Custo é um campo necessário!", ui::MsgIcon::Warning, "NumObjetoCredito"},
+        Refusal{"permissionBeforeTheValue", "", "3104", "30", "", "", "0",
+                "Lançamento Débito: Objeto de Custo não permitido para a conta débito informada ! ",
+                ui::MsgIcon::Error, ""}));
 
 // ---- accounts, origins and searches -----------------------------------------------------------
 
@@ -512,6 +524,70 @@ TEST_P(AffiliatedEntry, ASideTheWriteCannotResolveIsRefusedAndNothingIsKept)
         });
         EXPECT_EQ(result, ui::mrCancel);
         EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL")), itemsBefore) << debit;
+    }
+}
+
+// An item of the same entry that another session commits while the pair is written (under read
+// committed) counts among the entry's items at once. Here a trigger books it the moment the
+// other side's item is inserted: had the write judged by the entry's items counted before and
+// after, that item would stand in for the missing side and the pair would be half written.
+class AffiliatedEntryWithAnotherSession : public AffiliatedEntry {
+protected:
+    AffiliatedEntryWithAnotherSession()
+    {
+        session.exec(u("INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, CLASSIFICACAO, DESCRICAO,"
+                       " CODIGO_EMPRESA) VALUES (301, 9903, '9.9.03', 'Conta própria da Gama', 3)"));
+        if (session.backend() == testbackend::Backend::Postgres) {
+            session.execNativeAsServer(u(
+                "CREATE FUNCTION korva_fis.outra_sessao() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                "BEGIN\n"
+                "  IF NEW.id_lancamento_contabil = 11 AND NEW.id_item_lancamento < 900 THEN\n"
+                "    INSERT INTO korva_fis.item_lancamento_contabil (id_item_lancamento, id_lancamento_contabil, tipo,\n"
+                "      codigo_conta_contabil, valor, origem_analitica)\n"
+                "    VALUES (900, 11, CASE NEW.tipo WHEN 'D' THEN 'C' ELSE 'D' END, 103, 10, '.');\n"
+                "  END IF;\n"
+                "  RETURN NULL;\n"
+                "END $$;\n"
+                "CREATE TRIGGER outra_sessao AFTER INSERT ON korva_fis.item_lancamento_contabil\n"
+                "  FOR EACH ROW EXECUTE FUNCTION korva_fis.outra_sessao();"));
+        } else {
+            session.execNativeAsServer(u(
+                "CREATE TRIGGER OUTRA_SESSAO AFTER INSERT ON KORVA_FIS__ITEM_LANCAMENTO_CONTABIL\n"
+                "  WHEN NEW.ID_LANCAMENTO_CONTABIL = 11 AND NEW.ID_ITEM_LANCAMENTO < 900\n"
+                "BEGIN\n"
+                "  INSERT INTO KORVA_FIS__ITEM_LANCAMENTO_CONTABIL (ID_ITEM_LANCAMENTO, ID_LANCAMENTO_CONTABIL, TIPO,\n"
+                "    CODIGO_CONTA_CONTABIL, VALOR, ORIGEM_ANALITICA)\n"
+                "  VALUES (900, 11, CASE NEW.TIPO WHEN 'D' THEN 'C' ELSE 'D' END, 103, 10, '.');\n"
+                "END;"));
+        }
+    }
+};
+INSTANTIATE_ON_EACH_BACKEND(AffiliatedEntryWithAnotherSession);
+
+TEST_P(AffiliatedEntryWithAnotherSession, AnItemArrivingMeanwhileDoesNotHideTheMissingSide)
+{
+    for (const bool debit : {true, false}) {
+        const QString before = session.values(u("SELECT ID_ITEM_LANCAMENTO FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"
+                                                " ORDER BY ID_ITEM_LANCAMENTO"))
+                                   .join(QLatin1Char(','));
+        const int result = book(11, [&](Dialog* d) {
+            fill(d, "NumContaDebito", debit ? "9903" : "1101");
+            fill(d, "NumContaCredito", debit ? "1101" : "9903");
+            fill(d, "NumValor", "10");
+            answers.clear();
+            confirm();
+            EXPECT_EQ(answers.texts(), QStringList{debit ? u("Conta débito inexistente nesta empresa !")
+                                                         : u("Conta crédito inexistente nesta empresa !")});
+            EXPECT_EQ(QApplication::focusWidget(), control(d, debit ? "NumContaDebito" : "NumContaCredito"));
+            EXPECT_TRUE(d->isVisible());
+            key(Qt::Key_Escape);
+        });
+        EXPECT_EQ(result, ui::mrCancel) << debit;
+        EXPECT_EQ(session.values(u("SELECT ID_ITEM_LANCAMENTO FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"
+                                   " ORDER BY ID_ITEM_LANCAMENTO"))
+                      .join(QLatin1Char(',')),
+                  before)
+            << debit;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <ui/Menu.h>
 
 #include <QApplication>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -309,8 +310,10 @@ struct CommandsCase {
     const char* name;
     const char* user;
     qint64 entry;
-    bool buttons;   // the seven buttons of the origin rule
-    bool menuItems; // Novo1, Grava1, Adiciona1, Exclui1
+    int noUpdate;   // the server's NO_UPDATE of the user: denied only when exactly 1
+    bool changes;   // every command that changes the entry: B_Novo, B_Grava, the item buttons
+                    // and their menu items
+    bool openItems; // "Alterar item", which opens an item (to change or only to read)
 };
 
 class CommandsByOrigin : public CasesOnEachBackend<JournalEditors, CommandsCase> {
@@ -318,31 +321,142 @@ protected:
     CommandsByOrigin()
         : CasesOnEachBackend(u(param().user))
     {
+        session.exec(u("UPDATE KORVA.USUARIO_DIREITO SET NO_UPDATE = %1 WHERE USERNAME = '%2'")
+                         .arg(param().noUpdate)
+                         .arg(u(param().user)));
     }
 };
 
-TEST_P(CommandsByOrigin, ButtonsFollowTheOriginAndMenuItemsTheRight)
+TEST_P(CommandsByOrigin, CommandsFollowTheOriginTheAlterRightAndTheUpdateRight)
 {
     const CommandsCase& c = param();
     TF_Lancamento* b = openMarch();
     ASSERT_TRUE(editEntry(b, c.entry, [&](TF_LancamentoDetalhe* e) {
-        for (QWidget* w : std::initializer_list<QWidget*>{e->B_Novo, e->B_Grava, e->SpeedButton1, e->SpeedButton2,
-                                                         e->SpeedButton3, e->SpeedButton8, e->b_PartidaDobrada})
-            EXPECT_EQ(w->isEnabled(), c.buttons) << w->objectName().toStdString();
+        for (QWidget* w : std::initializer_list<QWidget*>{e->B_Novo, e->B_Grava, e->SpeedButton1, e->SpeedButton3,
+                                                         e->SpeedButton8, e->b_PartidaDobrada})
+            EXPECT_EQ(w->isEnabled(), c.changes) << w->objectName().toStdString();
         for (ui::MenuItem* m : {e->Novo1, e->Grava1, e->Adiciona1, e->Exclui1})
-            EXPECT_EQ(m->isEnabled(), c.menuItems) << m->objectName().toStdString();
+            EXPECT_EQ(m->isEnabled(), c.changes) << m->objectName().toStdString();
+        EXPECT_EQ(e->SpeedButton2->isEnabled(), c.openItems);
+        EXPECT_TRUE(e->B_Sair->isEnabled());
         EXPECT_TRUE(e->b_PartidaDobrada->isVisibleTo(e));
         QTest::mouseClick(e->B_Sair, Qt::LeftButton);
     }));
 }
 
-INSTANTIATE_CASES_ON_EACH_BACKEND(Entries, CommandsByOrigin,
-                         testing::Values(CommandsCase{"typedHere", "ANA", 1, true, true},
-                                         CommandsCase{"generatedWithoutTheRight", "BRUNO", 4, true, false},
-                                         CommandsCase{"generatedWithTheRight", "ANA", 4, true, true},
-                                         CommandsCase{"integrationWithTheRight", "ANA", 5, false, true}));
+INSTANTIATE_CASES_ON_EACH_BACKEND(
+    Entries, CommandsByOrigin,
+    testing::Values(CommandsCase{"typedHere", "ANA", 1, 0, true, true},
+                    CommandsCase{"generatedWithoutTheRight", "BRUNO", 4, 0, false, true},
+                    CommandsCase{"generatedWithTheRight", "ANA", 4, 0, true, true},
+                    CommandsCase{"integrationWithTheRight", "ANA", 5, 0, false, false},
+                    CommandsCase{"updateDenied", "ANA", 1, 1, false, false},
+                    CommandsCase{"updateRightOfTwoDeniesNothing", "ANA", 1, 2, true, true}));
 
-TEST_P(HeaderEditor, CtrlDelInTheListDeletesTheItemAndTheIntegrationsItemIsRefused)
+// An entry the user may only consult (generated elsewhere, no right to alter it): no button, key,
+// menu item or command run by code adds, deletes or books an item, nor puts the header into
+// editing.
+class ConsultedEntry : public OnEachBackend<JournalEditors> {
+protected:
+    ConsultedEntry()
+        : OnEachBackend(u("BRUNO"))
+    {
+    }
+    QString stored()
+    {
+        return session
+            .values(u("SELECT ID_ITEM_LANCAMENTO || '|' || TIPO || '|' || VALOR FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"
+                      " ORDER BY ID_ITEM_LANCAMENTO"))
+            .join(QLatin1Char(';'));
+    }
+};
+INSTANTIATE_ON_EACH_BACKEND(ConsultedEntry);
+
+TEST_P(ConsultedEntry, NoPathAddsDeletesOrBooksItems)
+{
+    const QString before = stored();
+    TF_Lancamento* b = openMarch();
+    QStringList opened;
+    ASSERT_TRUE(editEntry(b, 4, [&](TF_LancamentoDetalhe* e) {
+        // Were an item editor or the double-entry dialog shown, it is noted and closed.
+        QTimer watch;
+        QSet<QObject*> closing;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* form = qobject_cast<ui::Form*>(modal); form && form != e && !closing.contains(form)) {
+                closing.insert(form);
+                opened << form->objectName();
+                QTimer::singleShot(0, form, [form] { form->closeForm(); });
+            }
+        });
+        watch.start(10);
+        // Whatever is asked ("Deseja excluir registro?") would be answered Yes.
+        for (int i = 0; i < 4; ++i)
+            answers.answer(ui::mrYes);
+
+        for (QWidget* button : std::initializer_list<QWidget*>{e->SpeedButton1, e->SpeedButton3, e->b_PartidaDobrada})
+            QTest::mouseClick(button, Qt::LeftButton);
+        e->DBGrid1->setFocus();
+        key(Qt::Key_Insert);
+        key(Qt::Key_Delete, Qt::ControlModifier);
+        key(Qt::Key_O, Qt::ControlModifier);
+        for (ui::MenuItem* item : {e->Adiciona1, e->Exclui1, e->PartidaDobrada1, e->PartidaDobrada2})
+            item->click();
+        // What the list menu's and the header's own handlers run, whatever the buttons show.
+        for (ui::SpeedButton* button : {e->SpeedButton1, e->SpeedButton3, e->b_PartidaDobrada, e->B_Novo, e->B_Grava})
+            button->click();
+        QTest::qWait(50);
+        watch.stop();
+
+        EXPECT_EQ(b->MainTable->state(), data::DataSetState::Browse) << "the header never goes into editing";
+        EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
+        EXPECT_TRUE(e->isVisible());
+        answers.clear();
+        QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+    }));
+    EXPECT_EQ(opened, QStringList());
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(session.number(u("SELECT COUNT(*) FROM KORVA_FIS.LANCAMENTO_CONTABIL")), 13);
+}
+
+// Opened from a consulted entry, an item is only consulted: its save commands do nothing by
+// any path.
+TEST_P(ConsultedEntry, ADoubleClickedItemIsOnlyConsulted)
+{
+    const QString before = stored();
+    TF_Lancamento* b = openMarch();
+    ASSERT_TRUE(editEntry(b, 4, [&](TF_LancamentoDetalhe* e) {
+        ui::DBGrid* grid = e->DBGrid1;
+        const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+        EXPECT_TRUE(whenShown<TF_ItemLancamento>(
+            [&](TF_ItemLancamento* item) {
+                EXPECT_EQ(b->Q_Lancamento->state(), data::DataSetState::Browse);
+                for (QObject* c : std::initializer_list<QObject*>{item->B_Novo, item->B_Grava, item->Novo1, item->Grava1})
+                    EXPECT_FALSE(c->property("enabled").toBool()) << c->objectName().toStdString();
+                typeInto(item->DBEdit8, u("alterado"));
+                key(Qt::Key_S, Qt::ControlModifier);
+                key(Qt::Key_Insert);
+                item->B_Novo->click();
+                item->B_Grava->click();
+                EXPECT_TRUE(item->isVisible());
+                EXPECT_EQ(b->Q_Lancamento->state(), data::DataSetState::Browse);
+                QTest::mouseClick(item->B_Sair, Qt::LeftButton);
+            },
+            [&] {
+                // A double click begins with a click, as from a mouse.
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            }));
+        QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+    }));
+    EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(session.values(u("SELECT NVL(COMPLEMENTO, '-') FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"
+                               " WHERE ID_LANCAMENTO_CONTABIL = 4 ORDER BY ID_ITEM_LANCAMENTO")),
+              (QStringList{u("-"), u("-")}));
+}
+
+TEST_P(HeaderEditor, CtrlDelInTheListDeletesTheItemAndDoesNothingOnTheIntegrationsEntry)
 {
     TF_Lancamento* b = openMarch();
     ASSERT_TRUE(editEntry(b, 8, [&](TF_LancamentoDetalhe* e) {
@@ -360,12 +474,15 @@ TEST_P(HeaderEditor, CtrlDelInTheListDeletesTheItemAndTheIntegrationsItemIsRefus
                                " WHERE ID_LANCAMENTO_CONTABIL = 8")),
               QStringList{u("13")});
 
+    // The integration's entry is only consulted, also by a user who may alter generated ones:
+    // its list menu's delete is disabled and asks nothing.
     answers.clear();
     ASSERT_TRUE(editEntry(b, 5, [&](TF_LancamentoDetalhe* e) {
         e->DBGrid1->setFocus();
         answers.answer(ui::mrYes);
         key(Qt::Key_Delete, Qt::ControlModifier);
-        EXPECT_EQ(answers.texts().value(1), u("Origem do tipo \"Integração WS\" não pode ser excluída !"));
+        EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
+        answers.clear();
         QTest::mouseClick(e->B_Sair, Qt::LeftButton);
     }));
     EXPECT_EQ(count("SELECT COUNT(*) FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 5"), 2);

@@ -15,8 +15,6 @@
 #include <QApplication>
 #include <QTest>
 
-#include <algorithm>
-
 using namespace journaltest;
 
 namespace {
@@ -37,6 +35,31 @@ protected:
         }));
     }
     data::Field& item(const char* name) { return b->Q_Lancamento->fieldByName(u(name)); }
+    // F3 in the field, in a window that a search closed a moment ago may have left inactive.
+    void pressF3(QWidget* field)
+    {
+        if (QWidget* window = field->window(); !window->isActiveWindow()) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        field->setFocus();
+        key(Qt::Key_F3);
+    }
+    // F3 in the field: the first column of every row its search offers; the search is then
+    // cancelled.
+    QStringList offeredBySearch(QWidget* field)
+    {
+        QStringList offered;
+        EXPECT_TRUE(whenShown<TF_PesquisaGlobal5>(
+            [&](TF_PesquisaGlobal5* d) {
+                data::Query* q = d->DBGrid1->dataSet();
+                for (int row = 0; row < q->recordCount(); ++row)
+                    offered << q->valueAt(row, 0).toText();
+                d->B_Cancela->click();
+            },
+            [&] { pressF3(field); }));
+        return offered;
+    }
     QString stored(const char* sql) { return session.text(u(sql)); }
 
     TF_Lancamento* b = nullptr;
@@ -153,6 +176,46 @@ TEST_P(ItemEditor, ChoosingNoOriginClearsAndGreysTheAnalyticCode)
     });
 }
 
+// The account search offers the company's active leaf accounts only: an account with
+// sub-accounts takes no items.
+TEST_P(ItemEditor, TheAccountSearchOffersOnlyActiveLeafAccounts)
+{
+    newItem(3, [&](TF_ItemLancamento* w) {
+        EXPECT_EQ(offeredBySearch(w->DBEdit3), (QStringList{u("1101"), u("1102"), u("1103"), u("1104"), u("1105"), u("2101"), u("2102"),
+                                        u("3101"), u("3102"), u("3103"), u("3104"), u("4101")}));
+        answers.answer(ui::mrNo);
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
+}
+
+// Leaving the branch shows its company's name (empty for a branch the company does not have);
+// the branch search lists the company's own branches and fills the one chosen.
+TEST_P(ItemEditor, TheBranchShowsItsCompanyAndItsSearchListsTheCompanysBranches)
+{
+    newItem(3, [&](TF_ItemLancamento* w) {
+        typeInto(w->DBEdit2, u("2"));
+        key(Qt::Key_Return);
+        EXPECT_EQ(item("Descrição Filial").asText(), u("Alfa Distribuidora - Filial Santos"));
+        EXPECT_EQ(w->DBText2->text(), u("Alfa Distribuidora - Filial Santos"));
+        typeInto(w->DBEdit2, u("9"));
+        key(Qt::Key_Return);
+        EXPECT_EQ(item("Descrição Filial").asText(), QString());
+        QStringList offered = offeredBySearch(w->DBEdit2);
+        offered.sort();
+        EXPECT_EQ(offered, (QStringList{u("1"), u("2")}));
+        EXPECT_TRUE(whenShown<TF_PesquisaGlobal5>(
+            [&](TF_PesquisaGlobal5* d) {
+                EXPECT_EQ(d->ComboBox1->currentIndex(), 2) << "the company's name is preselected";
+                searchFor(u("Campinas"));
+            },
+            [&] { pressF3(w->DBEdit2); }));
+        EXPECT_EQ(item("Filial").asInteger(), 1);
+        EXPECT_EQ(item("Descrição Filial").asText(), u("Alfa Distribuidora - Filial Campinas"));
+        answers.answer(ui::mrNo);
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
+}
+
 class AffiliatedCompany : public OnEachBackend<ItemEditorSupport> {
 protected:
     AffiliatedCompany()
@@ -173,8 +236,10 @@ TEST_P(AffiliatedCompany, ANewItemTakesTheFixedBranchOfTheAffiliate)
     });
 }
 
-TEST_P(ItemEditor, ForeignCurrencyFillsTodaysRateAndComputesTheValue)
+TEST_P(ItemEditor, ForeignCurrencyFillsTheServersDateAndRateAndComputesTheValue)
 {
+    // The server's day, three days behind the computer's: the exchange date is the server's.
+    session.setServerSetting(u("clock_offset_seconds"), QString::number(-3 * 86400));
     newItem(8, [&](TF_ItemLancamento* w) {
         EXPECT_TRUE(w->PanelValorNacional->isVisibleTo(w));
         typeInto(w->DBEdit3, u("1105"));
@@ -184,6 +249,7 @@ TEST_P(ItemEditor, ForeignCurrencyFillsTodaysRateAndComputesTheValue)
         typeInto(w->DBEdit6, u("10"));
         key(Qt::Key_Return);
         EXPECT_EQ(item("Data Câmbio").value().toDateTime().date(), DataHoraServidor().date());
+        EXPECT_NE(item("Data Câmbio").value().toDateTime().date(), QDate::currentDate());
         const double rate = item("Valor Câmbio").asNumber();
         EXPECT_GT(rate, 0);
         w->DBEdit7->setFocus();
@@ -225,19 +291,7 @@ TEST_P(ItemEditor, SeveralPermittedCostObjectsAreTheOnlyOnesOfferedInCodeOrder)
         typeInto(w->DBEdit3, u("3104"));
         key(Qt::Key_Return);
         EXPECT_FALSE(w->DBEdit1->isReadOnly());
-        std::vector<qint64> offered;
-        whenShown<TF_PesquisaGlobal5>(
-            [&](TF_PesquisaGlobal5* d) {
-                data::Query* q = d->DBGrid1->dataSet();
-                for (int row = 0; row < q->recordCount(); ++row)
-                    offered.push_back(q->valueAt(row, 0).toInteger());
-                d->B_Cancela->click();
-            },
-            [&] {
-                w->DBEdit1->setFocus();
-                key(Qt::Key_F3);
-            });
-        EXPECT_EQ(offered, (std::vector<qint64>{10, 20}));
+        EXPECT_EQ(offeredBySearch(w->DBEdit1), (QStringList{u("10"), u("20")}));
         answers.answer(ui::mrNo);
         QTest::mouseClick(w->B_Sair, Qt::LeftButton);
     });
@@ -294,20 +348,9 @@ TEST_P(QuotedUser, TheCostObjectSearchListsTheUsersCostObjects)
         typeInto(w->DBEdit3, u("3102"));
         key(Qt::Key_Return);
         ASSERT_TRUE(w->SpeedButton8->isEnabled());
-        std::vector<qint64> offered;
-        EXPECT_TRUE(whenShown<TF_PesquisaGlobal5>(
-            [&](TF_PesquisaGlobal5* d) {
-                data::Query* q = d->DBGrid1->dataSet();
-                for (int row = 0; row < q->recordCount(); ++row)
-                    offered.push_back(q->valueAt(row, 0).toInteger());
-                d->B_Cancela->click();
-            },
-            [&] {
-                w->DBEdit1->setFocus();
-                key(Qt::Key_F3);
-            }));
-        std::sort(offered.begin(), offered.end());
-        EXPECT_EQ(offered, (std::vector<qint64>{10, 50}));
+        QStringList offered = offeredBySearch(w->DBEdit1);
+        offered.sort();
+        EXPECT_EQ(offered, (QStringList{u("10"), u("50")}));
         answers.answer(ui::mrNo);
         QTest::mouseClick(w->B_Sair, Qt::LeftButton);
     });
@@ -345,6 +388,63 @@ TEST_P(OpenedItem, AnAlteredItemOfTheUnifiedChartShowsItsCostObjectLocked)
     });
 }
 
+// An origin with no analytic code (the double-entry dialog books such items; an account
+// without an origin of its own allows them): the item opens, and saved unchanged it stays so.
+TEST_P(OpenedItem, AnItemWithAnOriginButNoCodeOpensAndIsSavedUnchanged)
+{
+    session.exec(u("INSERT INTO KORVA_FIS.ITEM_LANCAMENTO_CONTABIL (ID_ITEM_LANCAMENTO, ID_LANCAMENTO_CONTABIL, TIPO,"
+                   " CODIGO_CONTA_CONTABIL, VALOR, ORIGEM_ANALITICA, CODIGO_ANALITICO) VALUES (90, 6, 'D', 103, 40,"
+                   " 'DAB', NULL)"));
+    changeFirstItem(6, [&](TF_ItemLancamento* w) {
+        EXPECT_EQ(b->Q_Lancamento->state(), data::DataSetState::Edit);
+        EXPECT_EQ(w->cxDBLookupComboBox1->currentIndex(), 1);
+        EXPECT_EQ(w->DBEdit4->text(), QString());
+        EXPECT_FALSE(w->DBEdit4->isReadOnly());
+        EXPECT_EQ(w->Label11->text(), QString());
+        key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(w->isVisible()) << "saved and closed";
+    });
+    EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
+    EXPECT_EQ(session.text(u("SELECT TIPO || '|' || CODIGO_CONTA_CONTABIL || '|' || VALOR || '|' || ORIGEM_ANALITICA"
+                             " || '|' || NVL(TO_CHAR(CODIGO_ANALITICO), '-') FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"
+                             " WHERE ID_ITEM_LANCAMENTO = 90")),
+              u("D|103|40|DAB|-"));
+}
+
+// The foreign-currency group takes the single value's place after the window got its size
+// (typing an account that allows foreign currency, or opening such an item): each of its fields
+// must still get the height it needs, inside the window.
+TEST_P(OpenedItem, TheForeignCurrencyFieldsGetTheRoomTheyNeed)
+{
+    const auto expectUsable = [](TF_ItemLancamento* w) {
+        // The layout grows the window once the events of the change are handled.
+        QTest::qWait(20);
+        ASSERT_TRUE(w->GroupBox1->isVisible());
+        for (QWidget* f : std::initializer_list<QWidget*>{w->Label7, w->DBEdit5, w->Label8, w->DBEdit6, w->Label9,
+                                                         w->cxDBDateEdit1, w->Label10, w->DBEdit7}) {
+            const std::string name = f->objectName().toStdString();
+            EXPECT_TRUE(f->isVisible()) << name;
+            EXPECT_GE(f->height(), f->minimumSizeHint().height()) << name;
+            EXPECT_GE(f->height(), f->sizeHint().height()) << name;
+            const QRect inWindow(f->mapTo(w, QPoint(0, 0)), f->size());
+            EXPECT_TRUE(w->rect().contains(inWindow)) << name;
+        }
+    };
+    newItem(8, [&](TF_ItemLancamento* w) {
+        typeInto(w->DBEdit3, u("1105"));
+        key(Qt::Key_Return);
+        expectUsable(w);
+        answers.answer(ui::mrNo);
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
+    changeFirstItem(8, [&](TF_ItemLancamento* w) {
+        ASSERT_EQ(b->Q_Lancamento->fieldByName(u("ID_ITEM_LANCAMENTO")).asInteger(), 12);
+        expectUsable(w);
+        answers.answer(ui::mrNo);
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
+}
+
 TEST_P(OpenedItem, AnIntegrationItemIsOnlyConsulted)
 {
     changeFirstItem(5, [&](TF_ItemLancamento* w) {
@@ -357,5 +457,49 @@ TEST_P(OpenedItem, AnIntegrationItemIsOnlyConsulted)
     });
     EXPECT_TRUE(answers.asked().isEmpty());
 }
+
+} // namespace
+
+namespace {
+
+struct SaveCase {
+    const char* name;
+    const char* user;
+    qint64 entry;
+    bool save; // the item is altered and its save commands enabled; else only consulted
+};
+
+class ItemSaveCommands : public CasesOnEachBackend<ItemEditorSupport, SaveCase> {
+protected:
+    ItemSaveCommands()
+        : CasesOnEachBackend(u(param().user))
+    {
+    }
+};
+
+TEST_P(ItemSaveCommands, FollowTheEntrysOriginAndTheUsersAlterRight)
+{
+    const SaveCase& c = param();
+    b = openMarch();
+    ASSERT_TRUE(editEntry(b, c.entry, [&](TF_LancamentoDetalhe* e) {
+        e->DBGrid1->setFocus();
+        EXPECT_TRUE(whenShown<TF_ItemLancamento>(
+            [&](TF_ItemLancamento* w) {
+                EXPECT_EQ(b->Q_Lancamento->state(), c.save ? data::DataSetState::Edit : data::DataSetState::Browse);
+                for (QObject* command : std::initializer_list<QObject*>{w->B_Novo, w->B_Grava, w->Novo1, w->Grava1})
+                    EXPECT_EQ(command->property("enabled").toBool(), c.save) << command->objectName().toStdString();
+                answers.answer(ui::mrNo);
+                QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+            },
+            [&] { key(Qt::Key_Return); }));
+        QTest::mouseClick(e->B_Sair, Qt::LeftButton);
+    }));
+}
+
+INSTANTIATE_CASES_ON_EACH_BACKEND(Entries, ItemSaveCommands,
+                                  testing::Values(SaveCase{"typedHere", "ANA", 1, true},
+                                                  SaveCase{"generatedWithoutTheRight", "BRUNO", 4, false},
+                                                  SaveCase{"generatedWithTheRight", "ANA", 4, true},
+                                                  SaveCase{"integrationWithTheRight", "ANA", 5, false}));
 
 } // namespace

@@ -287,6 +287,13 @@ INSTANTIATE_TEST_SUITE_P(Subset, UnsupportedConstruct, ::testing::Values(
     Unsupported{"interval", "SELECT SYSDATE + INTERVAL '1' DAY FROM DUAL", "INTERVAL"},
     Unsupported{"listagg", "SELECT LISTAGG(RAZAO_SOCIAL, ',') WITHIN GROUP (ORDER BY 1) FROM KORVA_FIS.EMPRESA", "LISTAGG"},
     Unsupported{"execute_immediate", "BEGIN EXECUTE IMMEDIATE 'DROP TABLE X'; END;", "EXECUTE IMMEDIATE"},
+    Unsupported{"sql_found", "BEGIN IF SQL%FOUND THEN NULL; END IF; END;", "SQL%FOUND"},
+    Unsupported{"row_type", "BEGIN UPDATE T SET X = 1 WHERE Y = T%ROWTYPE; END;", "T%ROWTYPE"},
+    Unsupported{"row_count_outside_a_block", "SELECT SQL%ROWCOUNT FROM DUAL", "SQL%ROWCOUNT outside a block"},
+    Unsupported{"computed_application_error", "BEGIN RAISE_APPLICATION_ERROR(-20001, 'a' || :b); END;",
+                "RAISE_APPLICATION_ERROR with a computed message"},
+    Unsupported{"application_error_keeping_the_stack", "BEGIN RAISE_APPLICATION_ERROR(-20001, 'a', TRUE); END;",
+                "RAISE_APPLICATION_ERROR keeping the error stack"},
     Unsupported{"cast_as_date", "SELECT CAST('2024-03-01' AS DATE) FROM DUAL", "CAST to DATE"},
     Unsupported{"cast_as_number", "SELECT CAST(RAZAO_SOCIAL AS NUMBER(10, 2)) FROM KORVA_FIS.EMPRESA", "CAST to NUMBER(10,2)"},
     Unsupported{"cast_as_varchar2", "SELECT CAST(2.0 AS VARCHAR2(10)) FROM DUAL", "CAST to VARCHAR2(10)"},
@@ -300,7 +307,8 @@ INSTANTIATE_TEST_SUITE_P(Subset, UnsupportedConstruct, ::testing::Values(
 TEST_F(UnsupportedConstruct, MalformedTextsFailClearly)
 {
     for (const char* text : {"SELECT 'open", "SELECT (1 FROM DUAL", "SELECT 1 FROM DUAL; SELECT 2 FROM DUAL", "",
-                             "BEGIN NULL;", "SELECT /* open FROM DUAL", "SELECT DECODE(1, 2) FROM DUAL"}) {
+                             "BEGIN NULL;", "SELECT /* open FROM DUAL", "SELECT DECODE(1, 2) FROM DUAL",
+                             "BEGIN RAISE_APPLICATION_ERROR(-1, 'x'); END;", "BEGIN RAISE_APPLICATION_ERROR; END;"}) {
         EXPECT_THROW(rows(QString::fromUtf8(text)), data::DatabaseError) << text;
     }
 }

@@ -369,6 +369,9 @@ SELECT KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL.NEXTVAL, C.CODIGO_CONTA_CONTABIL, F
            AND codigo_empresa NOT IN (SELECT codigo_empresa_filial FROM korva_fis.filial)) Fi
  WHERE C.CONTA = :conta_debito
    AND C.CODIGO_EMPRESA = Fi.codigo_empresa;
+IF SQL%ROWCOUNT = 0 THEN
+RAISE_APPLICATION_ERROR(-20101, 'Conta débito inexistente nesta empresa !');
+END IF;
 END IF;
 /* gerando item a crédito*/
 IF (:conta_credito <> 0) THEN
@@ -391,6 +394,9 @@ SELECT KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL.NEXTVAL, C.CODIGO_CONTA_CONTABIL, F
            AND codigo_empresa NOT IN (SELECT codigo_empresa_filial FROM korva_fis.filial)) Fi
  WHERE C.CONTA = :conta_credito
    AND C.CODIGO_EMPRESA = Fi.codigo_empresa;
+IF SQL%ROWCOUNT = 0 THEN
+RAISE_APPLICATION_ERROR(-20102, 'Conta crédito inexistente nesta empresa !');
+END IF;
 END IF;
 END;
 /
