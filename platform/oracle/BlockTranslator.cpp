@@ -160,7 +160,7 @@ private:
             ctx_.unsupported(QStringLiteral("RAISE_APPLICATION_ERROR with a computed message"));
         BlockOp op;
         op.kind = BlockOp::Kind::Raise;
-        op.sql = applicationError(-number, args[k].text);
+        op.error = applicationError(-number, args[k].text);
         return op;
     }
 

@@ -36,8 +36,8 @@ struct StarSource {
 struct BlockOp {
     enum class Kind { Execute, If, Commit, Rollback, Raise };
     Kind kind = Kind::Execute;
-    QString sql;                 // Execute: the statement; If: a query giving 1 or 0; Raise: the
-                                 // error's text ("ORA-20101: ..."), which the block fails with
+    QString sql;                 // Execute: the statement; If: a query giving 1 or 0
+    QString error;               // Raise: the text the block fails with ("ORA-20101: ...")
     // Execute: an INSERT, UPDATE or DELETE, whose number of rows becomes SQL%ROWCOUNT.
     bool countsRows = false;
     std::vector<BlockOp> then;   // If

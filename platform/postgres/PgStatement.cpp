@@ -149,7 +149,7 @@ void PgStatement::runOps(const std::vector<BlockOp>& ops, bool& ownTransaction)
         switch (op.kind) {
         case BlockOp::Kind::Execute: runOne(op); break;
         case BlockOp::Kind::If: runOps(runOne(op) ? op.then : op.otherwise, ownTransaction); break;
-        case BlockOp::Kind::Raise: throw data::DatabaseError(QStringLiteral("Statement failed: %1").arg(tr_->label), op.sql);
+        case BlockOp::Kind::Raise: throw data::DatabaseError(QStringLiteral("Statement failed: %1").arg(tr_->label), op.error);
         case BlockOp::Kind::Commit:
         case BlockOp::Kind::Rollback:
             // Ends the engine's whole transaction, as on the server; the rest of the block runs

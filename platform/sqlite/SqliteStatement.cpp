@@ -291,7 +291,7 @@ void SqliteStatement::runOps(const std::vector<BlockOp>& ops)
         switch (op.kind) {
         case BlockOp::Kind::Execute: runOne(statementFor(op.sql), op.countsRows); break;
         case BlockOp::Kind::If: runOps(runOne(statementFor(op.sql), false) ? op.then : op.otherwise); break;
-        case BlockOp::Kind::Raise: throw data::DatabaseError(statementFailure(tr_->label, SQLITE_ERROR), op.sql);
+        case BlockOp::Kind::Raise: throw data::DatabaseError(statementFailure(tr_->label, SQLITE_ERROR), op.error);
         case BlockOp::Kind::Commit:
         case BlockOp::Kind::Rollback:
             // Ends the engine's whole transaction, as on the server; the rest of the block runs

@@ -159,7 +159,7 @@ private:
                 runOps(t, !r.empty() && r.front().text == QLatin1String("1") ? op.then : op.otherwise, params);
                 break;
             }
-            case postgres::BlockOp::Kind::Raise: throw data::DatabaseError(QStringLiteral("Statement failed"), op.sql);
+            case postgres::BlockOp::Kind::Raise: throw data::DatabaseError(QStringLiteral("Statement failed"), op.error);
             case postgres::BlockOp::Kind::Commit:
             case postgres::BlockOp::Kind::Rollback: throw std::logic_error("the answers run in a transaction of their own");
             }
