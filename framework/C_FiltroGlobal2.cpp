@@ -61,9 +61,9 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner)
     Label2 = new ui::Label(QStringLiteral("Label2"), area, QStringLiteral("Campo"));
     Label2->move(60, 20);
     Label3 = new ui::Label(QStringLiteral("Label3"), area, QStringLiteral("Operador"));
-    Label3->move(236, 20);
+    Label3->move(264, 20);
     Label4 = new ui::Label(QStringLiteral("Label4"), area, QStringLiteral("Valor"));
-    Label4->move(352, 20);
+    Label4->move(384, 20);
 
     criterio_ = new data::Query(this);
     criterio_->setObjectName(QStringLiteral("Q_Criterio"));
@@ -83,7 +83,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner)
     DBNavigator1->setDataSource(DS_Criterio);
     DBNavigator1->setVisibleButtons({ui::NavigateButton::Insert, ui::NavigateButton::Delete});
     DBNavigator1->setConfirmDelete(false);
-    DBNavigator1->setGeometry(540, 12, 50, 22);
+    DBNavigator1->setGeometry(540, 11, 50, 24);
 
     DBCtrlGrid1 = new ui::DBCtrlGrid(QStringLiteral("DBCtrlGrid1"), area, kPanels);
     DBCtrlGrid1->setDataSource(DS_Criterio);
@@ -117,24 +117,26 @@ void TF_FiltroGlobal2::buildPanels()
             return e;
         };
     };
+    // The field list is as wide as the longest column title of the journal's grids, so that a
+    // chosen field shows whole.
     DBCtrlGrid1->setPanelTemplate({
         {QStringLiteral("DBComboBox3"), QRect(4, 3, 48, 22),
          list(QStringLiteral("conector"), {QStringLiteral("E"), QStringLiteral("OU")})},
-        {QStringLiteral("DBComboBox1"), QRect(56, 3, 172, 22), list(QStringLiteral("campo"), {})},
-        {QStringLiteral("DBComboBox2"), QRect(232, 3, 112, 22),
+        {QStringLiteral("DBComboBox1"), QRect(56, 3, 200, 22), list(QStringLiteral("campo"), {})},
+        {QStringLiteral("DBComboBox2"), QRect(260, 3, 116, 22),
          [this, list](const QString& name, QWidget* panel) {
              auto* l = static_cast<ui::DBComboBox*>(
                  list(QStringLiteral("operador"), criteria::operatorWords())(name, panel));
              l->onChange = [this](QObject* s) { DBComboBox2Change(s); };
              return l;
          }},
-        {QStringLiteral("DBEdit1"), QRect(348, 3, 112, 22),
+        {QStringLiteral("DBEdit1"), QRect(380, 3, 100, 22),
          [this, edit](const QString& name, QWidget* panel) {
              ui::DBEdit* e = edit(QStringLiteral("valor1"))(name, panel);
              e->onClick = [this](QObject* s) { DBEdit1Click(s); };
              return e;
          }},
-        {QStringLiteral("DBEdit2"), QRect(464, 3, 112, 22),
+        {QStringLiteral("DBEdit2"), QRect(484, 3, 100, 22),
          [this, edit](const QString& name, QWidget* panel) {
              ui::DBEdit* e = edit(QStringLiteral("valor2"))(name, panel);
              e->setCursor(Qt::ForbiddenCursor);

@@ -79,7 +79,8 @@ TCF_Lancamento::TCF_Lancamento(QWidget* owner, const QString& name)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     Panel_Selecao = new ui::Panel(QStringLiteral("Panel_Selecao"), clientArea());
-    Panel_Selecao->setFixedHeight(94);
+    // As tall as its fields need, and no taller when the window grows.
+    Panel_Selecao->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     buildSelection(Panel_Selecao);
     layout->addWidget(Panel_Selecao);
 

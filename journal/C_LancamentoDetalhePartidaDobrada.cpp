@@ -93,7 +93,9 @@ ui::SpeedButton* searchButton(const QString& name, QWidget* parent, const QStrin
 {
     auto* button = new ui::SpeedButton(name, parent, QStringLiteral("..."), hint);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setFixedSize(24, 22);
+    // As wide as the style draws "..." whole.
+    button->setFixedHeight(22);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
 }
 

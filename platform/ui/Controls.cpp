@@ -230,7 +230,12 @@ ToolBar::ToolBar(const QString& name, QWidget* parent, QSize buttonSize)
 SpeedButton* ToolBar::addButton(const QString& name, const QString& caption, const QString& hint)
 {
     auto* b = new SpeedButton(name, this, caption, hint);
-    b->setFixedSize(buttonSize_);
+    // The bar's width for a button, or more where the caption (translated, say) needs it.
+    b->setMinimumSize(buttonSize_);
+    b->setMaximumHeight(buttonSize_.height());
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A button hidden from the start is never laid out: it keeps this size.
+    b->resize(buttonSize_.expandedTo(b->sizeHint()).boundedTo(QSize(QWIDGETSIZE_MAX, buttonSize_.height())));
     layout_->insertWidget(layout_->count() - 1, b);
     return b;
 }

@@ -89,10 +89,14 @@ GridColumn& DataTableView::addColumn(const QString& fieldName, const QString& ti
 void DataTableView::applyColumns()
 {
     const auto& cols = model_->columns();
+    // A column is never narrower than its title: a cut title hides what the column holds, and a
+    // translated title may be longer than the width chosen for the original.
+    const int margin = 2 * horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+    const QFontMetrics titleFont(horizontalHeader()->font());
     for (std::size_t i = 0; i < cols.size(); ++i) {
         setColumnHidden(static_cast<int>(i), !cols[i].visible);
         if (!model_->autoColumns())
-            setColumnWidth(static_cast<int>(i), cols[i].width);
+            setColumnWidth(static_cast<int>(i), std::max(cols[i].width, titleFont.horizontalAdvance(cols[i].title) + margin));
     }
     viewport()->update();
 }

@@ -58,7 +58,10 @@ void RadioGroup::setColumns(int columns)
 void RadioGroup::setShowFrame(bool show)
 {
     setFlat(!show);
-    setStyleSheet(show ? QString() : QStringLiteral("QGroupBox { border: 0; }"));
+    setStyleSheet(show ? QString() : QStringLiteral("QGroupBox { border: 0; margin: 0; padding: 0; }"));
+    // Without a frame the buttons need no room for one: the group is as tall as a button.
+    if (!show)
+        grid_->setContentsMargins(0, 0, 0, 0);
 }
 
 void RadioGroup::setTabStop(bool on)

@@ -25,6 +25,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace browsetest;
@@ -258,7 +259,8 @@ TEST_P(BrowseWindow, ToolbarButtonsInOrderWithCaptionsHintsAndSize)
         EXPECT_EQ(b.button->caption(), u(b.caption));
         EXPECT_EQ(b.button->toolTip(), u(b.hint));
         EXPECT_EQ(b.button->parentWidget(), window->ToolBar1);
-        EXPECT_EQ(b.button->size(), QSize(65, 26));
+        // The bar's size, wider only where the caption needs more.
+        EXPECT_EQ(b.button->size(), QSize(std::max(65, b.button->sizeHint().width()), 26));
         if (b.button == window->B_Pesquisa_Principal)
             continue; // hidden, out of the row
         EXPECT_GT(b.button->x(), x) << "out of order";
@@ -266,8 +268,8 @@ TEST_P(BrowseWindow, ToolbarButtonsInOrderWithCaptionsHintsAndSize)
     }
     EXPECT_FALSE(window->B_Pesquisa_Principal->isVisibleTo(window));
     EXPECT_EQ(window->B_Novo->x(), 5) << "a 5-pixel separator first";
-    EXPECT_EQ(window->B_Localiza->x() - window->B_Exclui->x(), 65 + 8);
-    EXPECT_EQ(window->B_Sair->x() - window->B_Print->x(), 65 + 8);
+    EXPECT_EQ(window->B_Localiza->x() - window->B_Exclui->x(), window->B_Exclui->width() + 8);
+    EXPECT_EQ(window->B_Sair->x() - window->B_Print->x(), window->B_Print->width() + 8);
     EXPECT_EQ(window->Panel_Top->height(), 41);
     EXPECT_EQ(window->Panel_ToolBar->height(), 37);
     EXPECT_EQ(window->Panel_TopToolBar->height(), 5);

@@ -40,6 +40,13 @@ protected:
     int book(qint64 entry, const std::function<void(Dialog*)>& inDialog, const char* from = "01/03/2024",
              const char* to = "31/03/2024")
     {
+        return book(entry, inDialog, [](TF_LancamentoDetalhe*) {}, from, to);
+    }
+    // The same, with `afterDialog` run in the header editor as soon as the dialog closed.
+    int book(qint64 entry, const std::function<void(Dialog*)>& inDialog,
+             const std::function<void(TF_LancamentoDetalhe*)>& afterDialog, const char* from = "01/03/2024",
+             const char* to = "31/03/2024")
+    {
         b = open();
         search(b, from, to);
         int result = -1;
@@ -50,6 +57,7 @@ protected:
                     result = d->modalResult();
                 },
                 [&] { QTest::mouseClick(e->b_PartidaDobrada, Qt::LeftButton); });
+            afterDialog(e);
             answers.answer(ui::mrNo);
             QTest::mouseClick(e->B_Sair, Qt::LeftButton);
         }));
@@ -135,6 +143,19 @@ TEST_P(DoubleEntry, BooksTheDebitAndTheCreditWithTheirOriginsCodesAndComplements
         EXPECT_EQ(control<TNumEdit>(d, "NumValor")->paintedText(), u("1.234,56"));
         confirm();
         EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
+    }, [&](TF_LancamentoDetalhe* e) {
+        // What the editor shows the moment the dialog closed: the pair in its list, the period's
+        // totals read again with it (the ones before the pair differ by its value).
+        EXPECT_EQ(e->DBGrid1->model()->rowCount(), 2);
+        for (const auto& [total, side] : {std::pair{e->DBText3, "D"}, std::pair{e->DBText4, "C"}}) {
+            const QString stored = session.text(
+                u("SELECT SUM(I.VALOR) FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL I, KORVA_FIS.LANCAMENTO_CONTABIL L"
+                  " WHERE I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL AND L.CODIGO_EMPRESA = 1 AND I.TIPO = '%1'"
+                  " AND L.DATA BETWEEN TO_DATE('2024-03-01', 'YYYY-MM-DD') AND TO_DATE('2024-03-31', 'YYYY-MM-DD')")
+                    .arg(u(side)));
+            const QString shownValue = QString(total->text()).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+            EXPECT_DOUBLE_EQ(shownValue.toDouble(), stored.toDouble()) << side << " shows " << total->text().toStdString();
+        }
     });
     EXPECT_EQ(result, ui::mrOk);
     EXPECT_EQ(booked(6), u("D|104|1|-|DAB|1001|1234.56|Pagto 'NF' 12;C|105|1|-|DAC|501|1234.56|-"));

@@ -66,6 +66,8 @@ QString longError()
 
 TEST_P(InconsistencyReport, PrintsTheCompanyThePeriodTheRowsAndTheWholeErrorText)
 {
+    // The server's day, three days behind the computer's: the period is the server's day.
+    session.setServerSetting(u("clock_offset_seconds"), QString::number(-3 * 86400));
     const QString error = longError();
     ASSERT_GT(error.size(), 250);
     record(1, "2024-01-15 00:00:00", 12, "LANÇAMENTO CONTÁBIL", "D-12", error);
@@ -95,6 +97,7 @@ TEST_P(InconsistencyReport, PrintsTheCompanyThePeriodTheRowsAndTheWholeErrorText
     // Compared with the blanks of the layout made single.
     const QString page = pdf.pageTexts.at(0).simplified();
     const QString today = ui::Application::instance().formatDate(DataHoraServidor().date());
+    ASSERT_NE(DataHoraServidor().date(), QDate::currentDate());
     for (const QString& expected :
          {u("Relação Inconsistências Contabilização"), u("Empresa: ALFA DISTRIBUIDORA LTDA"),
           u("Período: ") + today + u(" a ") + today, u("Espécie"), u("Documento"), u("LANÇAMENTO CONTÁBIL"), u("D-12"),
