@@ -126,7 +126,8 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name)
     captions({"B_Exclui", "Exclui1"}, texts("&Exclui", "&Borra", "&Delete"));
     captions({"B_Localiza"}, texts("&Localiza", "En&contra", "&Find"));
     captions({"B_Pesquisa_Principal"}, texts("&Pesquisa", "", ""));
-    captions({"B_Filtro", "Filtro1"}, texts("&Filtro", "&Filtro", "&Filter"));
+    // English "F&ilter": "&Find" holds Alt+F.
+    captions({"B_Filtro", "Filtro1"}, texts("&Filtro", "&Filtro", "F&ilter"));
     captions({"B_Print", "Imprime1"}, texts("&Imprime", "&Imprime", "&Print"));
     captions({"B_Sair", "Sair1"}, texts("&Sair", "&Salir", "E&xit"));
     for (ui::SpeedButton* b : {B_Novo, B_Altera, B_Exclui, B_Localiza, B_Pesquisa_Principal, B_Filtro, B_Print, B_Sair})

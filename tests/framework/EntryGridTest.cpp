@@ -19,7 +19,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -364,6 +366,14 @@ TEST_P(Translations, CaptionsAndTheListingTitleFollowTheLanguageHintsStayPortugu
         EXPECT_EQ(w->siLang_F_EntryGrid5->string(u("IDS_0")), u(c.listagem));
         EXPECT_EQ(w->B_Exclui->toolTip(), u("Exclui o registro corrente"));
         EXPECT_EQ(w->B_Print->toolTip(), u("Imprime relatório de conferência"));
+        // Alt and a letter clicks one shown button: two buttons on one letter would both only
+        // take the focus in turn.
+        QSet<int> letters;
+        for (ui::SpeedButton* b : {w->B_Novo, w->B_Altera, w->B_Exclui, w->B_Localiza, w->B_Filtro, w->B_Print, w->B_Sair}) {
+            const int letter = QKeySequence::mnemonic(b->caption())[0].toCombined();
+            EXPECT_FALSE(letters.contains(letter)) << b->caption().toStdString() << " shares its letter";
+            letters.insert(letter);
+        }
     }
     dm->siLangDispatcher_Main->setActiveLanguage(1);
     EXPECT_EQ(window->B_Localiza->caption(), u("&Localiza"));
@@ -376,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                   "&Imprime", "&Sair", "Listagem "},
                                      LanguageCase{2, "&Nuevo", "&Edita", "&Borra", "En&contra", "&Pesquisa", "&Filtro",
                                                   "&Imprime", "&Salir", "Listado"},
-                                     LanguageCase{3, "&New", "&Edit", "&Delete", "&Find", "&Pesquisa", "&Filter",
+                                     LanguageCase{3, "&New", "&Edit", "&Delete", "&Find", "&Pesquisa", "F&ilter",
                                                   "&Print", "E&xit", "Report"})),
     [](const testing::TestParamInfo<std::tuple<testbackend::Backend, LanguageCase>>& p) {
         return testbackend::nameOf(std::get<0>(p.param)) + "_" + std::to_string(std::get<1>(p.param).language);
