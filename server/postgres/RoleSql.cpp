@@ -238,10 +238,10 @@ GRANT USAGE, SELECT ON SEQUENCE korva_fis.sq_lancamento_contabil, korva_fis.sq_i
 -- that only the role check, the session's start and the error lookup are open to any login.
 REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA korva, korva_fis, korva_fin, korva_server FROM PUBLIC;
 REVOKE EXECUTE ON FUNCTION public.korva_session_key(), public.korva_set_role(text, text),
-  public.korva_role_enabled(), public.korva_session_start(text, numeric), public.korva_pending_faults(text),
+  public.korva_role_enabled(), public.korva_session_start(text, numeric), public.korva_pending_faults(text, text),
   public.sysdate(), public.ora_user(), public.package_variable_set(text, text) FROM PUBLIC;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA korva, korva_fis, korva_fin TO korva_user;
-GRANT EXECUTE ON FUNCTION public.korva_session_key(), public.korva_role_enabled(), public.korva_pending_faults(text),
+GRANT EXECUTE ON FUNCTION public.korva_session_key(), public.korva_role_enabled(), public.korva_pending_faults(text, text),
   public.sysdate(), public.ora_user(), public.package_variable_set(text, text) TO korva_user;
 GRANT USAGE ON SCHEMA korva TO PUBLIC;
 GRANT EXECUTE ON FUNCTION public.korva_set_role(text, text), public.korva_session_start(text, numeric),
