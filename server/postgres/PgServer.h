@@ -26,6 +26,14 @@ void loadDemo(Connection& c);
 // the same as the SQLite form's for the same number.
 void buildVolume(Connection& c, std::int64_t entries, const Progress& progress = {});
 
+// A backup of the ERP database of `conninfo` into the new `file`, in pg_dump's custom format
+// (one consistent snapshot, taken while others write), and its restore into an existing
+// database without the ERP's schemas on this or another server: the server's roles and the ERP
+// users' logins that are missing are created. Both need a superuser's connection; a password is
+// refused in `conninfo` (PGPASSWORD or PGPASSFILE give it).
+void backup(const QString& conninfo, const QString& file);
+void restore(const QString& conninfo, const QString& file);
+
 void setSetting(Connection& c, const QString& name, const QString& value);
 // Stores the role's password as a salted hash; the clear password is never kept.
 void setRolePassword(Connection& c, const QString& role, const QString& password);
