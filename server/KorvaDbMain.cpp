@@ -4,6 +4,7 @@
 #include "NewDatabase.h"
 #include "Server.h"
 #include "SqlCommand.h"
+#include "UserCommand.h"
 #include "postgres/PgConnection.h"
 #include "postgres/PgServer.h"
 
@@ -33,6 +34,8 @@ void usage()
                "                                      back the server's database up (pg_dump's custom format)\n"
                "  korva-db restore --postgres CONNINFO BACKUP\n"
                "                                      restore a backup into an empty database\n"
+               "  korva-db user add|disable --postgres CONNINFO NAME ...\n"
+               "                                      an accountant's account (korva-db user for more)\n"
                "In place of FILE, --postgres CONNINFO builds on a PostgreSQL server: a libpq connection\n"
                "string (\"dbname=erp\"; \"\" takes everything from the PG* environment) to an empty\n"
                "database, as a superuser. A password goes in PGPASSWORD or a password file (PGPASSFILE),\n"
@@ -104,6 +107,14 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString command = args.takeFirst();
+    if (command == QLatin1String("user")) {
+        try {
+            return server::runUserCommand(args);
+        } catch (const data::DatabaseError& e) {
+            say(QStringLiteral("korva-db: error: ") + e.text());
+            return 1;
+        }
+    }
     const bool onServer = args.first() == QLatin1String("--postgres");
     if (onServer)
         args.removeFirst();

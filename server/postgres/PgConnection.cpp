@@ -21,6 +21,28 @@ QString Result::text(int row, int column) const
     return QString::fromUtf8(PQgetvalue(result_.get(), row, column), PQgetlength(result_.get(), row, column));
 }
 
+QString Connection::identifier(const QString& name) const
+{
+    const QByteArray utf8 = name.toUtf8();
+    char* quoted = PQescapeIdentifier(conn_, utf8.constData(), static_cast<size_t>(utf8.size()));
+    if (!quoted)
+        fail(QStringLiteral("cannot quote a name"));
+    const QString result = QString::fromUtf8(quoted);
+    PQfreemem(quoted);
+    return result;
+}
+
+QString Connection::literal(const QString& text) const
+{
+    const QByteArray utf8 = text.toUtf8();
+    char* quoted = PQescapeLiteral(conn_, utf8.constData(), static_cast<size_t>(utf8.size()));
+    if (!quoted)
+        fail(QStringLiteral("cannot quote a text"));
+    const QString result = QString::fromUtf8(quoted);
+    PQfreemem(quoted);
+    return result;
+}
+
 QString Result::columnName(int column) const
 {
     return QString::fromUtf8(PQfname(result_.get(), column));
