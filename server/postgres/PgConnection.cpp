@@ -21,26 +21,27 @@ QString Result::text(int row, int column) const
     return QString::fromUtf8(PQgetvalue(result_.get(), row, column), PQgetlength(result_.get(), row, column));
 }
 
+namespace {
+
+QString escaped(PGconn* conn, const QString& text, char* (*escape)(PGconn*, const char*, size_t))
+{
+    const QByteArray utf8 = text.toUtf8();
+    std::unique_ptr<char, void (*)(void*)> quoted(escape(conn, utf8.constData(), static_cast<size_t>(utf8.size())), PQfreemem);
+    if (!quoted)
+        throw data::DatabaseError(QStringLiteral("cannot quote \"%1\"").arg(text), QString::fromUtf8(PQerrorMessage(conn)));
+    return QString::fromUtf8(quoted.get());
+}
+
+} // namespace
+
 QString Connection::identifier(const QString& name) const
 {
-    const QByteArray utf8 = name.toUtf8();
-    char* quoted = PQescapeIdentifier(conn_, utf8.constData(), static_cast<size_t>(utf8.size()));
-    if (!quoted)
-        fail(QStringLiteral("cannot quote a name"));
-    const QString result = QString::fromUtf8(quoted);
-    PQfreemem(quoted);
-    return result;
+    return escaped(conn_, name, PQescapeIdentifier);
 }
 
 QString Connection::literal(const QString& text) const
 {
-    const QByteArray utf8 = text.toUtf8();
-    char* quoted = PQescapeLiteral(conn_, utf8.constData(), static_cast<size_t>(utf8.size()));
-    if (!quoted)
-        fail(QStringLiteral("cannot quote a text"));
-    const QString result = QString::fromUtf8(quoted);
-    PQfreemem(quoted);
-    return result;
+    return escaped(conn_, text, PQescapeLiteral);
 }
 
 QString Result::columnName(int column) const

@@ -43,15 +43,6 @@ private:
     QString name_;
 };
 
-std::vector<Backend> onServer()
-{
-    std::vector<Backend> chosen;
-    for (Backend b : testbackend::chosen())
-        if (b == Backend::Postgres)
-            chosen.push_back(b);
-    return chosen;
-}
-
 QProcessEnvironment withPassword(const QString& password)
 {
     QProcessEnvironment env;
@@ -92,7 +83,7 @@ bool verifierOf(const QString& verifier, const QString& password)
 }
 
 class Accounts : public testbackend::OnEachBackend {};
-INSTANTIATE_TEST_SUITE_P(Backends, Accounts, testing::ValuesIn(onServer()), testbackend::Name());
+INSTANTIATE_TEST_SUITE_P(Backends, Accounts, testing::ValuesIn(serverBackends()), testbackend::Name());
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Accounts);
 
 TEST_P(Accounts, ANewAccountantLogsInWithTheRightsAndCompaniesGiven)
@@ -158,7 +149,7 @@ TEST_P(AccountRefused, LeavesNoLoginAndNoRow)
 
 INSTANTIATE_TEST_SUITE_P(
     Backends, AccountRefused,
-    testing::Combine(testing::ValuesIn(onServer()),
+    testing::Combine(testing::ValuesIn(serverBackends()),
                      testing::Values(
                          // Not on a terminal and none in the environment: nobody to ask.
                          AddRefusal{"noPassword", {QStringLiteral("add"), QStringLiteral("NAME")}, "", "no password for NAME"},

@@ -128,15 +128,6 @@ TEST(FileBackup, RefusesAnExistingTargetAndAFileThatIsNoErpDatabase)
 
 // ---- on a PostgreSQL server ----------------------------------------------------------------
 
-std::vector<Backend> onServer()
-{
-    std::vector<Backend> chosen;
-    for (Backend b : testbackend::chosen())
-        if (b == Backend::Postgres)
-            chosen.push_back(b);
-    return chosen;
-}
-
 // Every table of the ERP's schemas, by name: its rows and a checksum of them all.
 std::map<QString, QString> tableFingerprints(const QString& conninfo)
 {
@@ -161,7 +152,7 @@ std::map<QString, QString> tableFingerprints(const QString& conninfo)
 }
 
 class ServerBackup : public testbackend::OnEachBackend {};
-INSTANTIATE_TEST_SUITE_P(Backends, ServerBackup, testing::ValuesIn(onServer()), testbackend::Name());
+INSTANTIATE_TEST_SUITE_P(Backends, ServerBackup, testing::ValuesIn(serverBackends()), testbackend::Name());
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ServerBackup);
 
 TEST_P(ServerBackup, RestoresIntoANewDatabaseWhereSequencesAndDayNumbersContinue)

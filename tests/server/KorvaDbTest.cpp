@@ -305,15 +305,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, CutOff, testing::Values(SIGTERM, SIGINT, SIGKI
 
 // korva-db on a PostgreSQL server: the same data sets into an empty database, refused on one
 // that holds them already, and `sql` as the login's session.
-std::vector<testbackend::Backend> onServer()
-{
-    std::vector<testbackend::Backend> chosen;
-    for (testbackend::Backend b : testbackend::chosen())
-        if (b == testbackend::Backend::Postgres)
-            chosen.push_back(b);
-    return chosen;
-}
-
 class OnServer : public testbackend::OnEachBackend {};
 
 QString sqlOutput(const QStringList& target, const QString& statement, const QString& password, const QString& user)
@@ -388,7 +379,7 @@ TEST_P(OnServer, VolumeHoldsTheFilesEntries)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, OnServer, testing::ValuesIn(onServer()), testbackend::Name());
+INSTANTIATE_TEST_SUITE_P(Backends, OnServer, testing::ValuesIn(servertest::serverBackends()), testbackend::Name());
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(OnServer);
 
 } // namespace
