@@ -1,8 +1,10 @@
 // korva-db: creates and inspects the substitute ERP database.
 
+#include "Backup.h"
 #include "NewDatabase.h"
 #include "Server.h"
 #include "SqlCommand.h"
+#include "UserCommand.h"
 #include "postgres/PgConnection.h"
 #include "postgres/PgServer.h"
 
@@ -27,9 +29,17 @@ void usage()
                "  korva-db volume FILE --entries N    create the schema and N generated entries\n"
                "  korva-db sql FILE STATEMENT [name=value ...] [--user USER] [--company N]\n"
                "                                      run one statement as the plug-in does\n"
+               "  korva-db backup FILE DEST           copy the database while others work\n"
+               "  korva-db backup --postgres CONNINFO DEST\n"
+               "                                      back the server's database up (pg_dump's custom format)\n"
+               "  korva-db restore --postgres CONNINFO BACKUP\n"
+               "                                      restore a backup into an empty database\n"
+               "  korva-db user add|disable --postgres CONNINFO NAME ...\n"
+               "                                      an accountant's account (korva-db user for more)\n"
                "In place of FILE, --postgres CONNINFO builds on a PostgreSQL server: a libpq connection\n"
                "string (\"dbname=erp\"; \"\" takes everything from the PG* environment) to an empty\n"
-               "database, as a superuser.\n"
+               "database, as a superuser. A password goes in PGPASSWORD or a password file (PGPASSFILE),\n"
+               "never in CONNINFO.\n"
                "The sql command enables the role with the password in KORVA_ROLE_PASSWORD.\n",
                stderr);
 }
@@ -97,6 +107,14 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString command = args.takeFirst();
+    if (command == QLatin1String("user")) {
+        try {
+            return server::runUserCommand(args);
+        } catch (const data::DatabaseError& e) {
+            say(QStringLiteral("korva-db: error: ") + e.text());
+            return 1;
+        }
+    }
     const bool onServer = args.first() == QLatin1String("--postgres");
     if (onServer)
         args.removeFirst();
@@ -125,6 +143,21 @@ int main(int argc, char** argv)
                 return 2;
             }
             return buildWith(entries);
+        }
+        if (command == QLatin1String("backup") || command == QLatin1String("restore")) {
+            if (args.size() != 1 || (command == QLatin1String("restore") && !onServer)) {
+                usage();
+                return 2;
+            }
+            const QString target = args.first();
+            if (command == QLatin1String("restore"))
+                server::pg::restore(path, target);
+            else if (onServer)
+                server::pg::backup(path, target);
+            else
+                server::backupFile(path, target);
+            say(QStringLiteral("%1: %2 done").arg(command, target));
+            return 0;
         }
         if (command == QLatin1String("sql") && onServer)
             return server::runSqlCommandOnServer(path, args);

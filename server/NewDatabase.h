@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NewFile.h"
+
 #include <QString>
 
 #include <sqlite3.h>
@@ -26,8 +28,7 @@ public:
 private:
     void discard();
 
-    QString path_;
-    QString building_;
+    NewFile file_;
     sqlite3* db_ = nullptr;
 };
 

@@ -9,19 +9,37 @@ namespace oracle::detail {
 
 namespace {
 
-// Words that end a FROM list or a WHERE clause at their level.
+const QString limitPrefix = QStringLiteral("LIMIT ");
+
+// The engine's LIMIT for a ROWNUM bound. OFFSET keeps the engine from flattening a limited
+// query into an outer one, which would take the limit after the outer query's ORDER BY.
+Node limitNode(long long rows)
+{
+    return rawNode(limitPrefix + QStringLiteral("%1 OFFSET 0").arg(rows));
+}
+
+// The limit a ROWNUM bound left in a query that this stage wrote itself (a ROWNUM-limited
+// source is rewritten again when its own level is rendered).
+bool isLimitNode(const Node& n)
+{
+    return !n.group && n.tok.kind == TokenKind::Raw && n.tok.text.startsWith(limitPrefix);
+}
+
+// Words that end a FROM list or a WHERE clause at their level. Without the limit among them a
+// limited inline view's FROM item would run on into it and never be seen as a lone view that
+// needs an alias.
 bool endsFromList(const Node& n)
 {
     return isWordIn(n, {"WHERE", "GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "MINUS", "EXCEPT",
                         "CONNECT", "START", "SET"})
-        || isSymbol(n, ";");
+        || isSymbol(n, ";") || isLimitNode(n);
 }
 
 bool endsWhere(const Node& n)
 {
     return isWordIn(n, {"GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "MINUS", "EXCEPT", "CONNECT",
                         "START"})
-        || isSymbol(n, ";");
+        || isSymbol(n, ";") || isLimitNode(n);
 }
 
 size_t findWord(const Seq& s, size_t from, const char* word)
@@ -222,13 +240,6 @@ bool splitConjuncts(const Seq& s, size_t b, size_t e, std::vector<Seq>& out)
     }
     out.push_back(std::move(cur));
     return true;
-}
-
-// The engine's LIMIT for a ROWNUM bound. OFFSET keeps the engine from flattening a limited
-// query into an outer one, which would take the limit after the outer query's ORDER BY.
-Node limitNode(long long rows)
-{
-    return rawNode(QStringLiteral("LIMIT %1 OFFSET 0").arg(rows));
 }
 
 // What a condition `ROWNUM op n` (or `n op ROWNUM`) leaves of a block's rows. ROWNUM numbers

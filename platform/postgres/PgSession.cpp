@@ -186,6 +186,11 @@ Result Session::exec(const char* sql, const QString& label)
 void Session::noticeFailure(const PGresult* r)
 {
     unnamedKey_ = unnamedKeyOf(r);
+    const char* text = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* facts = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL) : nullptr;
+    lastRefusal_.reset();
+    if (text && std::strstr(text, "CTB_ONLINE: "))
+        lastRefusal_ = Refusal{QByteArray(text), facts ? QByteArray(facts) : QByteArray()};
     noticeEnd(r);
 }
 
@@ -338,11 +343,19 @@ void Session::noticeEnd(const PGresult* last)
     // The faults of a refused posting outlive every rollback on the server the program was
     // written for (they are written in a transaction of their own); here the server kept them in
     // the transaction, which took them along: they go back once it is over.
-    const std::optional<QByteArray> faults = std::exchange(faultsInTransaction_, std::nullopt);
-    if (faults && end_ == data::TransactionEnd::RolledBack) {
-        const char* values[] = {faults->constData()};
-        Result(PQexecParams(conn_, "SELECT public.korva_pending_faults($1)", 1, nullptr, values, nullptr, nullptr, 0));
-    }
+    const std::optional<Refusal> faults = std::exchange(faultsInTransaction_, std::nullopt);
+    if (faults && end_ == data::TransactionEnd::RolledBack)
+        handFaults(*faults);
+}
+
+bool Session::handFaults(const Refusal& refusal, Result* outcome)
+{
+    const char* values[] = {refusal.text.constData(), refusal.facts.isEmpty() ? nullptr : refusal.facts.constData()};
+    Result r(PQexecParams(conn_, "SELECT public.korva_pending_faults($1, $2)", 2, nullptr, values, nullptr, nullptr, 0));
+    const bool kept = !failed(r.get());
+    if (outcome)
+        *outcome = std::move(r);
+    return kept;
 }
 
 void Session::endTransaction(bool commit, const QString& label)
@@ -399,14 +412,18 @@ std::optional<data::DatabaseError> Session::afterUndo(const data::DatabaseError&
 std::optional<data::DatabaseError> Session::keepPendingFaults(const data::DatabaseError& e)
 {
     const QString text = e.engineText();
+    const std::optional<Refusal> last = std::exchange(lastRefusal_, std::nullopt);
     if (!text.contains(QLatin1String("CTB_ONLINE: ")))
         return std::nullopt;
-    const QByteArray bytes = text.toUtf8();
-    const char* values[] = {bytes.constData()};
-    const Result r(PQexecParams(conn_, "SELECT public.korva_pending_faults($1)", 1, nullptr, values, nullptr, nullptr, 0));
-    if (!failed(r.get())) {
+    // The facts belong to this error only when the server sent them with it (a block's own
+    // RAISE_APPLICATION_ERROR, for one, comes with none).
+    Refusal refusal{text.toUtf8(), {}};
+    if (last && last->text == refusal.text)
+        refusal.facts = last->facts;
+    Result r(nullptr);
+    if (handFaults(refusal, &r)) {
         if (end_ == data::TransactionEnd::Open && inTransaction())
-            faultsInTransaction_ = bytes;
+            faultsInTransaction_ = refusal;
         return std::nullopt;
     }
     // The faults would be lost without a word: the user learns that the report misses them.

@@ -120,8 +120,16 @@ public:
     static constexpr int kMaxPrepared = 256;
 
 private:
+    // A refused posting's text and the facts of its entry the server sent with it (the detail),
+    // which outlive the rollback only here: a new entry's document was in no other place.
+    struct Refusal {
+        QByteArray text;
+        QByteArray facts;
+    };
     void noticeFailure(const PGresult* r);
     std::optional<data::DatabaseError> keepPendingFaults(const data::DatabaseError& e);
+    // Hands a refused posting's faults to the server; false when the server refused them.
+    bool handFaults(const Refusal& refusal, Result* outcome = nullptr);
     std::optional<data::DatabaseError> undoStatement(bool nested, const QString& label, const data::DatabaseError& e);
     void dropQueuedStatements();
 
@@ -147,9 +155,10 @@ private:
     std::list<QString> statementOrder_;
     std::vector<QByteArray> toDrop_; // evicted names, deallocated when the connection allows
     std::optional<UnnamedKey> unnamedKey_; // of the last failure, named once it is undone
-    // The text of the faults handed to the server inside the open transaction, handed again
-    // when that transaction is rolled back.
-    std::optional<QByteArray> faultsInTransaction_;
+    std::optional<Refusal> lastRefusal_; // of the last failure, handed to the server once it is undone
+    // The faults handed to the server inside the open transaction, handed again when that
+    // transaction is rolled back.
+    std::optional<Refusal> faultsInTransaction_;
     quint64 preparedCount_ = 0;
 };
 

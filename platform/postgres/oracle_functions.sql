@@ -333,8 +333,13 @@ LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT public.ora_text($1) $$;
 
 -- TO_CHAR of a number: [FM] digits 9/0 with group separators , or G, then . or D and the
 -- fraction's digits. G and D are written "," and "." whatever the server's locale.
+-- A value too wide for the model (after rounding) is a "#" for every position of the model and
+-- one for the sign, FM or not. The engine's own overflow keeps the sign's blank (and, with FM,
+-- leaves the sign out), one "#" short of Oracle's.
 CREATE OR REPLACE FUNCTION public.ora_to_char(numeric, text) RETURNS text
 LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+DECLARE
+    written text;
 BEGIN
     IF $1 IS NULL THEN
         RETURN NULL;
@@ -345,7 +350,12 @@ BEGIN
     IF $2 !~* '^(FM)?[90,G]*([.D][90]*)?$' THEN
         RAISE EXCEPTION 'Unsupported Oracle construct: TO_CHAR format ''%''', $2;
     END IF;
-    RETURN to_char($1, translate(upper($2), 'GD', ',.'));
+    written := to_char($1, translate(upper($2), 'GD', ',.'));
+    -- The models allowed above write no "#" of their own: one is the engine's overflow.
+    IF strpos(written, '#') > 0 THEN
+        RETURN repeat('#', length(regexp_replace($2, '^FM', '', 'i')) + 1);
+    END IF;
+    RETURN written;
 END
 $$;
 

@@ -18,25 +18,26 @@ void loadRegisters(Connection& c)
 
 // Every ERP user logs in as the role of its name; the role holds no right of its own and
 // reaches the ERP's tables only by SET ROLE korva_user after giving the role's password.
+void prepareLogin(Connection& c, const QString& login)
+{
+    const QString role = c.identifier(login);
+    c.exec(QStringLiteral("GRANT korva_user TO %1").arg(role));
+    // A server that logs statements writes their bound values too, the role's password among
+    // them: never for these logins.
+    c.exec(QStringLiteral("ALTER ROLE %1 SET log_parameter_max_length = 0").arg(role));
+    c.exec(QStringLiteral("ALTER ROLE %1 SET log_parameter_max_length_on_error = 0").arg(role));
+}
+
 void createLogins(Connection& c)
 {
-    c.exec(QStringLiteral(R"sql(
-DO $$
-DECLARE
-  u record;
-BEGIN
-  FOR u IN SELECT lower(username) AS login FROM korva.usuario LOOP
-    IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = u.login) THEN
-      EXECUTE format('CREATE ROLE %I LOGIN NOINHERIT', u.login);
-    END IF;
-    EXECUTE format('GRANT korva_user TO %I', u.login);
-    -- A server that logs statements writes their bound values too, the role's password among
-    -- them: never for these logins.
-    EXECUTE format('ALTER ROLE %I SET log_parameter_max_length = 0', u.login);
-    EXECUTE format('ALTER ROLE %I SET log_parameter_max_length_on_error = 0', u.login);
-  END LOOP;
-END $$;
-)sql"));
+    const Result users = c.query(QStringLiteral("SELECT lower(username) FROM korva.usuario ORDER BY 1"));
+    for (int i = 0; i < users.rows(); ++i) {
+        const QString login = users.text(i, 0);
+        const Result known = c.query(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = $1"), {login});
+        if (known.text(0, 0) == QLatin1String("0"))
+            c.exec(QStringLiteral("CREATE ROLE %1 LOGIN NOINHERIT").arg(c.identifier(login)));
+        prepareLogin(c, login);
+    }
 }
 
 void setSequence(Connection& c, const QString& name, std::int64_t lastValue)

@@ -16,10 +16,15 @@ LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
   SELECT coalesce(to_char(value, 'DD/MM/YYYY'), '')
 $$;
 
--- The posting control: the faults of a posting to the entry (of the company and day given,
--- else the stored entry's) and, for an item, to the account; one line each, starting
+-- The posting control: the faults of a posting to the entry (of the company, day and document
+-- given, else the stored entry's) and, for an item, to the account; one line each, starting
 -- "CTB_ONLINE: ". Refuses the posting with them when there is any.
-CREATE FUNCTION korva_server.refuse_posting(entry numeric, company numeric, day timestamp, account numeric)
+-- The server has no autonomous transaction: the refused statement's rollback takes the faults
+-- along, and with it the refused row itself, a new entry's document the only record of which it
+-- was. So the refusal carries the entry's facts in its detail (JSON: company, date, document),
+-- out of the user's sight, for the session to hand to korva_pending_faults after the rollback.
+CREATE FUNCTION korva_server.refuse_posting(entry numeric, company numeric, day timestamp, document text,
+                                            account numeric)
 RETURNS void LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   faults text[] := '{}';
@@ -27,7 +32,7 @@ DECLARE
   parent record;
 BEGIN
   IF company IS NULL THEN
-    SELECT l.codigo_empresa, l.data INTO company, day FROM korva_fis.lancamento_contabil l
+    SELECT l.codigo_empresa, l.data, l.documento INTO company, day, document FROM korva_fis.lancamento_contabil l
      WHERE l.id_lancamento_contabil = entry;
   END IF;
   IF company IS NOT NULL AND day IS NOT NULL THEN
@@ -50,14 +55,17 @@ BEGIN
                                korva_server.shown_number(entry));
   END IF;
   IF cardinality(faults) > 0 THEN
-    RAISE EXCEPTION USING MESSAGE = array_to_string(faults, E'\n');
+    RAISE EXCEPTION USING MESSAGE = array_to_string(faults, E'\n'),
+      DETAIL = jsonb_build_object('company', company, 'date', day, 'document', document)::text;
   END IF;
 END $$;
 
--- The faults of a refused posting, from its error's text, after its transaction was rolled
--- back (and the faults with it): they wait in the session for grava_inconsistencia. Each
--- fault's company, day and entry are read from its line, what the line lacks from the entry.
-CREATE FUNCTION public.korva_pending_faults(error_text text) RETURNS integer
+-- The faults of a refused posting, from its error's text and detail, after its transaction was
+-- rolled back (and the faults with it): they wait in the session for grava_inconsistencia.
+-- Each fault's company, day and document are the refused posting's, from the detail; a line's
+-- own and then the stored entry's stand in for what a detail does not give (the error of an
+-- older session, or none).
+CREATE FUNCTION public.korva_pending_faults(error_text text, facts text DEFAULT NULL) RETURNS integer
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   line text;
@@ -66,11 +74,20 @@ DECLARE
   found_company text[];
   found_day text[];
   entry record;
+  given jsonb := '{}'::jsonb;
   pending jsonb := '[]'::jsonb;
   key numeric;
   company numeric;
   day timestamp;
 BEGIN
+  BEGIN
+    given := coalesce(facts::jsonb, '{}'::jsonb);
+    IF jsonb_typeof(given) <> 'object' THEN
+      given := '{}'::jsonb;
+    END IF;
+  EXCEPTION WHEN invalid_text_representation THEN
+    given := '{}'::jsonb; -- a detail of another kind holds no facts
+  END;
   FOREACH line IN ARRAY string_to_array(coalesce(error_text, ''), E'\n') LOOP
     CONTINUE WHEN strpos(line, 'CTB_ONLINE: ') = 0;
     fault := btrim(substr(line, strpos(line, 'CTB_ONLINE: ')), E' \t\r');
@@ -83,10 +100,10 @@ BEGIN
     SELECT l.codigo_empresa, l.data, l.documento INTO entry FROM korva_fis.lancamento_contabil l
      WHERE l.id_lancamento_contabil = key;
     pending := pending || jsonb_build_object(
-      'company', coalesce(company, entry.codigo_empresa),
-      'date', coalesce(day, entry.data),
+      'company', coalesce((given->>'company')::numeric, company, entry.codigo_empresa),
+      'date', coalesce((given->>'date')::timestamp, day, entry.data),
       'key', key,
-      'document', entry.documento,
+      'document', CASE WHEN given ? 'document' THEN given->>'document' ELSE entry.documento END,
       'error', fault,
       'recorded', false);
   END LOOP;

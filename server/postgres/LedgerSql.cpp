@@ -89,10 +89,10 @@ BEGIN
     RETURN NEW;
   END IF;
   IF TG_OP IN ('UPDATE', 'DELETE') THEN
-    PERFORM korva_server.refuse_posting(OLD.id_lancamento_contabil, OLD.codigo_empresa, OLD.data, NULL);
+    PERFORM korva_server.refuse_posting(OLD.id_lancamento_contabil, OLD.codigo_empresa, OLD.data, OLD.documento, NULL);
   END IF;
   IF TG_OP IN ('INSERT', 'UPDATE') THEN
-    PERFORM korva_server.refuse_posting(NEW.id_lancamento_contabil, NEW.codigo_empresa, NEW.data, NULL);
+    PERFORM korva_server.refuse_posting(NEW.id_lancamento_contabil, NEW.codigo_empresa, NEW.data, NEW.documento, NULL);
   END IF;
   IF TG_OP = 'INSERT' THEN
     NEW.usuario_criacao := public.ora_user();
@@ -168,12 +168,12 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
   PERFORM korva_server.require_enabled(TG_TABLE_NAME);
   IF TG_OP IN ('UPDATE', 'DELETE') THEN
-    PERFORM korva_server.refuse_posting(OLD.id_lancamento_contabil, NULL, NULL, NULL);
+    PERFORM korva_server.refuse_posting(OLD.id_lancamento_contabil, NULL, NULL, NULL, NULL);
   END IF;
   IF TG_OP = 'DELETE' THEN
     RETURN OLD;
   END IF;
-  PERFORM korva_server.refuse_posting(NEW.id_lancamento_contabil, NULL, NULL, NEW.codigo_conta_contabil);
+  PERFORM korva_server.refuse_posting(NEW.id_lancamento_contabil, NULL, NULL, NULL, NEW.codigo_conta_contabil);
   RETURN NEW;
 END $$;
 

@@ -21,6 +21,29 @@ QString Result::text(int row, int column) const
     return QString::fromUtf8(PQgetvalue(result_.get(), row, column), PQgetlength(result_.get(), row, column));
 }
 
+namespace {
+
+QString escaped(PGconn* conn, const QString& text, char* (*escape)(PGconn*, const char*, size_t))
+{
+    const QByteArray utf8 = text.toUtf8();
+    std::unique_ptr<char, void (*)(void*)> quoted(escape(conn, utf8.constData(), static_cast<size_t>(utf8.size())), PQfreemem);
+    if (!quoted)
+        throw data::DatabaseError(QStringLiteral("cannot quote \"%1\"").arg(text), QString::fromUtf8(PQerrorMessage(conn)));
+    return QString::fromUtf8(quoted.get());
+}
+
+} // namespace
+
+QString Connection::identifier(const QString& name) const
+{
+    return escaped(conn_, name, PQescapeIdentifier);
+}
+
+QString Connection::literal(const QString& text) const
+{
+    return escaped(conn_, text, PQescapeLiteral);
+}
+
 QString Result::columnName(int column) const
 {
     return QString::fromUtf8(PQfname(result_.get(), column));

@@ -48,6 +48,10 @@ public:
     // Runs statements without parameters (several may be given, separated by semicolons).
     void exec(const QString& text);
     Result query(const QString& text, const std::vector<Param>& params = {});
+    // A name or a text written into a statement that takes no parameters (CREATE ROLE,
+    // ALTER ROLE), quoted as the server reads it.
+    QString identifier(const QString& name) const;
+    QString literal(const QString& text) const;
     // COPY ... FROM STDIN with the rows in COPY's text format.
     void copyIn(const QString& copyStatement, const QByteArray& rows);
 

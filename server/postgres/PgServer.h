@@ -3,6 +3,7 @@
 #include "server/Server.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -25,6 +26,31 @@ void loadDemo(Connection& c);
 // Fills a fresh schema with the demo's registers and `entries` deterministic journal entries,
 // the same as the SQLite form's for the same number.
 void buildVolume(Connection& c, std::int64_t entries, const Progress& progress = {});
+
+// A backup of the ERP database of `conninfo` into the new `file`, in pg_dump's custom format
+// (one consistent snapshot, taken while others write), and its restore into an existing
+// database without the ERP's schemas on this or another server: the server's roles and the ERP
+// users' logins that are missing are created. Both need a superuser's connection; a password is
+// refused in `conninfo` (PGPASSWORD or PGPASSFILE give it).
+void backup(const QString& conninfo, const QString& file);
+void restore(const QString& conninfo, const QString& file);
+
+// An accountant's account: the ERP user row, its rights (the columns the windows read) and the
+// companies it may work with, and its login (NOINHERIT, a member of korva_user) with the
+// password stored as a SCRAM verifier made on this side. Refuses a user or login that exists.
+struct Account {
+    QString name;
+    QString fullName;
+    QStringList companies;
+    bool noInsert = false;
+    bool noUpdate = false;
+    bool noDelete = false;
+};
+void addUser(Connection& c, const Account& account, const QString& password);
+// Ends a user's access at once: its login may not log in any more and loses its password, and
+// its open sessions are ended (their next statement fails as on a lost connection). The ERP
+// user row stays, as the entries it wrote name it. Returns how many sessions were ended.
+int disableUser(Connection& c, const QString& name);
 
 void setSetting(Connection& c, const QString& name, const QString& value);
 // Stores the role's password as a salted hash; the clear password is never kept.

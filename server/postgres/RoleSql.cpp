@@ -2,10 +2,11 @@
 
 namespace server::pg::text {
 
-const char* rolesAndSchemas()
+const char* clusterRoles()
 {
     return R"sql(
--- Roles belong to the whole server: every ERP database of it shares them.
+-- Roles belong to the whole server: every ERP database of it shares them, and no dump of one
+-- database holds them.
 DO $$
 BEGIN
   IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'korva_owner') THEN
@@ -18,6 +19,12 @@ END $$;
 -- The session key names a backend by its process and start; another user's backend start is
 -- visible only with this role.
 GRANT pg_read_all_stats TO korva_owner;
+)sql";
+}
+
+const char* rolesAndSchemas()
+{
+    return R"sql(
 GRANT CREATE ON SCHEMA public TO korva_owner;
 CREATE SCHEMA korva AUTHORIZATION korva_owner;
 CREATE SCHEMA korva_fis AUTHORIZATION korva_owner;
@@ -214,19 +221,6 @@ BEGIN
   END LOOP;
 END $$;
 
--- Under row-level security a condition of the statement may use an index only when its
--- operator is leakproof (it could otherwise see rows the policy refuses). Numbers are the ERP's
--- keys, and the engine leaves their comparisons unmarked though they raise no error and have no
--- effect whatever the values: marked here, in this database only, an item's lookup by its entry
--- uses its index instead of reading every item. The other key types' comparisons are marked
--- already.
-ALTER FUNCTION pg_catalog.numeric_eq(numeric, numeric) LEAKPROOF;
-ALTER FUNCTION pg_catalog.numeric_ne(numeric, numeric) LEAKPROOF;
-ALTER FUNCTION pg_catalog.numeric_lt(numeric, numeric) LEAKPROOF;
-ALTER FUNCTION pg_catalog.numeric_le(numeric, numeric) LEAKPROOF;
-ALTER FUNCTION pg_catalog.numeric_gt(numeric, numeric) LEAKPROOF;
-ALTER FUNCTION pg_catalog.numeric_ge(numeric, numeric) LEAKPROOF;
-
 GRANT USAGE ON SCHEMA korva, korva_fis, korva_ger, korva_fin, korva_mat, korva_rh TO korva_user;
 -- The session tables' rows are reached through the ERP's views of them.
 GRANT USAGE ON SCHEMA korva_server TO korva_user;
@@ -238,14 +232,32 @@ GRANT USAGE, SELECT ON SEQUENCE korva_fis.sq_lancamento_contabil, korva_fis.sq_i
 -- that only the role check, the session's start and the error lookup are open to any login.
 REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA korva, korva_fis, korva_fin, korva_server FROM PUBLIC;
 REVOKE EXECUTE ON FUNCTION public.korva_session_key(), public.korva_set_role(text, text),
-  public.korva_role_enabled(), public.korva_session_start(text, numeric), public.korva_pending_faults(text),
+  public.korva_role_enabled(), public.korva_session_start(text, numeric), public.korva_pending_faults(text, text),
   public.sysdate(), public.ora_user(), public.package_variable_set(text, text) FROM PUBLIC;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA korva, korva_fis, korva_fin TO korva_user;
-GRANT EXECUTE ON FUNCTION public.korva_session_key(), public.korva_role_enabled(), public.korva_pending_faults(text),
+GRANT EXECUTE ON FUNCTION public.korva_session_key(), public.korva_role_enabled(), public.korva_pending_faults(text, text),
   public.sysdate(), public.ora_user(), public.package_variable_set(text, text) TO korva_user;
 GRANT USAGE ON SCHEMA korva TO PUBLIC;
 GRANT EXECUTE ON FUNCTION public.korva_set_role(text, text), public.korva_session_start(text, numeric),
   korva.pkg_erro__mensagem_erro(text) TO PUBLIC;
+)sql";
+}
+
+const char* leakproofComparisons()
+{
+    return R"sql(
+-- Under row-level security a condition of the statement may use an index only when its
+-- operator is leakproof (it could otherwise see rows the policy refuses). Numbers are the ERP's
+-- keys, and the engine leaves their comparisons unmarked though they raise no error and have no
+-- effect whatever the values: marked here, in this database only (a mark of the engine's own
+-- catalog, which no dump holds), an item's lookup by its entry uses its index instead of
+-- reading every item. The other key types' comparisons are marked already.
+ALTER FUNCTION pg_catalog.numeric_eq(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_ne(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_lt(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_le(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_gt(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_ge(numeric, numeric) LEAKPROOF;
 )sql";
 }
 

@@ -47,6 +47,7 @@ void createSchema(Connection& c)
     const Result existing = c.query(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'korva_fis'"));
     if (existing.text(0, 0) != QLatin1String("0"))
         throw data::DatabaseError(QStringLiteral("The database holds the ERP's schemas already"));
+    c.exec(QString::fromUtf8(text::clusterRoles()));
     c.exec(QString::fromUtf8(text::rolesAndSchemas()));
     // Everything else is the owner's, so that the owner's functions see every row.
     c.exec(QStringLiteral("SET LOCAL ROLE korva_owner"));
@@ -68,6 +69,7 @@ void createSchema(Connection& c)
     c.exec(QStringLiteral("RESET ROLE"));
     c.exec(postgres::oracleCastsSql());
     c.exec(QString::fromUtf8(text::access()));
+    c.exec(QString::fromUtf8(text::leakproofComparisons()));
     transaction.commit();
 }
 

@@ -6,7 +6,8 @@
 // in `public`.
 namespace server::pg::text {
 
-const char* rolesAndSchemas(); // cluster roles korva_owner and korva_user, the schemas (run as admin)
+const char* clusterRoles();    // cluster roles korva_owner and korva_user, when missing (run as admin)
+const char* rolesAndSchemas(); // the schemas (run as admin)
 const char* serverRecords();   // korva_server's tables: settings, role password, enabled sessions, variables
 const char* roleFunctions();   // session key, role check, session start, PBKDF2
 const char* sessionFunctions(); // USER, SYSDATE, company, rights, package variables, NLS
@@ -14,5 +15,6 @@ const char* ledgerFunctions(); // sub-accounts, a new item's branch, the rate of
 const char* errorFunctions();  // the error lookup, the posting control's faults and inconsistencies
 const char* triggers();        // entry and item rules
 const char* access();          // row-level security, grants (run as admin)
+const char* leakproofComparisons(); // numeric comparisons usable under row-level security (run as admin)
 
 } // namespace server::pg::text

@@ -139,7 +139,15 @@ INSTANTIATE_TEST_SUITE_P(Dates, OracleAnswer, ::testing::Values(
     AnswerCase{"to_date_bound_date", "SELECT TO_DATE(:d, 'DD/MM/YYYY') FROM DUAL", "date 2024-05-06 07:08:09",
                one("d", Value(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC)))},
     AnswerCase{"number_format", "SELECT TO_CHAR(1234.5, 'FM999G990D00') FROM DUAL", "text '1,234.50'"},
-    AnswerCase{"number_format_sign_place", "SELECT TO_CHAR(5, '09') FROM DUAL", "text ' 05'"}
+    AnswerCase{"number_format_sign_place", "SELECT TO_CHAR(5, '09') FROM DUAL", "text ' 05'"},
+    // Too wide for the model: a "#" for each of the model's positions and one for the sign.
+    AnswerCase{"number_overflow", "SELECT TO_CHAR(12345, '999') FROM DUAL", "text '####'"},
+    AnswerCase{"number_overflow_fill_mode", "SELECT TO_CHAR(12345, 'FM999') FROM DUAL", "text '####'"},
+    AnswerCase{"number_overflow_negative_with_separators", "SELECT TO_CHAR(-12345, '9G999') FROM DUAL",
+               "text '######'"},
+    AnswerCase{"number_overflow_with_fraction", "SELECT TO_CHAR(12345.678, '999D99') FROM DUAL", "text '#######'"},
+    AnswerCase{"number_overflow_by_rounding", "SELECT TO_CHAR(999.6, '999') FROM DUAL", "text '####'"},
+    AnswerCase{"number_that_just_fits", "SELECT TO_CHAR(-999.4, '999') FROM DUAL", "text '-999'"}
 ));
 
 INSTANTIATE_TEST_SUITE_P(Structure, OracleAnswer, ::testing::Values(
@@ -167,6 +175,11 @@ INSTANTIATE_TEST_SUITE_P(Structure, OracleAnswer, ::testing::Values(
                nullptr, "text 'x'"},
     AnswerCase{"rownum_bound", "SELECT COUNT(*) FROM (SELECT ID FROM KORVA_FIS.ITEM WHERE ROWNUM <= 2)", "num 2"},
     AnswerCase{"rownum_under_aggregate", "SELECT COUNT(*) FROM KORVA_FIS.ITEM WHERE ROWNUM < 3", "num 2"},
+    AnswerCase{"inline_view_without_alias", "SELECT SUM(VALOR) FROM (SELECT VALOR FROM KORVA_FIS.ITEM)", "num 10.75"},
+    AnswerCase{"rownum_over_an_inline_view_under_an_aggregate",
+               "SELECT COUNT(*) FROM (SELECT ID FROM KORVA_FIS.ITEM ORDER BY ID DESC) WHERE ROWNUM <= 2", "num 2"},
+    AnswerCase{"rownum_over_an_inline_view_made_distinct",
+               "SELECT DISTINCT ID FROM (SELECT ID FROM KORVA_FIS.ITEM ORDER BY ID DESC) WHERE ROWNUM = 1", "num 3"},
     AnswerCase{"nulls_last_ascending", "SELECT NOME FROM KORVA_FIS.ITEM ORDER BY NOME", "text 'Ana'"},
     AnswerCase{"nulls_first_descending", "SELECT NOME FROM KORVA_FIS.ITEM ORDER BY NOME DESC", "null"},
     AnswerCase{"minus", "SELECT COUNT(*) FROM (SELECT ID FROM KORVA_FIS.ITEM MINUS SELECT 2 FROM DUAL)", "num 2"},

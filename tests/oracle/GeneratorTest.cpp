@@ -98,6 +98,24 @@ INSTANTIATE_TEST_SUITE_P(Structure, GeneratedText, ::testing::Values(
              "SELECT x FROM korva.a a LIMIT 5 OFFSET 0"},
     TextCase{"nulls_ordering_and_minus", "SELECT X FROM KORVA.A MINUS SELECT X FROM KORVA.B ORDER BY 1 DESC",
              "SELECT x FROM korva.a a EXCEPT SELECT x FROM korva.b b ORDER BY 1 DESC NULLS FIRST"},
+    // ROWNUM under an aggregate or DISTINCT limits the source inside a query of its own: the
+    // inline view there still needs its alias, with or without a condition beside the limit.
+    TextCase{"rownum_over_an_inline_view_under_an_aggregate",
+             "SELECT COUNT(*) FROM (SELECT ID FROM KORVA.T ORDER BY 1 DESC) WHERE ROWNUM <= 2",
+             "SELECT count(*) FROM (SELECT * FROM (SELECT id FROM korva.t t ORDER BY 1 DESC NULLS FIRST) ora_view_2 "
+             "LIMIT 2 OFFSET 0) ora_view_1"},
+    TextCase{"rownum_over_an_inline_view_made_distinct",
+             "SELECT DISTINCT X FROM (SELECT 1 X FROM DUAL) WHERE ROWNUM < 2",
+             "SELECT DISTINCT x FROM (SELECT * FROM (SELECT 1 x FROM (SELECT 'X'::varchar AS dummy) DUAL) ora_view_2 "
+             "LIMIT 1 OFFSET 0) ora_view_1"},
+    TextCase{"rownum_and_a_condition_over_an_ordered_inline_view",
+             "SELECT X FROM (SELECT 1 X FROM DUAL) WHERE X = 1 AND ROWNUM < 2 ORDER BY X",
+             "SELECT x FROM (SELECT * FROM (SELECT 1 x FROM (SELECT 'X'::varchar AS dummy) DUAL) ora_view_2 "
+             "WHERE (x = 1) LIMIT 1 OFFSET 0) ora_view_1 ORDER BY x NULLS LAST"},
+    TextCase{"inline_views_side_by_side_and_nested",
+             "SELECT * FROM (SELECT * FROM (SELECT A FROM KORVA.T)), (SELECT B FROM KORVA.U)",
+             "SELECT * FROM (SELECT * FROM (SELECT a FROM korva.t t) ora_view_3) ora_view_2 , "
+             "(SELECT b FROM korva.u u) ora_view_1"},
     TextCase{"scalar_subquery_left_to_the_engine", "SELECT (SELECT Y FROM KORVA.B WHERE B.ID = A.ID) FROM KORVA.A A",
              "SELECT (SELECT y FROM korva.b b WHERE b.id = a.id) FROM korva.a a"}
 ));

@@ -257,15 +257,17 @@ TEST_P(PgDriver, BlocksAreOneStatementAndTheirCommitOrRollbackEndsTheTransaction
 
 TEST_P(PgDriver, ARefusedPostingHandsItsFaultsToTheServerAfterTheRollback)
 {
-    // Stand-ins of the server's objects: the posting trigger refuses with CTB_ONLINE lines, and
-    // korva_pending_faults keeps what it is given, with whether the refused row was still there.
-    native("CREATE TABLE korva_t.pendente (texto text, linha_visivel boolean);"
+    // Stand-ins of the server's objects: the posting trigger refuses with CTB_ONLINE lines and
+    // the refused row's facts in its detail, and korva_pending_faults keeps what it is given,
+    // with whether the refused row was still there.
+    native("CREATE TABLE korva_t.pendente (texto text, fatos text, linha_visivel boolean);"
            "CREATE FUNCTION korva_t.posta() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-           "IF NEW.valor < 0 THEN RAISE EXCEPTION 'CTB_ONLINE: conta 1.1 inexistente\nCTB_ONLINE: valor negativo'; END IF;"
+           "IF NEW.valor < 0 THEN RAISE EXCEPTION 'CTB_ONLINE: conta 1.1 inexistente\nCTB_ONLINE: valor negativo'"
+           " USING DETAIL = 'item ' || NEW.id; END IF;"
            " RETURN NEW; END $$;"
            "CREATE TRIGGER posta BEFORE INSERT ON korva_t.item FOR EACH ROW EXECUTE FUNCTION korva_t.posta();"
-           "CREATE FUNCTION public.korva_pending_faults(t text) RETURNS void LANGUAGE sql AS $$ "
-           "INSERT INTO korva_t.pendente SELECT t, EXISTS (SELECT 1 FROM korva_t.item WHERE id = 7) $$;");
+           "CREATE FUNCTION public.korva_pending_faults(t text, f text) RETURNS void LANGUAGE sql AS $$ "
+           "INSERT INTO korva_t.pendente SELECT t, f, EXISTS (SELECT 1 FROM korva_t.item WHERE id = 7) $$;");
     for (const bool inTransaction : {false, true}) {
         if (inTransaction)
             connection.startTransaction();
@@ -277,22 +279,32 @@ TEST_P(PgDriver, ARefusedPostingHandsItsFaultsToTheServerAfterTheRollback)
     }
     // Another error is nobody's fault to keep.
     EXPECT_THROW(exec(QStringLiteral("INSERT INTO KORVA_T.ITEM (ID) VALUES (1)")), DatabaseError);
-    const auto kept = rows(QStringLiteral("SELECT TEXTO, LINHA_VISIVEL FROM KORVA_T.PENDENTE"));
+    const auto kept = rows(QStringLiteral("SELECT TEXTO, FATOS, LINHA_VISIVEL FROM KORVA_T.PENDENTE"));
     ASSERT_EQ(kept.size(), 4u);
     for (const auto& row : kept) {
         EXPECT_EQ(row[0].toText(), QStringLiteral("CTB_ONLINE: conta 1.1 inexistente\nCTB_ONLINE: valor negativo"));
-        EXPECT_EQ(row[1], Value(std::int64_t{0})); // called once the refused work was undone
+        EXPECT_EQ(row[1].toText(), QStringLiteral("item 7"));
+        EXPECT_EQ(row[2], Value(std::int64_t{0})); // called once the refused work was undone
     }
+    // A block's own refusal right after one of the server's comes with no facts: the last
+    // refusal's are not taken for it.
+    EXPECT_THROW(exec(QStringLiteral("INSERT INTO KORVA_T.ITEM (ID, VALOR) VALUES (7, -1)")), DatabaseError);
+    EXPECT_THROW(exec(QStringLiteral("BEGIN RAISE_APPLICATION_ERROR(-20001, 'CTB_ONLINE: recusado'); END;")),
+                 DatabaseError);
+    const auto last = rows(QStringLiteral("SELECT TEXTO, FATOS FROM KORVA_T.PENDENTE WHERE TEXTO LIKE '%recusado'"));
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_TRUE(last[0][1].isNull()) << last[0][1].toText().toStdString();
 }
 
 TEST_P(PgDriver, FaultsHandedBackInATransactionAreHandedAgainWhenItIsRolledBack)
 {
     // The server keeps the faults in a session setting, which a rollback takes back.
     native("CREATE FUNCTION korva_t.posta() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-           "IF NEW.valor < 0 THEN RAISE EXCEPTION 'CTB_ONLINE: valor negativo'; END IF; RETURN NEW; END $$;"
+           "IF NEW.valor < 0 THEN RAISE EXCEPTION 'CTB_ONLINE: valor negativo' USING DETAIL = '+'; END IF;"
+           " RETURN NEW; END $$;"
            "CREATE TRIGGER posta BEFORE INSERT ON korva_t.item FOR EACH ROW EXECUTE FUNCTION korva_t.posta();"
-           "CREATE FUNCTION public.korva_pending_faults(t text) RETURNS void LANGUAGE sql AS $$ "
-           "SELECT set_config('korva_t.faults', current_setting('korva_t.faults') || '+', false) $$;"
+           "CREATE FUNCTION public.korva_pending_faults(t text, f text) RETURNS void LANGUAGE sql AS $$ "
+           "SELECT set_config('korva_t.faults', current_setting('korva_t.faults') || f, false) $$;"
            "SELECT set_config('korva_t.faults', '', false)");
     const auto faults = [&] {
         PGresult* r = PQexec(handle(), "SELECT current_setting('korva_t.faults')");

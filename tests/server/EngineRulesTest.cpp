@@ -100,7 +100,7 @@ struct Refusal {
     const char* company;
     const char* date;
     const char* key;
-    std::optional<const char*> document; // none: the refused statement's own row is gone with it
+    const char* document;
 };
 
 class PostingControl : public testing::TestWithParam<std::tuple<Backend, Refusal>> {};
@@ -130,9 +130,7 @@ TEST_P(PostingControl, RefusesWithItsTextAndRecordsTheInconsistency)
     EXPECT_EQ(r[1], QString::fromLatin1(c.date));
     EXPECT_EQ(r[2], QString::fromLatin1(c.key));
     EXPECT_EQ(r[3], QStringLiteral("LANÇAMENTO CONTÁBIL"));
-    if (c.document) {
-        EXPECT_EQ(r[4], QString::fromUtf8(*c.document));
-    }
+    EXPECT_EQ(r[4], QString::fromUtf8(c.document));
     EXPECT_EQ(r[5], QString::fromUtf8(c.error));
     EXPECT_TRUE(other->rows(QStringLiteral("SELECT * FROM korva_fis.inconsistencia_contabilizacao")).empty());
 
@@ -165,7 +163,7 @@ std::vector<Refusal> refusals()
          {QStringLiteral("2024-01-10 00:00:00")}, movedEntry.c_str(), "1", "2024-01-10 00:00:00", "1", "NF 1001"},
         {"newEntryInAClosedPeriod", "INSERT INTO korva_fis.lancamento_contabil (id_lancamento_contabil, id_historico,"
          " codigo_empresa, data, documento, valor, origem) VALUES (100, 1, 1, '2024-01-20 00:00:00', 'NEW 1', 10, 0)",
-         {}, newEntry.c_str(), "1", "2024-01-20 00:00:00", "100", std::nullopt},
+         {}, newEntry.c_str(), "1", "2024-01-20 00:00:00", "100", "NEW 1"},
     };
 }
 

@@ -165,11 +165,11 @@ public:
         }
     }
 
-    // The driver's step: the faults from the whole text of the refusal.
+    // The driver's step: the faults from the whole text of the refusal and the facts of its detail.
     void afterRefusal() override
     {
         if (!lastError_.isEmpty())
-            rows(QStringLiteral("SELECT public.korva_pending_faults($1)"), {lastError_});
+            rows(QStringLiteral("SELECT public.korva_pending_faults($1, $2)"), {lastError_, lastFacts_});
     }
 
 private:
@@ -190,6 +190,8 @@ private:
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
             message = QString::fromUtf8(PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY));
             lastError_ = QString::fromUtf8(PQresultErrorMessage(r.get()));
+            const char* facts = PQresultErrorField(r.get(), PG_DIAG_MESSAGE_DETAIL);
+            lastFacts_ = facts ? Param(QString::fromUtf8(facts)) : Param();
             return {};
         }
         std::vector<Row> result;
@@ -210,6 +212,7 @@ private:
 
     std::unique_ptr<server::pg::Connection> connection_;
     QString lastError_;
+    Param lastFacts_; // the refusal's detail, which the driver hands on with its text
 };
 
 class DemoDatabase : public EngineDatabase {

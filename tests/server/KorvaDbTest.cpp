@@ -1,6 +1,7 @@
 // korva-db as a person runs it: files it refuses, the data sets it builds, and the database
 // as the plug-in sees it through `sql`.
 
+#include "KorvaDbRun.h"
 #include "ServerTestSupport.h"
 
 #include "server/Server.h"
@@ -18,24 +19,8 @@
 
 namespace {
 
-struct ToolRun {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-ToolRun korvaDb(const QStringList& args, const QString& rolePassword = QString())
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("KORVA_ROLE_PASSWORD"));
-    if (!rolePassword.isEmpty())
-        env.insert(QStringLiteral("KORVA_ROLE_PASSWORD"), rolePassword);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KORVA_DB_PATH), args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+using servertest::korvaDb;
+using servertest::ToolRun;
 
 // The tests choose their own role password; the file keeps only its hash.
 QString takeOverRole(const QString& path)
@@ -320,15 +305,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, CutOff, testing::Values(SIGTERM, SIGINT, SIGKI
 
 // korva-db on a PostgreSQL server: the same data sets into an empty database, refused on one
 // that holds them already, and `sql` as the login's session.
-std::vector<testbackend::Backend> onServer()
-{
-    std::vector<testbackend::Backend> chosen;
-    for (testbackend::Backend b : testbackend::chosen())
-        if (b == testbackend::Backend::Postgres)
-            chosen.push_back(b);
-    return chosen;
-}
-
 class OnServer : public testbackend::OnEachBackend {};
 
 QString sqlOutput(const QStringList& target, const QString& statement, const QString& password, const QString& user)
@@ -403,7 +379,7 @@ TEST_P(OnServer, VolumeHoldsTheFilesEntries)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, OnServer, testing::ValuesIn(onServer()), testbackend::Name());
+INSTANTIATE_TEST_SUITE_P(Backends, OnServer, testing::ValuesIn(servertest::serverBackends()), testbackend::Name());
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(OnServer);
 
 } // namespace

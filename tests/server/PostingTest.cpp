@@ -206,6 +206,53 @@ TEST_P(Inconsistencies, RecordedForTheRefusedPostingListedThenCleared)
     EXPECT_TRUE(s.rows(inconsistencies).empty());
 }
 
+// A refused posting of a new entry, written as the edit window writes one: inside a transaction
+// that the refusal rolls back, taking the refused rows with it. The report lists the same rows
+// on both engines, the new entry's document included, though it was never stored.
+struct RefusedNewEntryCase {
+    const char* name;
+    std::function<void(Session&)> post; // runs inside the transaction, throws the refusal
+    const char* report;                 // company|date|key|kind|document|error, one row
+};
+
+class RefusedNewEntry : public testbackend::CasesOnEachBackend<RefusedNewEntryCase> {};
+
+TEST_P(RefusedNewEntry, IsReportedWithItsDocumentAfterTheRollback)
+{
+    DemoDatabase db(backend());
+    Session s(db, QStringLiteral("ANA"));
+    s.connection().startTransaction();
+    EXPECT_THROW(param().post(s), data::DatabaseError);
+    s.connection().rollback();
+    EXPECT_EQ(count(s, QStringLiteral("KORVA_FIS.LANCAMENTO_CONTABIL"), QStringLiteral("ID_LANCAMENTO_CONTABIL = 100")), 0);
+
+    s.exec(recordInconsistencies);
+    QStringList listed;
+    for (const Row& r : s.rows(QStringLiteral(
+             "SELECT CODIGO_EMPRESA, TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI:SS'), CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO"
+             " FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"))) {
+        QStringList fields;
+        for (const data::Value& v : r)
+            fields << v.toText();
+        listed << fields.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(listed.join(QLatin1Char('\n')).toStdString(), param().report);
+}
+
+INSTANTIATE_CASES_ON_EACH_BACKEND(Postings, RefusedNewEntry, testing::Values(
+        RefusedNewEntryCase{"inAClosedPeriod",
+                            [](Session& s) { s.exec(insertEntry, newEntry(100, 1, day(2024, 1, 2))); },
+                            "1|02/01/2024 00:00:00|100|LANÇAMENTO CONTÁBIL|DOC 100|CTB_ONLINE: período contábil "
+                            "fechado de 01/01/2024 a 31/01/2024 na empresa 1 (lançamento 100, data 02/01/2024)"},
+        // The item is refused on its own; the entry it belonged to goes with the rollback after.
+        RefusedNewEntryCase{"itsItemOnAParentAccount",
+                            [](Session& s) {
+                                s.exec(insertEntry, newEntry(100, 1, day(2024, 3, 11)));
+                                s.exec(insertItem, newItem(900, 100, 1, 11));
+                            },
+                            "1|11/03/2024 00:00:00|100|LANÇAMENTO CONTÁBIL|DOC 100|CTB_ONLINE: a conta contábil 11 "
+                            "(1.1 - ATIVO CIRCULANTE) possui contas filhas e não aceita lançamentos (lançamento 100)"}));
+
 class PeriodTotals : public testbackend::OnEachBackend {};
 INSTANTIATE_ON_EACH_BACKEND(PeriodTotals);
 

@@ -175,6 +175,15 @@ Session::Session(const QString& path, const QString& rolePassword, const QString
     start(rolePassword, user, company, enableRole);
 }
 
+std::vector<Backend> serverBackends()
+{
+    std::vector<Backend> chosen;
+    for (Backend b : testbackend::chosen())
+        if (b == Backend::Postgres)
+            chosen.push_back(b);
+    return chosen;
+}
+
 QString serverPrefix()
 {
     return QStringLiteral("postgres:");

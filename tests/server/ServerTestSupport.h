@@ -85,6 +85,10 @@ private:
 
 QString randomRolePassword();
 
+// The backends of the run that are a PostgreSQL server: for what exists only there (logins,
+// pg_dump), so that a run without one has none of those cases.
+std::vector<Backend> serverBackends();
+
 // What a database location on the server begins with ("postgres:dbname=...").
 QString serverPrefix();
 
