@@ -19,6 +19,8 @@
 
 #include <QDate>
 
+#include <cmath>
+
 namespace {
 
 QString u(const char* utf8)
@@ -408,6 +410,25 @@ void TF_Lancamento::Q_LancamentoAfterInsert(data::Query& DataSet)
     DataSet.fieldByName(QStringLiteral("Filial")).setValue(Q_FilialDefault->fieldByName(QStringLiteral("codigo_empresa")).asInteger());
     if (F_ItemLancamento)
         F_ItemLancamento->DBEdit2Exit();
+    propoeContrapartida(DataSet);
+}
+
+// An entry whose saved items do not balance: the new item proposes the side and the amount
+// that balance it. The server sums the items as decimals, as the entries' list does, so an
+// entry that balances only in decimal (0.10 + 0.20 against 0.30) keeps the defaults.
+void TF_Lancamento::propoeContrapartida(data::Query& item)
+{
+    Q_VerificaDiferenca->close();
+    Q_VerificaDiferenca->paramByName(QStringLiteral("id_lancamento_contabil"))
+        .setValue(MainTable->fieldByName(QStringLiteral("ID_LANCAMENTO_CONTABIL")).value());
+    Q_VerificaDiferenca->open();
+    // Credits minus debits; null for an entry without items.
+    const double diferenca =
+        Q_VerificaDiferenca->isEmpty() ? 0.0 : Q_VerificaDiferenca->fieldByName(QStringLiteral("valor")).asNumber();
+    if (diferenca == 0.0)
+        return;
+    item.fieldByName(QStringLiteral("Tipo")).setValue(diferenca < 0 ? QStringLiteral("C") : QStringLiteral("D"));
+    item.fieldByName(QStringLiteral("Valor")).setValue(std::abs(diferenca));
 }
 
 void TF_Lancamento::Q_LancamentoBeforePost(data::Query& DataSet)

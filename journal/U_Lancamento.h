@@ -66,6 +66,7 @@ private:
     // The origin rule of the alter and delete commands for the focused entry.
     void aplicaOrigem();
     void leTotais(bool bindBranch);
+    void propoeContrapartida(data::Query& item);
     double empresaSelecionada() const;
     QDateTime inicio() const;
     QDateTime fim() const;
