@@ -74,7 +74,7 @@ void WindowCapture::poll()
     }
     if (++settleTicks_ < kSettleTicks)
         return;
-    if (!target_.isEmpty() && window->objectName() != target_) {
+    if (!target_.isEmpty() && window->objectName() != target_.section(QLatin1Char('/'), 0, 0)) {
         if (stepped_ != window->objectName() && stepTowardsTarget(window)) {
             stepped_ = window->objectName();
             settleTicks_ = 0;
@@ -134,10 +134,23 @@ bool WindowCapture::stepTowardsTarget(QWidget* window)
         if (!find)
             return false;
         find->click();
+        if (target_ == QLatin1String("F_DataEstorno"))
+            return clickLater(window, "B_Estorna");
+        if (target_ == QLatin1String("F_ItemLancamento/contrapartida")) {
+            // "Com Diferença", the third filter option, lists only the entries out of balance.
+            auto* options = window->findChild<QWidget*>(QStringLiteral("cxRadioGroup1"));
+            const QList<QAbstractButton*> buttons =
+                options ? options->findChildren<QAbstractButton*>() : QList<QAbstractButton*>();
+            if (buttons.size() < 3)
+                return false;
+            buttons.at(2)->click();
+        }
         return clickLater(window, "B_Altera");
     }
     if (name == QLatin1String("F_LancamentoDetalhe") && target_ == QLatin1String("F_ItemLancamento"))
         return clickLater(window, "SpeedButton2");
+    if (name == QLatin1String("F_LancamentoDetalhe") && target_ == QLatin1String("F_ItemLancamento/contrapartida"))
+        return clickLater(window, "SpeedButton1");
     if (name == QLatin1String("F_LancamentoDetalhe"))
         return clickLater(window, "b_PartidaDobrada");
     if (name == QLatin1String("F_LancamentoDetalhePartidaDobrada")) {
