@@ -53,7 +53,7 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
                        "F_LancamentoDetalhe (the first entry of March 2024), F_ItemLancamento (its first item), "
                        "F_LancamentoDetalhePartidaDobrada (its double-entry dialog), "
                        "F_ProcessarContabilizacaoInconsistencia (a pair booked into the closed January), "
-                       "F_ItemLancamento/contrapartida (a new item of the first entry out of balance) or "
+                       "F_ItemLancamento/contrapartida (a new item of an entry out of balance) or "
                        "F_DataEstorno (the reversal of the first entry asking its day)."),
         QStringLiteral("name"));
     const QCommandLineOption postgres(
