@@ -132,7 +132,9 @@ TEST_P(ItemEditor, AClientAdvanceItemTakesItsClientFromTheSearchAndIsSavedWithTh
 
 TEST_P(ItemEditor, InsSavesTheItemWithTheTotalsAndStartsTheNextWithItsDefaults)
 {
-    newItem(3, [&](TF_ItemLancamento* w) {
+    // An entry without items: the first item keeps the debit default (an entry out of balance
+    // would propose its balancing side).
+    newItem(6, [&](TF_ItemLancamento* w) {
         const double debitBefore = b->Q_Diferenca->fieldByName(u("DEBITO")).asNumber();
         typeInto(w->DBEdit3, u("1102"));
         key(Qt::Key_Return);
@@ -149,7 +151,7 @@ TEST_P(ItemEditor, InsSavesTheItemWithTheTotalsAndStartsTheNextWithItsDefaults)
         QTest::mouseClick(w->B_Sair, Qt::LeftButton);
     });
     EXPECT_EQ(session.values(u("SELECT ID_ITEM_LANCAMENTO || ':' || ORIGEM_ANALITICA || ':' || CODIGO_ANALITICO || ':' || VALOR"
-                               " FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3 AND ID_ITEM_LANCAMENTO > 23"
+                               " FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 6"
                                " ORDER BY ID_ITEM_LANCAMENTO")),
               QStringList{u("24:DAB:1002:12.5")});
 }
