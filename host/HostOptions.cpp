@@ -51,8 +51,10 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
         QStringLiteral("screenshot-window"),
         QStringLiteral("With --screenshot: the window to picture, reached as a user reaches it on the demo data: "
                        "F_LancamentoDetalhe (the first entry of March 2024), F_ItemLancamento (its first item), "
-                       "F_LancamentoDetalhePartidaDobrada (its double-entry dialog) or "
-                       "F_ProcessarContabilizacaoInconsistencia (a pair booked into the closed January)."),
+                       "F_LancamentoDetalhePartidaDobrada (its double-entry dialog), "
+                       "F_ProcessarContabilizacaoInconsistencia (a pair booked into the closed January), "
+                       "F_ItemLancamento/contrapartida (a new item of an entry out of balance) or "
+                       "F_DataEstorno (the reversal of the first entry asking its day)."),
         QStringLiteral("name"));
     const QCommandLineOption postgres(
         QStringLiteral("postgres"),
@@ -108,7 +110,8 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
     o.screenshotWindow = parser.value(screenshotWindow);
     const QStringList windows{QStringLiteral("F_LancamentoDetalhe"), QStringLiteral("F_ItemLancamento"),
                               QStringLiteral("F_LancamentoDetalhePartidaDobrada"),
-                              QStringLiteral("F_ProcessarContabilizacaoInconsistencia")};
+                              QStringLiteral("F_ProcessarContabilizacaoInconsistencia"),
+                              QStringLiteral("F_ItemLancamento/contrapartida"), QStringLiteral("F_DataEstorno")};
     if (parser.isSet(screenshotWindow) && (o.screenshot.isEmpty() || !windows.contains(o.screenshotWindow)))
         throw HostError(QStringLiteral("--screenshot-window needs --screenshot and one of: %1").arg(windows.join(QStringLiteral(", "))), 2);
     o.createDemo = parser.value(createDemo);

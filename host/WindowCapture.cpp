@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
 #include <QWindow>
@@ -74,7 +75,7 @@ void WindowCapture::poll()
     }
     if (++settleTicks_ < kSettleTicks)
         return;
-    if (!target_.isEmpty() && window->objectName() != target_) {
+    if (!target_.isEmpty() && window->objectName() != target_.section(QLatin1Char('/'), 0, 0)) {
         if (stepped_ != window->objectName() && stepTowardsTarget(window)) {
             stepped_ = window->objectName();
             settleTicks_ = 0;
@@ -101,6 +102,14 @@ void WindowCapture::closeDown()
         timer_.stop();
         return;
     }
+    // A question whether to save the changes made on the way is answered No: closing it would
+    // cancel the close that asked it, over and over.
+    if (auto* question = qobject_cast<QMessageBox*>(window))
+        for (QAbstractButton* button : question->buttons())
+            if (question->buttonRole(button) == QMessageBox::NoRole) {
+                QTimer::singleShot(0, button, &QAbstractButton::click);
+                return;
+            }
     // A close may ask a question or open a modal loop: it runs after this poll has returned.
     QTimer::singleShot(0, window, &QWidget::close);
 }
@@ -134,10 +143,29 @@ bool WindowCapture::stepTowardsTarget(QWidget* window)
         if (!find)
             return false;
         find->click();
+        if (target_ == QLatin1String("F_DataEstorno"))
+            return clickLater(window, "B_Estorna");
+        if (target_ == QLatin1String("F_ItemLancamento/contrapartida")) {
+            // "Com Diferença", the third filter option, lists only the entries out of balance;
+            // Ctrl+End goes to the last of them, a single-sided entry that its history allows,
+            // so that its header editor closes again after the picture.
+            auto* options = window->findChild<QWidget*>(QStringLiteral("cxRadioGroup1"));
+            const QList<QAbstractButton*> buttons =
+                options ? options->findChildren<QAbstractButton*>() : QList<QAbstractButton*>();
+            auto* entries = window->findChild<QWidget*>(QStringLiteral("cxGrid1DBTVLancamento"));
+            if (buttons.size() < 3 || !entries)
+                return false;
+            buttons.at(2)->click();
+            entries->setFocus(Qt::OtherFocusReason);
+            QKeyEvent last(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+            QApplication::sendEvent(entries, &last);
+        }
         return clickLater(window, "B_Altera");
     }
     if (name == QLatin1String("F_LancamentoDetalhe") && target_ == QLatin1String("F_ItemLancamento"))
         return clickLater(window, "SpeedButton2");
+    if (name == QLatin1String("F_LancamentoDetalhe") && target_ == QLatin1String("F_ItemLancamento/contrapartida"))
+        return clickLater(window, "SpeedButton1");
     if (name == QLatin1String("F_LancamentoDetalhe"))
         return clickLater(window, "b_PartidaDobrada");
     if (name == QLatin1String("F_LancamentoDetalhePartidaDobrada")) {

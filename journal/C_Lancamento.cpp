@@ -5,6 +5,7 @@
 #include <data/DataSource.h>
 #include <data/Query.h>
 #include <data/UpdateSql.h>
+#include <lang/TranslationTable.h>
 #include <ui/DBGrid.h>
 #include <ui/DataControls.h>
 #include <ui/DateEdit.h>
@@ -21,6 +22,11 @@ namespace {
 QString u(const char* utf8)
 {
     return QString::fromUtf8(utf8);
+}
+
+QStringList texts(const char* pt, const char* es, const char* en)
+{
+    return {u(pt), u(es), u(en)};
 }
 
 } // namespace
@@ -101,6 +107,7 @@ TCF_Lancamento::TCF_Lancamento(QWidget* owner, const QString& name)
     Panel_Totais->setFixedHeight(76);
     buildTotals(Panel_Totais);
     layout->addWidget(Panel_Totais);
+    buildCopyCommands();
 }
 
 data::Query* TCF_Lancamento::makeQuery(const QString& name, const QStringList& statement)
@@ -237,4 +244,34 @@ void TCF_Lancamento::buildTotals(QWidget* parent)
     total(Label4, "Label4", "Diferença", DBText3, "DBText3", "DIFERENCA", QColor(128, 0, 0), 3);
     grid->setColumnStretch(0, 1);
     grid->setColumnMinimumWidth(2, 140);
+}
+
+void TCF_Lancamento::buildCopyCommands()
+{
+    ToolBar1->addSeparator(QStringLiteral("Divisor3"), 8);
+    B_Duplica = ToolBar1->addButton(QStringLiteral("B_Duplica"), QStringLiteral("&Duplicar"),
+                                    u("Cria uma cópia do lançamento corrente"));
+    B_Estorna = ToolBar1->addButton(QStringLiteral("B_Estorna"), QStringLiteral("Es&tornar"),
+                                    u("Cria o estorno do lançamento corrente"));
+    // Ctrl with Shift: the window's menu takes its keys before the focused field, and Ctrl+D and
+    // Ctrl+E alone are editing keys of a text field on some desktops.
+    N3 = PopupMenu1->addItem(QStringLiteral("N3"), QStringLiteral("-"));
+    Duplica1 = PopupMenu1->addItem(QStringLiteral("Duplica1"), QStringLiteral("&Duplicar"),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+    Estorna1 = PopupMenu1->addItem(QStringLiteral("Estorna1"), QStringLiteral("Es&tornar"),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+
+    lang::TranslationTable* t = siLang_F_EntryGrid5;
+    for (const char* name : {"B_Duplica", "Duplica1"})
+        t->addCaption(u(name), texts("&Duplicar", "&Duplicar", "D&uplicate"));
+    for (const char* name : {"B_Estorna", "Estorna1"})
+        t->addCaption(u(name), texts("Es&tornar", "&Revertir", "&Reverse"));
+    t->addHint(QStringLiteral("B_Duplica"), texts("Cria uma cópia do lançamento corrente",
+                                                  "Crea una copia del asiento actual", "Copies the current entry"));
+    t->addHint(QStringLiteral("B_Estorna"), texts("Cria o estorno do lançamento corrente",
+                                                  "Crea la reversión del asiento actual", "Reverses the current entry"));
+    t->addString(QStringLiteral("IDS_1"), texts("Estorno do lançamento %1", "Reversión del asiento %1",
+                                                "Reversal of entry %1"));
+    t->addString(QStringLiteral("IDS_2"), texts("O lançamento não existe mais.", "El asiento ya no existe.",
+                                                "The entry no longer exists."));
 }

@@ -51,6 +51,13 @@ public:
     ui::Label* Label4;
     ui::DBText* DBText3;
 
+    // Duplicar and Estornar, after the base's commands in the toolbar and in the menu.
+    ui::SpeedButton* B_Duplica;
+    ui::SpeedButton* B_Estorna;
+    ui::MenuItem* N3;
+    ui::MenuItem* Duplica1;
+    ui::MenuItem* Estorna1;
+
     data::Query* Q_Lancamento;
     data::UpdateSql* UpdateSQL1;
     data::DataSource* DS_Lancamento;
@@ -73,4 +80,5 @@ private:
     void buildEntries(QWidget* parent);
     void buildItems(QWidget* parent);
     void buildTotals(QWidget* parent);
+    void buildCopyCommands();
 };

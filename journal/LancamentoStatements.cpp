@@ -266,4 +266,16 @@ QStringList entryCompany()
                  "  where id_lancamento_contabil = :id_lancamento_contabil  ");
 }
 
+QStringList entryToCopy()
+{
+    // Named as the entries' fields that the entry's insert statement binds.
+    return lines(
+        "SELECT /*PRG #4827*/ LC.ID_LANCAMENTO_CONTABIL, HI.CODIGO_HISTORICO \"Histórico\",\n"
+        "       LC.CODIGO_EMPRESA \"Código Empresa\", LC.DATA \"Data\", LC.DOCUMENTO \"Documento\",\n"
+        "       LC.COMPLEMENTO \"Complemento\", LC.DATA_CRIACAO, LC.ORIGEM \"Origem\", LC.VALOR \"Valor\"\n"
+        "  FROM KORVA_FIS.LANCAMENTO_CONTABIL LC, KORVA_FIS.HISTORICO HI\n"
+        " WHERE LC.ID_HISTORICO = HI.ID_HISTORICO\n"
+        "   AND LC.ID_LANCAMENTO_CONTABIL = :ID_LANCAMENTO_CONTABIL");
+}
+
 } // namespace lancamento::sql

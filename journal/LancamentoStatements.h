@@ -34,5 +34,6 @@ QStringList historyRule();            // codigo_historico: permite_partida_simpl
 QStringList accountFacts();           // conta, empresa: possui_centro_custo, origem_analitica, ativa
 QStringList permittedCostObject();    // codigo_conta_contabil, codigo_objeto_custo
 QStringList entryCompany();           // id_lancamento_contabil: codigo_empresa of the saved entry
+QStringList entryToCopy();            // ID_LANCAMENTO_CONTABIL: the saved header, as the entry insert binds it
 
 } // namespace lancamento::sql

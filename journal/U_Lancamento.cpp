@@ -1,13 +1,16 @@
 #include "U_Lancamento.h"
 
+#include "CopiaLancamento.h"
 #include "ItemEditorLink.h"
 #include "LancamentoStatements.h"
+#include "U_DataEstorno.h"
 #include "U_LancamentoDetalhe.h"
 
 #include <data/DataSource.h>
 #include <data/DatabaseError.h>
 #include <data/Field.h>
 #include <data/Query.h>
+#include <lang/TranslationTable.h>
 #include <library/SessionRoutines.h>
 #include <ui/BusyCursor.h>
 #include <ui/DBGrid.h>
@@ -15,9 +18,14 @@
 #include <ui/DateEdit.h>
 #include <ui/GridView.h>
 #include <ui/MessageBox.h>
+#include <ui/ModalResult.h>
 #include <ui/RadioGroup.h>
 
 #include <QDate>
+
+#include <cmath>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -78,6 +86,10 @@ TF_Lancamento::TF_Lancamento(QWidget* owner)
     : TCF_Lancamento(owner)
 {
     B_Novo->onClick = [this](QObject* s) { B_NovoClick(s); };
+    B_Duplica->onClick = [this](QObject* s) { B_DuplicaClick(s); };
+    B_Estorna->onClick = [this](QObject* s) { B_EstornaClick(s); };
+    Duplica1->onClick = [this](QObject* s) { Duplica1Click(s); };
+    Estorna1->onClick = [this](QObject* s) { Estorna1Click(s); };
     DBLookupComboBox1->onCloseUp = [this](QObject* s) { DBLookupComboBox1CloseUp(s); };
     DBLookupComboBox1->onExit = [this](QObject* s) { DBLookupComboBox1Exit(s); };
     // A click on a filter option searches again at once.
@@ -306,6 +318,85 @@ void TF_Lancamento::B_ExcluiClick(QObject* Sender)
     leTotais(false);
 }
 
+// ---- duplicate and reverse --------------------------------------------------------------------
+
+bool TF_Lancamento::podeCopiar() const
+{
+    return !NO_Insert && MainTable->isActive() && !MainTable->isEmpty();
+}
+
+void TF_Lancamento::ativaCopias()
+{
+    const bool pode = podeCopiar();
+    for (QObject* command : std::initializer_list<QObject*>{B_Duplica, B_Estorna, Duplica1, Estorna1})
+        command->setProperty("enabled", pode);
+}
+
+bool TF_Lancamento::mostraLancamento(double chave, const QDate& dia)
+{
+    if (dia < cxDateEdit2->date() || dia > cxDateEdit1->date()) {
+        cxDateEdit2->setDate(dia);
+        cxDateEdit1->setDate(dia);
+    }
+    B_LocalizaClick(this);
+    return MainTable->locate(QStringLiteral("ID_LANCAMENTO_CONTABIL"), {chave});
+}
+
+// A copy of the focused entry dated the server's day, opened in the header editor.
+void TF_Lancamento::B_DuplicaClick(QObject*)
+{
+    // A click runs its handler also while the button is disabled: the right is looked at here.
+    if (!podeCopiar())
+        return;
+    const double origem = MainTable->fieldByName(QStringLiteral("ID_LANCAMENTO_CONTABIL")).asNumber();
+    const QDate hoje = DataHoraServidor().date();
+    std::optional<double> chave;
+    {
+        const ui::BusyCursor wait(ui::Cursor::Hourglass);
+        chave = lancamento::copiaLancamento(origem, lancamento::Copia::Duplica, hoje, std::nullopt);
+    }
+    if (!chave)
+        refuse(siLang_F_EntryGrid5->string(QStringLiteral("IDS_2")), ui::MsgIcon::Error);
+    if (mostraLancamento(*chave, hoje))
+        B_AlteraClick(this);
+}
+
+// The focused entry reversed on the day the user gives (the server's day proposed).
+void TF_Lancamento::B_EstornaClick(QObject*)
+{
+    if (!podeCopiar())
+        return;
+    const double origem = MainTable->fieldByName(QStringLiteral("ID_LANCAMENTO_CONTABIL")).asNumber();
+    QDate dia;
+    {
+        const std::unique_ptr<TF_DataEstorno> pergunta =
+            std::make_unique<TF_DataEstorno>(this, DataHoraServidor().date());
+        if (pergunta->showModal() != ui::mrOk)
+            return;
+        dia = pergunta->data();
+    }
+    const QString complemento =
+        siLang_F_EntryGrid5->string(QStringLiteral("IDS_1")).arg(static_cast<qint64>(origem));
+    std::optional<double> chave;
+    {
+        const ui::BusyCursor wait(ui::Cursor::Hourglass);
+        chave = lancamento::copiaLancamento(origem, lancamento::Copia::Estorna, dia, complemento);
+    }
+    if (!chave)
+        refuse(siLang_F_EntryGrid5->string(QStringLiteral("IDS_2")), ui::MsgIcon::Error);
+    mostraLancamento(*chave, dia);
+}
+
+void TF_Lancamento::Duplica1Click(QObject*)
+{
+    B_Duplica->click();
+}
+
+void TF_Lancamento::Estorna1Click(QObject*)
+{
+    B_Estorna->click();
+}
+
 void TF_Lancamento::cxGrid1DBTVLancamentoCellDblClick(QObject*)
 {
     Altera1->click();
@@ -345,12 +436,20 @@ void TF_Lancamento::MainTableAfterOpen(data::Query& DataSet)
     if (!Q_Lancamento->isActive())
         Q_Lancamento->open();
     aplicaOrigem();
+    ativaCopias();
+}
+
+void TF_Lancamento::MainTableAfterDelete(data::Query& DataSet)
+{
+    TCF_Lancamento::MainTableAfterDelete(DataSet);
+    ativaCopias();
 }
 
 void TF_Lancamento::MainTableAfterPost(data::Query& DataSet)
 {
     TCF_Lancamento::MainTableAfterPost(DataSet);
     aplicaOrigem();
+    ativaCopias();
 }
 
 void TF_Lancamento::MainTableAfterInsert(data::Query& DataSet)
@@ -408,6 +507,25 @@ void TF_Lancamento::Q_LancamentoAfterInsert(data::Query& DataSet)
     DataSet.fieldByName(QStringLiteral("Filial")).setValue(Q_FilialDefault->fieldByName(QStringLiteral("codigo_empresa")).asInteger());
     if (F_ItemLancamento)
         F_ItemLancamento->DBEdit2Exit();
+    propoeContrapartida(DataSet);
+}
+
+// An entry whose saved items do not balance: the new item proposes the side and the amount
+// that balance it. The server sums the items as decimals, as the entries' list does, so an
+// entry that balances only in decimal (0.10 + 0.20 against 0.30) keeps the defaults.
+void TF_Lancamento::propoeContrapartida(data::Query& item)
+{
+    Q_VerificaDiferenca->close();
+    Q_VerificaDiferenca->paramByName(QStringLiteral("id_lancamento_contabil"))
+        .setValue(MainTable->fieldByName(QStringLiteral("ID_LANCAMENTO_CONTABIL")).value());
+    Q_VerificaDiferenca->open();
+    // Credits minus debits; null for an entry without items.
+    const double diferenca =
+        Q_VerificaDiferenca->isEmpty() ? 0.0 : Q_VerificaDiferenca->fieldByName(QStringLiteral("valor")).asNumber();
+    if (diferenca == 0.0)
+        return;
+    item.fieldByName(QStringLiteral("Tipo")).setValue(diferenca < 0 ? QStringLiteral("C") : QStringLiteral("D"));
+    item.fieldByName(QStringLiteral("Valor")).setValue(std::abs(diferenca));
 }
 
 void TF_Lancamento::Q_LancamentoBeforePost(data::Query& DataSet)

@@ -42,6 +42,10 @@ public:
     void B_AlteraClick(QObject* Sender) override;
     void B_ExcluiClick(QObject* Sender) override;
     void B_LocalizaClick(QObject* Sender) override;
+    void B_DuplicaClick(QObject* Sender);
+    void B_EstornaClick(QObject* Sender);
+    void Duplica1Click(QObject* Sender);
+    void Estorna1Click(QObject* Sender);
 
     void DBLookupComboBox1CloseUp(QObject* Sender);
     void DBLookupComboBox1Exit(QObject* Sender);
@@ -54,6 +58,7 @@ public:
     void MainTableBeforePost(data::Query& DataSet);
     void MainTableAfterPost(data::Query& DataSet) override;
     void MainTableAfterOpen(data::Query& DataSet) override;
+    void MainTableAfterDelete(data::Query& DataSet) override;
     void Q_LancamentoAfterInsert(data::Query& DataSet);
     void Q_LancamentoBeforePost(data::Query& DataSet);
     void Q_LancamentoAfterDelete(data::Query& DataSet);
@@ -66,6 +71,12 @@ private:
     // The origin rule of the alter and delete commands for the focused entry.
     void aplicaOrigem();
     void leTotais(bool bindBranch);
+    void propoeContrapartida(data::Query& item);
+    // Duplicar and Estornar: by the insert right, on a listed entry.
+    bool podeCopiar() const;
+    void ativaCopias();
+    // Lists the entry, moving the period to its day when it falls outside; whether it is listed.
+    bool mostraLancamento(double chave, const QDate& dia);
     double empresaSelecionada() const;
     QDateTime inicio() const;
     QDateTime fim() const;

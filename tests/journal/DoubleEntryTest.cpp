@@ -10,11 +10,8 @@
 #include <journal/U_LancamentoDetalhe.h>
 #include <journal/U_LancamentoDetalhePartidaDobrada.h>
 #include <journal/U_ProcessarContabilizacaoInconsistencia.h>
-#include <library/U_Erro.h>
-#include <library/WindowRegistry.h>
 #include <data/Connection.h>
 #include <data/Query.h>
-#include <ui/Application.h>
 #include <ui/DataControls.h>
 #include <ui/DBGrid.h>
 #include <ui/GridView.h>
@@ -616,21 +613,7 @@ TEST_P(AffiliatedEntryWithAnotherSession, AnItemArrivingMeanwhileDoesNotHideTheM
 
 class RefusedPosting : public DoubleEntry {
 protected:
-    RefusedPosting()
-    {
-        library::windows::setInconsistencyReportFactory(
-            [](QWidget* owner) -> ui::Form* { return new TF_ProcessarContabilizacaoInconsistencia(owner); });
-        F_Erro = erro.get();
-        ui::Application::instance().setExceptionHandler(
-            [](QObject* sender, const std::exception& error) { F_Erro->Translate(sender, error); });
-    }
-    ~RefusedPosting() override
-    {
-        ui::Application::instance().setExceptionHandler({});
-        library::windows::setInconsistencyReportFactory({});
-    }
-
-    std::unique_ptr<TF_Erro> erro = std::make_unique<TF_Erro>(nullptr);
+    ErrorWindowInstalled errorWindow;
 };
 INSTANTIATE_ON_EACH_BACKEND(RefusedPosting);
 

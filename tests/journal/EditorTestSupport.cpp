@@ -2,12 +2,31 @@
 
 #include <data/Field.h>
 #include <data/Query.h>
+#include <journal/U_ProcessarContabilizacaoInconsistencia.h>
+#include <library/WindowRegistry.h>
+#include <ui/Application.h>
 #include <ui/Controls.h>
 
 #include <QApplication>
 #include <QTest>
 
 namespace journaltest {
+
+ErrorWindowInstalled::ErrorWindowInstalled()
+    : erro_(std::make_unique<TF_Erro>(nullptr))
+{
+    library::windows::setInconsistencyReportFactory(
+        [](QWidget* owner) -> ui::Form* { return new TF_ProcessarContabilizacaoInconsistencia(owner); });
+    F_Erro = erro_.get();
+    ui::Application::instance().setExceptionHandler(
+        [](QObject* sender, const std::exception& error) { F_Erro->Translate(sender, error); });
+}
+
+ErrorWindowInstalled::~ErrorWindowInstalled()
+{
+    ui::Application::instance().setExceptionHandler({});
+    library::windows::setInconsistencyReportFactory({});
+}
 
 JournalEditors::JournalEditors(Backend backend, const QString& user, double company)
     : JournalBrowser(backend, user, company)

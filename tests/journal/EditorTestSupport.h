@@ -3,6 +3,7 @@
 #include "BrowserTestSupport.h"
 
 #include <journal/U_ItemLancamento.h>
+#include <library/U_Erro.h>
 #include <journal/U_LancamentoDetalhe.h>
 #include <search/C_PesquisaGlobal5.h>
 
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace journaltest {
 
@@ -31,6 +33,19 @@ void whenModal(std::function<void(T*)> action)
     });
     timer->start();
 }
+
+// While it lives, the error window is the application's exception handler and opens the
+// posting inconsistency report for a refused posting, as DBSync and the plug-in set them up.
+class ErrorWindowInstalled {
+public:
+    ErrorWindowInstalled();
+    ~ErrorWindowInstalled();
+    ErrorWindowInstalled(const ErrorWindowInstalled&) = delete;
+    ErrorWindowInstalled& operator=(const ErrorWindowInstalled&) = delete;
+
+private:
+    std::unique_ptr<TF_Erro> erro_;
+};
 
 // The browser's fixture with the shared search dialog the editors use, and the ways a user
 // reaches the editors.

@@ -132,7 +132,9 @@ TEST_P(ItemEditor, AClientAdvanceItemTakesItsClientFromTheSearchAndIsSavedWithTh
 
 TEST_P(ItemEditor, InsSavesTheItemWithTheTotalsAndStartsTheNextWithItsDefaults)
 {
-    newItem(3, [&](TF_ItemLancamento* w) {
+    // An entry without items: the first item keeps the debit default (an entry out of balance
+    // would propose its balancing side).
+    newItem(6, [&](TF_ItemLancamento* w) {
         const double debitBefore = b->Q_Diferenca->fieldByName(u("DEBITO")).asNumber();
         typeInto(w->DBEdit3, u("1102"));
         key(Qt::Key_Return);
@@ -149,7 +151,7 @@ TEST_P(ItemEditor, InsSavesTheItemWithTheTotalsAndStartsTheNextWithItsDefaults)
         QTest::mouseClick(w->B_Sair, Qt::LeftButton);
     });
     EXPECT_EQ(session.values(u("SELECT ID_ITEM_LANCAMENTO || ':' || ORIGEM_ANALITICA || ':' || CODIGO_ANALITICO || ':' || VALOR"
-                               " FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 3 AND ID_ITEM_LANCAMENTO > 23"
+                               " FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL = 6"
                                " ORDER BY ID_ITEM_LANCAMENTO")),
               QStringList{u("24:DAB:1002:12.5")});
 }
@@ -501,5 +503,79 @@ INSTANTIATE_CASES_ON_EACH_BACKEND(Entries, ItemSaveCommands,
                                                   SaveCase{"generatedWithoutTheRight", "BRUNO", 4, false},
                                                   SaveCase{"generatedWithTheRight", "ANA", 4, true},
                                                   SaveCase{"integrationWithTheRight", "ANA", 5, false}));
+
+// ---- the balancing item proposed --------------------------------------------------------------
+
+struct ProposalCase {
+    const char* name;
+    qint64 entry;
+    const char* tipo;
+    double valor; // 0: none proposed, the value stays empty
+};
+
+class BalancingProposal : public CasesOnEachBackend<ItemEditorSupport, ProposalCase> {};
+
+TEST_P(BalancingProposal, ANewItemProposesTheSideAndAmountThatBalanceTheEntry)
+{
+    const ProposalCase& c = param();
+    newItem(c.entry, [&](TF_ItemLancamento* w) {
+        EXPECT_EQ(item("Tipo").asText(), u(c.tipo));
+        EXPECT_TRUE(w->rgTipo->button(c.tipo[0] == 'C' ? 1 : 0)->isChecked());
+        if (c.valor == 0) {
+            EXPECT_TRUE(item("Valor").isNull()) << item("Valor").asNumber();
+        } else {
+            EXPECT_EQ(item("Valor").asNumber(), c.valor);
+        }
+        answers.answer(ui::mrNo);
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
+}
+
+INSTANTIATE_CASES_ON_EACH_BACKEND(
+    Entries, BalancingProposal,
+    testing::Values(ProposalCase{"debitsExceedTheCredits", 3, "C", 200},
+                    ProposalCase{"withoutItems", 6, "D", 0},
+                    ProposalCase{"balanced", 1, "D", 0},
+                    ProposalCase{"balancedOnlyInDecimal", 13, "D", 0}));
+
+// The proposal is what the entry lacks: saved as proposed, it balances an entry whose history
+// demands balance, and the header editor then closes without the single-sided refusal.
+TEST_P(ItemEditor, TheProposedItemSavedAsItIsBalancesTheEntry)
+{
+    newItem(7, [&](TF_ItemLancamento* w) {
+        EXPECT_EQ(item("Tipo").asText(), u("C"));
+        EXPECT_EQ(item("Valor").asNumber(), 10);
+        typeInto(w->DBEdit3, u("1101"));
+        key(Qt::Key_S, Qt::ControlModifier);
+    });
+    EXPECT_EQ(stored("SELECT SUM(DECODE(TIPO, 'C', VALOR, -VALOR)) FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"
+                     " WHERE ID_LANCAMENTO_CONTABIL = 7"),
+              u("0"));
+    EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
+    EXPECT_FALSE(b->F_LancamentoDetalhe->isVisible());
+}
+
+// The proposed value is selected when the user reaches it, so typing replaces it; the next item
+// (Ins saves and starts it) proposes what is left, here a debit since the credits now exceed.
+TEST_P(ItemEditor, TypingReplacesTheProposedValueAndTheNextItemProposesWhatIsLeft)
+{
+    newItem(3, [&](TF_ItemLancamento* w) {
+        typeInto(w->DBEdit3, u("1101"));
+        for (int tabs = 0; tabs < 8 && QApplication::focusWidget() != w->DBEdit9; ++tabs)
+            key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w->DBEdit9);
+        EXPECT_EQ(w->DBEdit9->text(), u("200"));
+        type(w->DBEdit9, u("250"));
+        key(Qt::Key_Insert);
+        EXPECT_EQ(b->Q_Lancamento->state(), data::DataSetState::Insert);
+        EXPECT_EQ(item("Tipo").asText(), u("D"));
+        EXPECT_EQ(item("Valor").asNumber(), 50);
+        answers.answer(ui::mrNo);
+        QTest::mouseClick(w->B_Sair, Qt::LeftButton);
+    });
+    EXPECT_EQ(session.values(u("SELECT TIPO || ':' || VALOR FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL"
+                               " WHERE ID_LANCAMENTO_CONTABIL = 3 ORDER BY ID_ITEM_LANCAMENTO")),
+              (QStringList{u("D:200"), u("C:250")}));
+}
 
 } // namespace
