@@ -9,6 +9,7 @@
 
 #include <data/DatabaseError.h>
 #include <data/Query.h>
+#include <journal/U_DataEstorno.h>
 #include <journal/U_ItemLancamento.h>
 #include <journal/U_LancamentoDetalhePartidaDobrada.h>
 #include <journal/U_ProcessarContabilizacaoInconsistencia.h>
@@ -75,7 +76,7 @@ protected:
 class WindowLayout : public OnEachBackend<WindowLayoutSupport> {};
 INSTANTIATE_ON_EACH_BACKEND(WindowLayout);
 
-TEST_P(WindowLayout, TheBrowserAndTheFilterBuilder)
+TEST_P(WindowLayout, TheBrowserTheFilterBuilderAndTheReversalsDay)
 {
     for (int language = 1; language <= kLanguages; ++language) {
         speak(language);
@@ -91,6 +92,13 @@ TEST_P(WindowLayout, TheBrowserAndTheFilterBuilder)
             look(&f.b, "filter builder, five rows");
             f.cancel();
         }));
+        b->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(b));
+        focusEntry(b, 1);
+        EXPECT_TRUE(whenShown<TF_DataEstorno>([&](TF_DataEstorno* d) {
+            look(d, "reversal's day");
+            key(Qt::Key_Escape);
+        }, [&] { key(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier); }));
         b->close();
     }
     expectNoFault();
