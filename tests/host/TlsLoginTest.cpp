@@ -5,10 +5,10 @@
 
 #include "KorvaDbRun.h"
 #include "LibraryTestSupport.h"
+#include "OwnServer.h"
 #include "ServerTestSupport.h"
 
 #include "server/postgres/PgConnection.h"
-#include "server/postgres/PgServer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,6 @@
 #include <libpq-fe.h>
 
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 using libtest::u;
@@ -31,66 +30,26 @@ const QString accountant = u("marta");
 const QString rightPassword = u("Contas-2024 segredo");
 const QString wrongPassword = u("Contas-2024 segredx");
 
-// Runs scripts/pg-server with `arguments` for this suite's own server; its standard output.
-QString pgServer(const QStringList& arguments)
-{
-    QProcess script;
-    script.start(u("bash"), QStringList{u(PG_SERVER_SCRIPT)} + arguments + QStringList{u("--name"), u("tls-test")});
-    if (!script.waitForFinished(180000) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0)
-        throw std::runtime_error("scripts/pg-server " + arguments.join(u(" ")).toStdString() + " failed: "
-                                 + script.readAllStandardError().toStdString());
-    return QString::fromUtf8(script.readAllStandardOutput());
-}
-
 // A server of scripts/pg-server --tls with the ERP's database "erp" (the demo data, the role's
-// password the tests' own) and an accountant's login made by korva-db user add. The
-// administrator works over the socket; the accountants over 127.0.0.1.
+// password the tests' own). The administrator works over the socket; the accountants over
+// 127.0.0.1.
 class TlsServer {
 public:
-    TlsServer()
-    {
-        for (const QString& line : pgServer({u("start"), u("--tls")}).split(u'\n', Qt::SkipEmptyParts)) {
-            const qsizetype equals = line.indexOf(u'=');
-            if (line.startsWith(u("export ")) && equals > 0)
-                env_.insert(line.mid(7, equals - 7), QString(line.mid(equals + 1)).remove(u'\\'));
-        }
-        admin_ = u("host=%1 port=%2 user=%3").arg(env_.value(u("PGHOST")), env_.value(u("PGPORT")), env_.value(u("PGUSER")));
-        try {
-            server::pg::Connection(admin_ + u(" dbname=postgres")).exec(u("CREATE DATABASE erp"));
-            server::pg::Connection erp(admin_ + u(" dbname=erp"));
-            server::pg::createSchema(erp);
-            server::pg::loadDemo(erp);
-            server::pg::setRolePassword(erp, u("KORVA_USER"), libtest::rolePassword());
-        } catch (...) {
-            pgServer({u("stop")});
-            throw;
-        }
-    }
-    ~TlsServer()
-    {
-        try {
-            pgServer({u("stop")});
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-    TlsServer(const TlsServer&) = delete;
-    TlsServer& operator=(const TlsServer&) = delete;
+    TlsServer() : server_(u("--tls"), u("tls-test")) { server_.createDemoDatabase(u("erp"), libtest::rolePassword()); }
 
     // The superuser over the socket, on the ERP's database.
-    QString adminConninfo() const { return admin_ + u(" dbname=erp"); }
+    QString adminConninfo() const { return server_.adminConninfo(u("erp")); }
     // What the firm gives its accountants, with `extra` keywords after it (the later wins).
     QString networkConninfo(const QString& extra) const
     {
         return u("host=%1 port=%2 dbname=erp user=%3 sslmode=verify-full sslrootcert=%4 %5")
-            .arg(env_.value(u("LANCAMENTO_PG_TLS_HOST")), env_.value(u("LANCAMENTO_PG_TLS_PORT")), accountant,
-                 env_.value(u("LANCAMENTO_PG_TLS_ROOTCERT")), extra);
+            .arg(server_.value(u("LANCAMENTO_PG_TLS_HOST")), port(), accountant,
+                 server_.value(u("LANCAMENTO_PG_TLS_ROOTCERT")), extra);
     }
-    QString port() const { return env_.value(u("LANCAMENTO_PG_TLS_PORT")); }
+    QString port() const { return server_.value(u("LANCAMENTO_PG_TLS_PORT")); }
 
 private:
-    QProcessEnvironment env_;
-    QString admin_;
+    testbackend::OwnServer server_;
 };
 
 std::unique_ptr<TlsServer> server;
