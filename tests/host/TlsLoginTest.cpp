@@ -134,6 +134,7 @@ protected:
     }
 };
 INSTANTIATE_TEST_SUITE_P(Backends, TlsLogins, testing::ValuesIn(servertest::serverBackends()), testbackend::Name());
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TlsLogins);
 
 TEST_P(TlsLogins, OnlyTheErpsLoginsOverVerifiedTlsWithTheirPasswordGetIn)
 {

@@ -58,6 +58,7 @@ const QString syncReplication = QStringLiteral("on standby1 standby1:sync:stream
 
 class Failover : public testbackend::OnEachBackend {};
 INSTANTIATE_TEST_SUITE_P(Backends, Failover, testing::ValuesIn(servertest::serverBackends()), testbackend::Name());
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Failover);
 
 TEST_P(Failover, ThePromotedStandbyHoldsEverySaveAcknowledgedBeforeThePrimaryDied)
 {
