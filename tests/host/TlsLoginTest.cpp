@@ -53,13 +53,13 @@ private:
 };
 
 std::unique_ptr<TlsServer> server;
-QTemporaryDir* files = nullptr;
+std::unique_ptr<QTemporaryDir> files;
 
 class TlsLogins : public testbackend::OnEachBackend {
 protected:
     static void SetUpTestSuite()
     {
-        files = new QTemporaryDir;
+        files = std::make_unique<QTemporaryDir>();
         server = std::make_unique<TlsServer>();
         const servertest::ToolRun add = servertest::korvaDb(
             {u("user"), u("add"), u("--postgres"), server->adminConninfo(), accountant, u("--companies"), u("1")}, QString(),
@@ -85,8 +85,7 @@ protected:
     static void TearDownTestSuite()
     {
         server.reset();
-        delete files;
-        files = nullptr;
+        files.reset();
     }
     void SetUp() override { ASSERT_TRUE(server) << "the TLS server did not start"; }
 
