@@ -7,8 +7,8 @@
 // pair is made whole again: a new standby copied from the new primary.
 //
 // RELIABILITY_FAILOVERS (default 2) rounds of RELIABILITY_FAILOVER_WRITERS (default 3) writers,
-// no round begun after RELIABILITY_SECONDS (default 30, so that the run stays within the test
-// watchdog's minute); scripts/reliability runs a hundred. The last line it prints sums the run up.
+// no round begun after RELIABILITY_SECONDS (default 30; the suite gives its watchdog four
+// minutes); scripts/reliability runs a hundred. The last line it prints sums the run up.
 
 #include "Ledger.h"
 #include "WriterProcess.h"
