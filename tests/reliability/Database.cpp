@@ -43,10 +43,12 @@ QString fileCheck(const QString& path)
     return result;
 }
 
+} // namespace
+
 // The server notices a killed client when it next reads from its socket, then rolls the
 // client's transaction back and ends its session, dropping its locks: that must happen soon,
 // and leave nothing held.
-QString serverCheck(const QString& conninfo)
+QString serverAfterKill(const QString& conninfo)
 {
     server::pg::Connection admin(conninfo);
     const auto count = [&](const char* sql) { return admin.query(QString::fromLatin1(sql)).text(0, 0).toLongLong(); };
@@ -67,14 +69,12 @@ QString serverCheck(const QString& conninfo)
     return QStringLiteral("ok");
 }
 
-} // namespace
-
 Database::Database(Backend backend) : demo_(backend) {}
 
 QString Database::afterKill() const
 {
     if (demo_.backend() == Backend::Postgres)
-        return serverCheck(demo_.conninfo(QString()));
+        return serverAfterKill(demo_.conninfo(QString()));
     return fileCheck(demo_.path());
 }
 

@@ -42,6 +42,9 @@ private:
     servertest::DemoDatabase demo_;
 };
 
+// The server's side of afterKill(), on the database `conninfo` names as its administrator.
+QString serverAfterKill(const QString& conninfo);
+
 // A session of the user on company 1.
 std::unique_ptr<servertest::Session> openSession(const DatabaseAddress& address, const QString& user = QStringLiteral("ANA"));
 

@@ -127,6 +127,13 @@ void PostingLog::addProcess(const QByteArray& output)
                 malformed_ << QString::fromUtf8(raw);
             }
             open = save;
+        } else if (w.at(0) == QLatin1String("lost")) {
+            // The server died under the save: it may have committed it before it went.
+            if (open)
+                inDoubt_.push_back(*open);
+            open.reset();
+        } else if (w.at(0) == QLatin1String("login")) {
+            continue;
         } else if ((w.at(0) == QLatin1String("commit") || w.at(0) == QLatin1String("fail")) && open) {
             (w.at(0) == QLatin1String("commit") ? committed_ : failed_).push_back(*open);
             open.reset();

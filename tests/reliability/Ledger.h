@@ -40,7 +40,7 @@ struct PostedSave {
 class PostingLog {
 public:
     // The whole output of one process; a save it began and neither committed nor failed is in
-    // doubt (the process died in it).
+    // doubt (the process died in it, or lost its server in it).
     void addProcess(const QByteArray& output);
 
     int committedSaves() const { return static_cast<int>(committed_.size()); }

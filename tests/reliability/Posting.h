@@ -21,6 +21,10 @@
 //   begin I <entry> <item> D|C <value>              a single item save starts
 //   begin P <entry> <value>                         a double entry save starts
 //   commit                                          the save that began last is committed
+// and the writer process adds (see Writer.cpp):
+//   fail                                            the save that began last failed, nothing of it written
+//   lost                                            the server was lost: the save that began last is in doubt
+//   login                                           logged in again
 namespace reliability {
 
 class Poster {

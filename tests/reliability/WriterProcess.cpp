@@ -1,12 +1,21 @@
 #include "WriterProcess.h"
 
+#include <QElapsedTimer>
+
 namespace reliability {
 
 WriterProcess::WriterProcess(const DatabaseAddress& address, qint64 milliseconds)
 {
-    QStringList arguments;
-    if (milliseconds >= 0)
-        arguments << QString::number(milliseconds);
+    start(address, milliseconds >= 0 ? QStringList{QString::number(milliseconds)} : QStringList());
+}
+
+WriterProcess::WriterProcess(const DatabaseAddress& address, AfterLoss afterLoss)
+{
+    start(address, afterLoss == AfterLoss::LogInAgain ? QStringList{QStringLiteral("--log-in-again")} : QStringList());
+}
+
+void WriterProcess::start(const DatabaseAddress& address, const QStringList& arguments)
+{
     passAddress(address, process_);
     process_.start(QStringLiteral(RELIABILITY_WRITER_PATH), arguments);
 }
@@ -45,6 +54,19 @@ bool WriterProcess::kill()
 bool WriterProcess::waitForEnd(int milliseconds)
 {
     return process_.waitForFinished(milliseconds);
+}
+
+bool WriterProcess::waitFor(const std::function<bool(const QByteArray&)>& done, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done(output())) {
+        const qint64 left = milliseconds - clock.elapsed();
+        if (left <= 0 || process_.state() == QProcess::NotRunning)
+            return false;
+        process_.waitForReadyRead(static_cast<int>(left));
+    }
+    return true;
 }
 
 QByteArray WriterProcess::output()
