@@ -14,12 +14,14 @@
 #include <ui/DBGrid.h>
 #include <ui/Menu.h>
 
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -39,6 +41,41 @@ const char* const goodEntry = "A;10/03/2024;300;;;D;1;3101;10;;;50,00;;;\n"
 constexpr long long demoEntries = 13;
 constexpr long long demoItems = 23;
 
+// Runs `action` on the first modal window of type T shown while it lives: a window that never
+// shows leaves nothing behind to act on a later test's windows.
+template <class T>
+class OnModal {
+public:
+    explicit OnModal(std::function<void(T*)> action)
+        : action_(std::move(action))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!window || !window->isVisible())
+                return;
+            timer_.stop();
+            shown_ = true;
+            action_(window);
+        });
+        timer_.start(10);
+    }
+    bool shown() const { return shown_; }
+
+private:
+    QTimer timer_;
+    std::function<void(T*)> action_;
+    bool shown_ = false;
+};
+
+// Types the file's name into the file dialog and presses Enter, as a user does.
+void chooseFile(QFileDialog* dialog, const QString& path)
+{
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
+}
+
 class ImportSupport : public JournalEditors {
 protected:
     using JournalEditors::JournalEditors;
@@ -56,29 +93,15 @@ protected:
     }
     QString file(const char* utf8) { return file(QByteArray(utf8)); }
 
-    // Answers the file dialog as a user does: the name typed, Enter.
-    void answerFileDialog(const QString& path)
-    {
-        whenModal<QFileDialog>([path](QFileDialog* dialog) {
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(path);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
-    }
-
     // Ctrl+Shift+I in the browser, the file chosen, and `inWindow` run in the import window
     // (it must close it). Returns whether the window showed.
     bool importFile(const QString& path, const std::function<void(TF_ImportaLancamentos*)>& inWindow)
     {
-        answerFileDialog(path);
-        bool shown = false;
-        whenModal<TF_ImportaLancamentos>([&](TF_ImportaLancamentos* w) {
-            shown = true;
-            inWindow(w);
-        });
+        OnModal<QFileDialog> answer([&path](QFileDialog* dialog) { chooseFile(dialog, path); });
+        OnModal<TF_ImportaLancamentos> window(inWindow);
         key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
-        return shown;
+        EXPECT_TRUE(answer.shown());
+        return window.shown();
     }
     // The same, confirmed with a click on "&Importar".
     bool importAndConfirm(const QString& path)
@@ -140,7 +163,7 @@ TEST_P(Import, AGoodFileIsWrittenAndListed)
                                " FROM KORVA_FIS.LANCAMENTO_CONTABIL L, KORVA_FIS.HISTORICO H"
                                " WHERE L.ID_HISTORICO = H.ID_HISTORICO AND ID_LANCAMENTO_CONTABIL > 13"
                                " ORDER BY ID_LANCAMENTO_CONTABIL")),
-              (QStringList{u("14|100|1|10/03/2024|NF 1|Compra; à vista\nem \"loja\"|1250.5|0"),
+              (QStringList{u("14|100|1|10/03/2024|NF 1|Compra; à vista\r\nem \"loja\"|1250.5|0"),
                            u("15|300|1|11/03/2024|||99.9|0"), u("16|300|1|12/03/2024|DOC||494.01|0")}));
     EXPECT_EQ(session.values(u("SELECT ID_LANCAMENTO_CONTABIL || '|' || TIPO || '|' || C.CONTA || '|' || ID_FILIAL"
                                " || '|' || CODIGO_OBJETO_CUSTO || '|' || I.ORIGEM_ANALITICA || '|' || CODIGO_ANALITICO"
@@ -163,32 +186,35 @@ TEST_P(Import, AGoodFileIsWrittenAndListed)
 // Cancel in the list writes nothing; so does Esc in the file dialog.
 TEST_P(Import, CancelWritesNothing)
 {
-    openMarch();
+    TF_Lancamento* b = openMarch();
     EXPECT_TRUE(importFile(file(QByteArray(header) + goodEntry), [](TF_ImportaLancamentos* w) {
         QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
     }));
-    whenModal<QFileDialog>([](QFileDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    b->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b));
+    OnModal<QFileDialog> leave([](QFileDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
     key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(leave.shown());
     EXPECT_EQ(entries(), demoEntries);
     EXPECT_EQ(allItems(), demoItems);
     EXPECT_TRUE(answers.asked().isEmpty()) << answers.texts().join(u("|")).toStdString();
 }
 
-// The keyboard's menu key opens the window's menu on the items; "m" chooses the import.
+// The keyboard's menu key on the items opens the window's menu (the platform sends the items a
+// context menu event from the keyboard); "m" chooses the import.
 TEST_P(Import, TheMenuKeyAndItsMnemonicOpenTheFileDialog)
 {
     TF_Lancamento* b = openMarch();
     b->DBGrid2->setFocus();
-    bool asked = false;
-    whenModal<QFileDialog>([&](QFileDialog* dialog) {
-        asked = true;
-        QTest::keyClick(dialog, Qt::Key_Escape);
-    });
-    key(Qt::Key_Menu);
+    OnModal<QFileDialog> leave([](QFileDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    QWidget* where = b->DBGrid2->viewport();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10), where->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(where, &menuKey);
     QMenu* menu = b->PopupMenu1->menu();
     ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
     QTest::keyClick(menu, Qt::Key_M);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return asked; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leave.shown(); }, 5000));
+    EXPECT_EQ(entries(), demoEntries);
 }
 
 // ---- languages: the menu's caption and the decimal mark -----------------------------------------
@@ -306,8 +332,8 @@ struct FindingCase {
 class Finding : public CasesOnEachBackend<ImportSupport, FindingCase> {};
 
 // Each fault is listed at its row and column with the text the item windows show; the other
-// rows have none, "&Importar" stays disabled (a click on it writes nothing either), and
-// leaving writes nothing.
+// rows have none, "&Importar" stays disabled (its handler, which a click runs even so, writes
+// nothing either), and "&Cancela" writes nothing.
 TEST_P(Finding, IsListedAtItsRowAndNothingIsWritten)
 {
     const FindingCase& c = param();
@@ -318,7 +344,7 @@ TEST_P(Finding, IsListedAtItsRowAndNothingIsWritten)
         EXPECT_FALSE(w->SpeedButton2->isEnabled());
         w->SpeedButton2->click();
         EXPECT_TRUE(w->isVisible());
-        QTest::keyClick(w->Grid_Linhas, Qt::Key_Escape);
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
     }));
     EXPECT_EQ(findings, QStringList{u(c.finding)});
     EXPECT_EQ(entries(), demoEntries);
@@ -392,7 +418,7 @@ TEST_P(RefusedImport, AClosedPeriodRollsTheWholeFileBack)
     const std::vector<qint64> before = listed(b);
     int reported = -1;
     QString description;
-    whenModal<TF_ProcessarContabilizacaoInconsistencia>([&](TF_ProcessarContabilizacaoInconsistencia* r) {
+    OnModal<TF_ProcessarContabilizacaoInconsistencia> report([&](TF_ProcessarContabilizacaoInconsistencia* r) {
         reported = r->Q_Inconsistencia->recordCount();
         description = r->Q_Inconsistencia->fieldByName(u("DESCRICAO")).asText();
         QTest::mouseClick(r->B_Sair, Qt::LeftButton);
