@@ -366,12 +366,8 @@ void verifica(Arquivo& arquivo, const data::Value& empresa, const Textos& textos
 
 std::vector<double> grava(const Arquivo& arquivo, const data::Value& empresa, const Progresso& progresso)
 {
-    data::Query header;
-    header.setDatabaseName(QStringLiteral("Data_Base"));
-    header.setSql(sql::entryToCopy());
-    data::Query items;
-    items.setDatabaseName(QStringLiteral("Data_Base"));
-    items.setSql(sql::items());
+    items::OneOff header(sql::entryToCopy());
+    items::OneOff itens(sql::items());
     data::UpdateSql insereLancamento;
     insereLancamento.setInsertSql(sql::insertEntry());
     data::UpdateSql insereItem;
@@ -384,8 +380,8 @@ std::vector<double> grava(const Arquivo& arquivo, const data::Value& empresa, co
     // No row has the key 0: the datasets give the fields the statements bind, empty.
     header.paramByName(QStringLiteral("ID_LANCAMENTO_CONTABIL")).setValue(0);
     header.open();
-    items.paramByName(QStringLiteral("ID_LANCAMENTO_CONTABIL")).setValue(0);
-    items.open();
+    itens.paramByName(QStringLiteral("ID_LANCAMENTO_CONTABIL")).setValue(0);
+    itens.open();
     const auto campo = [](const data::Query& q, std::vector<data::Value>& row, const char* name, const data::Value& v) {
         row[static_cast<std::size_t>(q.fieldByName(u(name)).index())] = v;
     };
@@ -413,21 +409,21 @@ std::vector<double> grava(const Arquivo& arquivo, const data::Value& empresa, co
         insereLancamento.apply(data::UpdateKind::Insert, header, entrada.data(), entrada.data());
 
         for (const Item& i : l.itens) {
-            std::vector<data::Value> item(static_cast<std::size_t>(items.fieldCount()));
-            campo(items, item, "ID_ITEM_LANCAMENTO", ProximoSequencial(QStringLiteral("KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL")));
-            campo(items, item, "ID_LANCAMENTO_CONTABIL", chave);
-            campo(items, item, "Tipo", i.debito ? QStringLiteral("D") : QStringLiteral("C"));
-            campo(items, item, "Filial", i.filial);
-            campo(items, item, "Conta", i.conta);
-            campo(items, item, "Objeto Custo", i.objeto);
-            campo(items, item, "Origem Analítica", i.origem);
-            campo(items, item, "Código Analítico", i.codigoAnalitico);
-            campo(items, item, "Valor", i.valor);
-            campo(items, item, "Moeda Estrangeira", i.moeda);
-            campo(items, item, "Data Câmbio", i.dataCambio);
-            campo(items, item, "Valor Câmbio", i.valorCambio);
-            campo(items, item, "Empresa", empresa);
-            insereItem.apply(data::UpdateKind::Insert, items, item.data(), item.data());
+            std::vector<data::Value> item(static_cast<std::size_t>(itens.fieldCount()));
+            campo(itens, item, "ID_ITEM_LANCAMENTO", ProximoSequencial(QStringLiteral("KORVA_FIS.SQ_ITEM_LANCAMENTO_CONTABIL")));
+            campo(itens, item, "ID_LANCAMENTO_CONTABIL", chave);
+            campo(itens, item, "Tipo", i.debito ? QStringLiteral("D") : QStringLiteral("C"));
+            campo(itens, item, "Filial", i.filial);
+            campo(itens, item, "Conta", i.conta);
+            campo(itens, item, "Objeto Custo", i.objeto);
+            campo(itens, item, "Origem Analítica", i.origem);
+            campo(itens, item, "Código Analítico", i.codigoAnalitico);
+            campo(itens, item, "Valor", i.valor);
+            campo(itens, item, "Moeda Estrangeira", i.moeda);
+            campo(itens, item, "Data Câmbio", i.dataCambio);
+            campo(itens, item, "Valor Câmbio", i.valorCambio);
+            campo(itens, item, "Empresa", empresa);
+            insereItem.apply(data::UpdateKind::Insert, itens, item.data(), item.data());
             if (progresso && ++feito % 500 == 0)
                 progresso(feito, total);
         }

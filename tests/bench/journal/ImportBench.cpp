@@ -12,17 +12,18 @@
 #include "sqlite/Translation.h"
 
 #include "BenchSupport.h"
+#include "DemoRole.h"
 #include "FirstRun.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -62,13 +63,7 @@ struct Session {
         server::install(handle, {QStringLiteral("KORVA"), 1.0});
         server::createSchema(handle);
         server::loadDemo(handle);
-        QString password = QStringLiteral("P");
-        while (password.size() < 29)
-            password += QString::number(QRandomGenerator::global()->bounded(10));
-        server::setRolePassword(handle, QStringLiteral("KORVA_USER"), password);
-        server::sql::Statement role(handle, QStringLiteral("SELECT set_role('KORVA_USER', ?1)"));
-        role.bind(1, password);
-        role.run();
+        bench::takeDemoRole(handle);
         dm = new TDataModule_Library(nullptr);
         dm->adoptHandle(handle);
         DataModule_Library = dm;
@@ -263,7 +258,9 @@ void ImportReadAndCheck(benchmark::State& state)
     bench::reportFirstRun(state, "ImportReadAndCheck");
 }
 
-void ImportWrite(benchmark::State& state)
+// Wall time per write of the file (the engine's work is most of it), the database emptied of it
+// again between the writes.
+double timedWrites(benchmark::State& state, const std::function<void(const lancamento::importacao::Arquivo&)>& write)
 {
     session();
     requireSameWrites();
@@ -271,32 +268,29 @@ void ImportWrite(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         const double wall = bench::wallSeconds();
-        lancamento::importacao::grava(a, 1.0, {});
+        write(a);
         total += bench::wallSeconds() - wall;
         state.PauseTiming();
         session().forget();
         state.ResumeTiming();
     }
-    figures.writeMs = total / static_cast<double>(state.iterations()) * 1e3;
-    state.counters["wall_ms"] = figures.writeMs;
+    const double ms = total / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["wall_ms"] = ms;
+    return ms;
+}
+
+void ImportWrite(benchmark::State& state)
+{
+    figures.writeMs = timedWrites(state, [](const lancamento::importacao::Arquivo& a) {
+        lancamento::importacao::grava(a, 1.0, {});
+    });
+    bench::reportFirstRun(state, "ImportWrite", "ImportRawWrite");
 }
 
 void ImportRawWrite(benchmark::State& state)
 {
-    session();
-    requireSameWrites();
-    const lancamento::importacao::Arquivo a = leVerifica();
-    double total = 0;
-    for (auto _ : state) {
-        const double wall = bench::wallSeconds();
-        rawWrite(a);
-        total += bench::wallSeconds() - wall;
-        state.PauseTiming();
-        session().forget();
-        state.ResumeTiming();
-    }
-    figures.rawMs = total / static_cast<double>(state.iterations()) * 1e3;
-    state.counters["wall_ms"] = figures.rawMs;
+    figures.rawMs = timedWrites(state, rawWrite);
+    bench::reportFirstRun(state, "ImportRawWrite");
 }
 
 void printTable()
@@ -320,6 +314,20 @@ const bool firstReadRegistered = bench::registerFirstRun("ImportReadAndCheck", [
     file();
     watch.start();
     benchmark::DoNotOptimize(leVerifica());
+    watch.stop();
+});
+
+const bool firstWriteRegistered = bench::registerFirstRun("ImportWrite", [](bench::Stopwatch& watch) {
+    const lancamento::importacao::Arquivo a = leVerifica();
+    watch.start();
+    lancamento::importacao::grava(a, 1.0, {});
+    watch.stop();
+});
+
+const bool firstRawWriteRegistered = bench::registerFirstRun("ImportRawWrite", [](bench::Stopwatch& watch) {
+    const lancamento::importacao::Arquivo a = leVerifica();
+    watch.start();
+    rawWrite(a);
     watch.stop();
 });
 

@@ -18,6 +18,7 @@
 #include "ui/GridView.h"
 
 #include "BenchSupport.h"
+#include "DemoRole.h"
 #include "FirstRun.h"
 #include "VolumeDatabase.h"
 
@@ -32,7 +33,6 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <sqlite3.h>
 
@@ -53,14 +53,6 @@ const QDate kTo(2023, 12, 31);
 using bench::buildVolumeOnce;
 using bench::volumePath;
 
-QString randomPassword()
-{
-    QString password = QStringLiteral("P");
-    while (password.size() < 29)
-        password += QString::number(QRandomGenerator::global()->bounded(10));
-    return password;
-}
-
 // A session on the volume file as the host gives it to the plug-in: server installed, role on,
 // handed to the library's data module.
 struct Session {
@@ -69,11 +61,7 @@ struct Session {
         buildVolumeOnce();
         sqlite3_open_v2(QFile::encodeName(volumePath()).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
         server::install(handle, {QStringLiteral("KORVA"), 1.0});
-        const QString password = randomPassword();
-        server::setRolePassword(handle, QStringLiteral("KORVA_USER"), password);
-        server::sql::Statement role(handle, QStringLiteral("SELECT set_role('KORVA_USER', ?1)"));
-        role.bind(1, password);
-        role.run();
+        bench::takeDemoRole(handle);
         dm = new TDataModule_Library(nullptr);
         dm->adoptHandle(handle);
         DataModule_Library = dm;
