@@ -187,13 +187,13 @@ bool WindowCapture::stepTowardsTarget(QWidget* window)
                          "C;;;;;C;;9999;;;;80,00;;;\n")
                          .toUtf8());
         sample.close();
-        auto* name = window->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!name)
+        auto* fileName = window->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!fileName)
             return false;
-        name->setText(sample.fileName());
-        QTimer::singleShot(0, name, [name] {
+        fileName->setText(sample.fileName());
+        QTimer::singleShot(0, fileName, [fileName] {
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(name, &enter);
+            QApplication::sendEvent(fileName, &enter);
         });
         return true;
     }

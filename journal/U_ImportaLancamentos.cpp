@@ -28,7 +28,8 @@ QStringList texts(const char* pt, const char* es, const char* en)
     return {QString::fromUtf8(pt), QString::fromUtf8(es), QString::fromUtf8(en)};
 }
 
-// The file's rows as read, their line first and what was found in them last.
+// The file's rows as read: their line, what was found in them (where the eye looks first), then
+// their fields.
 class LinhasModel : public QAbstractTableModel {
 public:
     LinhasModel(const Arquivo& arquivo, QString linha, QString ocorrencias, QObject* parent)
@@ -59,9 +60,9 @@ public:
             return {};
         if (index.column() == 0)
             return l.linha;
-        if (index.column() <= colunas)
-            return l.campos.at(index.column() - 1);
-        return achado != achados_.end() ? achado->second : QString();
+        if (index.column() == 1)
+            return achado != achados_.end() ? achado->second : QString();
+        return l.campos.at(index.column() - 2);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -69,9 +70,9 @@ public:
             return {};
         if (section == 0)
             return linha_;
-        if (section <= colunas)
-            return titulo(static_cast<Coluna>(section - 1));
-        return ocorrencias_;
+        if (section == 1)
+            return ocorrencias_;
+        return titulo(static_cast<Coluna>(section - 2));
     }
 
 private:
@@ -112,7 +113,7 @@ TF_ImportaLancamentos::TF_ImportaLancamentos(QWidget* owner, const data::Value& 
     : TFilter5(owner, QStringLiteral("F_ImportaLancamentos"))
     , empresa_(empresa)
 {
-    setClientSize(760, 420);
+    setClientSize(900, 440);
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(8, 8, 8, 8);
     Label1 = new ui::Label(QStringLiteral("Label1"), clientArea());
@@ -121,7 +122,6 @@ TF_ImportaLancamentos::TF_ImportaLancamentos(QWidget* owner, const data::Value& 
     Grid_Linhas->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid_Linhas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid_Linhas->verticalHeader()->hide();
-    Grid_Linhas->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(Label1);
     layout->addWidget(Grid_Linhas, 1);
     setActiveControl(Grid_Linhas);

@@ -55,6 +55,12 @@ public:
                 return;
             timer_.stop();
             shown_ = true;
+            // Active, with the focus inside, as a user meets it.
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+            (void)QTest::qWaitFor([window] {
+                return QApplication::focusWidget() && window->isAncestorOf(QApplication::focusWidget());
+            }, 1000);
             action_(window);
         });
         timer_.start(10);
@@ -112,14 +118,14 @@ protected:
         });
     }
 
-    // The window's list: for each row with findings, "line|findings" as the last column shows
+    // The window's list: for each row with findings, "line|findings" as its second column shows
     // them.
     static QStringList findingsOf(TF_ImportaLancamentos* w)
     {
         QStringList all;
         QAbstractItemModel* m = w->Grid_Linhas->model();
         for (int r = 0; r < m->rowCount(); ++r) {
-            const QString found = m->index(r, m->columnCount() - 1).data().toString();
+            const QString found = m->index(r, 1).data().toString();
             if (!found.isEmpty())
                 all << m->index(r, 0).data().toString() + u("|") + found;
         }
@@ -183,12 +189,16 @@ TEST_P(Import, AGoodFileIsWrittenAndListed)
     EXPECT_EQ(b->MainTable->fieldByName(u("ID_LANCAMENTO_CONTABIL")).asInteger(), 14);
 }
 
-// Cancel in the list writes nothing; so does Esc in the file dialog.
+// Esc in the list writes nothing; so does Esc in the file dialog.
 TEST_P(Import, CancelWritesNothing)
 {
     TF_Lancamento* b = openMarch();
-    EXPECT_TRUE(importFile(file(QByteArray(header) + goodEntry), [](TF_ImportaLancamentos* w) {
-        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    EXPECT_TRUE(importFile(file(QByteArray(header) + goodEntry), [this](TF_ImportaLancamentos* w) {
+        EXPECT_EQ(QApplication::focusWidget(), w->Grid_Linhas);
+        key(Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+        if (w->isVisible())
+            QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
     }));
     b->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(b));
