@@ -173,18 +173,19 @@ bool WindowCapture::stepTowardsTarget(QWidget* window)
         return clickLater(window, "B_Altera");
     }
     if (name == QLatin1String("OpenDialog") && target_ == QLatin1String("F_ImportaLancamentos")) {
-        // A file of three entries, two of whose rows the checks refuse.
+        // A file of three entries, two of whose rows the checks refuse; whole amounts read alike
+        // in every language.
         QFile sample(QDir::temp().filePath(QStringLiteral("lancamentos-exemplo.csv")));
         if (!sample.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
         sample.write(QStringLiteral(
                          "Lançamento;Data;Histórico;Documento;Complemento;Tipo;Filial;Conta;Objeto Custo;Origem Analítica;"
                          "Código Analítico;Valor;Moeda Estrangeira;Data Câmbio;Valor Câmbio\n"
-                         "A;10/03/2024;100;NF 1;\"Compra; à vista\";D;1;3101;10;;;1250,50;;;\n"
-                         "A;;;;;C;1;1101;;;;1250,50;;;\n"
-                         "B;11/03/2024;300;;Tarifa;D;0;1102;;DAB;1001;99,90;;;\n"
-                         "C;12/03/2024;300;DOC;;D;;3104;40;;;80,00;;;\n"
-                         "C;;;;;C;;9999;;;;80,00;;;\n")
+                         "A;10/03/2024;100;NF 1;\"Compra; à vista\";D;1;3101;10;;;1250;;;\n"
+                         "A;;;;;C;1;1101;;;;1250;;;\n"
+                         "B;11/03/2024;300;;Tarifa;D;0;1102;;DAB;1001;99;;;\n"
+                         "C;12/03/2024;300;DOC;;D;;3104;40;;;80;;;\n"
+                         "C;;;;;C;;9999;;;;80;;;\n")
                          .toUtf8());
         sample.close();
         auto* fileName = window->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
