@@ -6,13 +6,12 @@
 #include "journal/ImportaLancamentos.h"
 #include "journal/LancamentoStatements.h"
 #include "data/Connection.h"
-#include "library/U_Datamodule_Library.h"
 #include "server/Server.h"
 #include "server/Sql.h"
 #include "sqlite/Translation.h"
 
 #include "BenchSupport.h"
-#include "DemoRole.h"
+#include "LibrarySession.h"
 #include "FirstRun.h"
 
 #include <benchmark/benchmark.h>
@@ -38,7 +37,7 @@ const lancamento::importacao::Textos textos{QStringLiteral("n %1"), QStringLiter
                                             QStringLiteral("o %1"), QStringLiteral("r"), QStringLiteral("h %1"),
                                             QStringLiteral("x %1")};
 
-// Balanced entries over March 2024: a debit with a branch and a cost object, a credit to cash.
+// Balanced entries of 2024: a debit with a branch and a cost object, a credit to cash.
 QByteArray arquivo()
 {
     QByteArray csv = "Lançamento;Data;Histórico;Documento;Complemento;Tipo;Filial;Conta;Objeto Custo;"
@@ -46,7 +45,9 @@ QByteArray arquivo()
     csv.reserve(kItems * 60);
     for (int e = 0; e < kEntries; ++e) {
         const QByteArray key = QByteArray::number(e);
-        const QByteArray day = QDate(2024, 3, 1 + e % 31).toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
+        // Spread over the open months, February to December: the server numbers each day's
+        // entries from the day's largest number, a cost that grows with the entries of one day.
+        const QByteArray day = QDate(2024, 2, 1).addDays(e % 335).toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
         const QByteArray value = QByteArray::number(1 + e % 997) + ',' + QByteArray::number(10 + e % 90);
         csv += key + ';' + day + ";100;NF " + key + ";\"Importado; lote\";D;1;3101;10;;;" + value + ";;;\n";
         csv += key + ";;;;;C;1;1101;;;;" + value + ";;;\n";
@@ -57,25 +58,19 @@ QByteArray arquivo()
 // The demo database in a file of its own, and a session on it handed to the library.
 struct Session {
     Session()
+        : library(open(dir.filePath(QStringLiteral("import.db"))))
+        , handle(library.handle)
     {
-        path = dir.filePath(QStringLiteral("import.db"));
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        server::install(handle, {QStringLiteral("KORVA"), 1.0});
-        server::createSchema(handle);
-        server::loadDemo(handle);
-        bench::takeDemoRole(handle);
-        dm = new TDataModule_Library(nullptr);
-        dm->adoptHandle(handle);
-        DataModule_Library = dm;
     }
-    ~Session()
+    static sqlite3* open(const QString& path)
     {
-        DataModule_Library = nullptr;
-        delete dm;
-        sqlite3_close_v2(handle);
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        server::install(h, {QStringLiteral("KORVA"), 1.0});
+        server::createSchema(h);
+        server::loadDemo(h);
+        return h;
     }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
 
     double number(const char* sql) const
     {
@@ -93,9 +88,8 @@ struct Session {
     }
 
     QTemporaryDir dir;
-    QString path;
-    sqlite3* handle = nullptr;
-    TDataModule_Library* dm = nullptr;
+    bench::LibrarySession library;
+    sqlite3* handle;
 };
 
 Session& session()
