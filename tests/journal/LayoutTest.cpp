@@ -151,21 +151,22 @@ TEST_P(WindowLayout, TheItemEditorWithAndWithoutForeignCurrencyAndAnalyticOrigin
                 close(w->B_Sair);
             }, [&] { key(Qt::Key_Insert); }));
         });
-        inHeaderEditor(b, 8, [&](TF_LancamentoDetalhe* e) {
-            e->DBGrid1->setFocus();
-            EXPECT_TRUE(whenShown<TF_ItemLancamento>([&](TF_ItemLancamento* w) {
-                look(w, "item editor, an opened item in foreign currency");
-                close(w->B_Sair);
-            }, [&] { key(Qt::Key_Return); }));
-        });
-        inHeaderEditor(b, 6, [&](TF_LancamentoDetalhe* e) {
-            e->DBGrid1->setFocus();
-            EXPECT_TRUE(whenShown<TF_ItemLancamento>([&](TF_ItemLancamento* w) {
-                EXPECT_EQ(w->cxDBLookupComboBox1->currentIndex(), 1);
-                look(w, "item editor, an opened item with an analytic origin");
-                close(w->B_Sair);
-            }, [&] { key(Qt::Key_Return); }));
-        });
+        // The first item of each entry, opened with Enter in the editor's list.
+        struct Opened {
+            qint64 entry;
+            const char* state;
+            bool analytic; // the item has an analytic origin
+        };
+        for (const Opened& o : {Opened{8, "item editor, an opened item in foreign currency", false},
+                                Opened{6, "item editor, an opened item with an analytic origin", true}})
+            inHeaderEditor(b, o.entry, [&](TF_LancamentoDetalhe* e) {
+                e->DBGrid1->setFocus();
+                EXPECT_TRUE(whenShown<TF_ItemLancamento>([&](TF_ItemLancamento* w) {
+                    EXPECT_EQ(w->cxDBLookupComboBox1->currentIndex() > 0, o.analytic) << o.state;
+                    look(w, o.state);
+                    close(w->B_Sair);
+                }, [&] { key(Qt::Key_Return); }));
+            });
         b->close();
     }
     expectNoFault();
