@@ -312,6 +312,7 @@ const bool firstReadRegistered = bench::registerFirstRun("ImportReadAndCheck", [
 });
 
 const bool firstWriteRegistered = bench::registerFirstRun("ImportWrite", [](bench::Stopwatch& watch) {
+    session();
     const lancamento::importacao::Arquivo a = leVerifica();
     watch.start();
     lancamento::importacao::grava(a, 1.0, {});
@@ -319,6 +320,7 @@ const bool firstWriteRegistered = bench::registerFirstRun("ImportWrite", [](benc
 });
 
 const bool firstRawWriteRegistered = bench::registerFirstRun("ImportRawWrite", [](bench::Stopwatch& watch) {
+    session();
     const lancamento::importacao::Arquivo a = leVerifica();
     watch.start();
     rawWrite(a);
