@@ -1,6 +1,9 @@
 #include "WindowCapture.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -145,6 +148,13 @@ bool WindowCapture::stepTowardsTarget(QWidget* window)
         find->click();
         if (target_ == QLatin1String("F_DataEstorno"))
             return clickLater(window, "B_Estorna");
+        if (target_ == QLatin1String("F_ImportaLancamentos")) {
+            auto* import = window->findChild<QAction*>(QStringLiteral("Importa1"));
+            if (!import || !import->isEnabled())
+                return false;
+            QTimer::singleShot(0, import, &QAction::trigger);
+            return true;
+        }
         if (target_ == QLatin1String("F_ItemLancamento/contrapartida")) {
             // "Com Diferença", the third filter option, lists only the entries out of balance;
             // Ctrl+End goes to the last of them, a single-sided entry that its history allows,
@@ -161,6 +171,32 @@ bool WindowCapture::stepTowardsTarget(QWidget* window)
             QApplication::sendEvent(entries, &last);
         }
         return clickLater(window, "B_Altera");
+    }
+    if (name == QLatin1String("OpenDialog") && target_ == QLatin1String("F_ImportaLancamentos")) {
+        // A file of three entries, two of whose rows the checks refuse; whole amounts read alike
+        // in every language.
+        QFile sample(QDir::temp().filePath(QStringLiteral("lancamentos-exemplo.csv")));
+        if (!sample.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        sample.write(QStringLiteral(
+                         "Lançamento;Data;Histórico;Documento;Complemento;Tipo;Filial;Conta;Objeto Custo;Origem Analítica;"
+                         "Código Analítico;Valor;Moeda Estrangeira;Data Câmbio;Valor Câmbio\n"
+                         "A;10/03/2024;100;NF 1;\"Compra; à vista\";D;1;3101;10;;;1250;;;\n"
+                         "A;;;;;C;1;1101;;;;1250;;;\n"
+                         "B;11/03/2024;300;;Tarifa;D;0;1102;;DAB;1001;99;;;\n"
+                         "C;12/03/2024;300;DOC;;D;;3104;40;;;80;;;\n"
+                         "C;;;;;C;;9999;;;;80;;;\n")
+                         .toUtf8());
+        sample.close();
+        auto* fileName = window->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!fileName)
+            return false;
+        fileName->setText(sample.fileName());
+        QTimer::singleShot(0, fileName, [fileName] {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(fileName, &enter);
+        });
+        return true;
     }
     if (name == QLatin1String("F_LancamentoDetalhe") && target_ == QLatin1String("F_ItemLancamento"))
         return clickLater(window, "SpeedButton2");

@@ -108,6 +108,7 @@ TCF_Lancamento::TCF_Lancamento(QWidget* owner, const QString& name)
     buildTotals(Panel_Totais);
     layout->addWidget(Panel_Totais);
     buildCopyCommands();
+    buildImportCommand();
 }
 
 data::Query* TCF_Lancamento::makeQuery(const QString& name, const QStringList& statement)
@@ -274,4 +275,14 @@ void TCF_Lancamento::buildCopyCommands()
                                                 "Reversal of entry %1"));
     t->addString(QStringLiteral("IDS_2"), texts("O lançamento não existe mais.", "El asiento ya no existe.",
                                                 "The entry no longer exists."));
+}
+
+void TCF_Lancamento::buildImportCommand()
+{
+    // Ctrl+Shift+I, as the copies' keys: no field takes it, and no other command of the window
+    // uses it; "m" is no other item's mnemonic in any language.
+    Importa1 = PopupMenu1->addItem(QStringLiteral("Importa1"), u("I&mportar lançamentos..."),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+    siLang_F_EntryGrid5->addCaption(QStringLiteral("Importa1"),
+                                    texts("I&mportar lançamentos...", "I&mportar asientos...", "I&mport entries..."));
 }

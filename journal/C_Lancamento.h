@@ -57,6 +57,8 @@ public:
     ui::MenuItem* N3;
     ui::MenuItem* Duplica1;
     ui::MenuItem* Estorna1;
+    // Entries from a file, at the end of the menu.
+    ui::MenuItem* Importa1;
 
     data::Query* Q_Lancamento;
     data::UpdateSql* UpdateSQL1;
@@ -81,4 +83,5 @@ private:
     void buildItems(QWidget* parent);
     void buildTotals(QWidget* parent);
     void buildCopyCommands();
+    void buildImportCommand();
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VerificaItem.h"
+
 #include <framework/C_Filter5.h>
 #include <ui/Controls.h>
 
@@ -33,11 +35,7 @@ struct LadoPartida {
     // "D" or "C": the item's type and the argument the side's routines take.
     QString letra() const { return debito() ? QStringLiteral("D") : QStringLiteral("C"); }
     // The refusal of an account the side cannot book into.
-    QString contaInexistente() const
-    {
-        return QString::fromUtf8(debito() ? "Conta débito inexistente nesta empresa !"
-                                          : "Conta crédito inexistente nesta empresa !");
-    }
+    QString contaInexistente() const { return lancamento::verifica::contaInexistente(debito()); }
     // The error number the write block fails with when the side's insert wrote no item.
     int erroSemItem() const { return debito() ? 20101 : 20102; }
 

@@ -59,6 +59,14 @@ QString originCode(int originIndex)
         originCodes[originIndex >= 0 && originIndex <= 5 ? static_cast<std::size_t>(originIndex) : 0]);
 }
 
+int originIndexOfCode(const QString& code)
+{
+    for (std::size_t i = 0; i < originCodes.size(); ++i)
+        if (code == QLatin1String(originCodes[i]))
+            return static_cast<int>(i);
+    return -1;
+}
+
 int originIndexOfAccount(const QString& letter)
 {
     static const QString letters = QStringLiteral("BCFLR");
@@ -88,6 +96,38 @@ QStringList accountRule(const QString& tag)
             QStringLiteral("     and e.codigo_empenho = :codigo_empenho"),
             QStringLiteral("     and c.codigo_empresa = :codigo_empresa) tmp, korva_ger.objeto_custo o"),
             QStringLiteral(" where tmp.codigo_objeto_custo = o.codigo_objeto_custo(+)")};
+}
+
+QStringList branchNameLookup(bool companyItself)
+{
+    QStringList lines;
+    for (const char* own : {"   AND FILIAL.CODIGO_EMPRESA = :EMPRESA AND FILIAL.COLIGADA = 0",
+                            "   AND FILIAL.CODIGO_EMPRESA_FILIAL = :EMPRESA AND FILIAL.COLIGADA = 1"}) {
+        if (!lines.isEmpty())
+            lines << QStringLiteral("UNION ALL");
+        lines << QStringLiteral("SELECT /*PRG# 8154*/ EMPRESA.RAZAO_SOCIAL")
+              << QStringLiteral("  FROM KORVA_FIS.FILIAL, KORVA_FIS.EMPRESA")
+              << QStringLiteral(" WHERE FILIAL.CODIGO_EMPRESA_FILIAL = EMPRESA.CODIGO_EMPRESA")
+              << QStringLiteral("   AND FILIAL.CODIGO_FILIAL = :FILIAL") << QString::fromLatin1(own);
+    }
+    if (companyItself)
+        lines << QStringLiteral("UNION ALL") << QStringLiteral("SELECT EMPRESA.RAZAO_SOCIAL")
+              << QStringLiteral("  FROM korva_fis.empresa") << QStringLiteral(" WHERE codigo_empresa = :EMPRESA")
+              << QStringLiteral("   and :FILIAL = 0 ")
+              << QStringLiteral("   and codigo_empresa not in (select codigo_empresa_filial from korva_fis.filial)");
+    return lines;
+}
+
+QStringList sideAccountLookup(bool withCostObjectFlag)
+{
+    return {QStringLiteral("SELECT /*PRG# 8154*/ C.DESCRICAO, C.ORIGEM_ANALITICA, ")
+                + (withCostObjectFlag ? QStringLiteral("C.POSSUI_CENTRO_CUSTO, ") : QString()) + QStringLiteral("C.ATIVA"),
+            QStringLiteral("  FROM KORVA_FIS.CONTA_CONTABIL C"),
+            QStringLiteral(" WHERE ( C.CODIGO_EMPRESA = :EMPRESA"),
+            QStringLiteral("         OR C.CODIGO_EMPRESA IN ( SELECT CODIGO_EMPRESA FROM KORVA_FIS.FILIAL"),
+            QStringLiteral("                                   WHERE CODIGO_EMPRESA_FILIAL = :EMPRESA ) )"),
+            QStringLiteral("   AND C.ATIVA = 1"),
+            QStringLiteral("   AND C.CONTA = :CONTA")};
 }
 
 QStringList affiliatedBranch()

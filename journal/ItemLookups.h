@@ -33,6 +33,8 @@ struct AnalyticParty {
 const AnalyticParty* analyticParty(int originIndex);
 // The code an item stores for an origin index ("." for 0).
 QString originCode(int originIndex);
+// The origin index of an item's code; -1 for no origin's code.
+int originIndexOfCode(const QString& code);
 // The origin an account's letter stands for: "B", "C", "F", "L", "R" give 1 to 5, anything
 // else (an empty value too) 0.
 int originIndexOfAccount(const QString& letter);
@@ -42,6 +44,13 @@ QString analyticName(int originIndex, const data::Value& code);
 // The account's facts under the unified chart (codigo_empenho, codigo_empresa): cost object
 // flag, number of permitted cost objects, the single one with its description.
 QStringList accountRule(const QString& tag);
+// FILIAL, EMPRESA: the branch's company name, of an ordinary branch of the company or of the
+// company's own record as an affiliated company; with `companyItself` also the company, as
+// branch 0, when it has no branch record. The double-entry dialog's statement.
+QStringList branchNameLookup(bool companyItself);
+// EMPRESA, CONTA: an active account of the company or of a company it is a branch of, with its
+// description, analytic origin (and cost-object flag). The double-entry dialog's statement.
+QStringList sideAccountLookup(bool withCostObjectFlag);
 // codigo_empresa: the branch number of an affiliated company's own branch record.
 QStringList affiliatedBranch();
 // Leaf accounts, active, of the company or of the companies it is a branch of.

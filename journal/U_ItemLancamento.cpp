@@ -2,6 +2,7 @@
 
 #include "ItemLookups.h"
 #include "U_Lancamento.h"
+#include "VerificaItem.h"
 
 #include <data/DataSource.h>
 #include <data/DatabaseError.h>
@@ -426,12 +427,8 @@ void TF_ItemLancamento::DBEdit1Exit(QObject*)
                              QStringLiteral("codigo_objeto_custo"), QString(), costObject.value().toNumber()));
     if (DBEdit1->text().trimmed().isEmpty())
         return;
-    OneOff active({QStringLiteral("SELECT /*PRG# 4826*/ ativo from KORVA_ger.objeto_custo "),
-                   QStringLiteral("where codigo_objeto_custo = :codigo_objeto_custo ")});
-    active.paramByName(QStringLiteral("codigo_objeto_custo")).setValue(costObject.value());
-    active.open();
-    if (active.isEmpty() || active.fieldByName(QStringLiteral("Ativo")).asInteger() == 0) {
-        ui::messageBox(u("Objeto de Custo não está Ativo!!"), ui::MsgIcon::Warning, ui::MsgButtons::Ok);
+    if (const auto falha = lancamento::verifica::objetoCusto(costObject.value(), true)) {
+        ui::messageBox(falha->texto, ui::MsgIcon::Warning, ui::MsgButtons::Ok);
         setActiveControl(DBEdit1);
         throw data::Abort();
     }

@@ -4,7 +4,9 @@
 #include "ItemEditorLink.h"
 #include "LancamentoStatements.h"
 #include "U_DataEstorno.h"
+#include "U_ImportaLancamentos.h"
 #include "U_LancamentoDetalhe.h"
+#include "VerificaItem.h"
 
 #include <data/DataSource.h>
 #include <data/DatabaseError.h>
@@ -90,6 +92,7 @@ TF_Lancamento::TF_Lancamento(QWidget* owner)
     B_Estorna->onClick = [this](QObject* s) { B_EstornaClick(s); };
     Duplica1->onClick = [this](QObject* s) { Duplica1Click(s); };
     Estorna1->onClick = [this](QObject* s) { Estorna1Click(s); };
+    Importa1->onClick = [this](QObject* s) { Importa1Click(s); };
     DBLookupComboBox1->onCloseUp = [this](QObject* s) { DBLookupComboBox1CloseUp(s); };
     DBLookupComboBox1->onExit = [this](QObject* s) { DBLookupComboBox1Exit(s); };
     // A click on a filter option searches again at once.
@@ -330,6 +333,8 @@ void TF_Lancamento::ativaCopias()
     const bool pode = podeCopiar();
     for (QObject* command : std::initializer_list<QObject*>{B_Duplica, B_Estorna, Duplica1, Estorna1})
         command->setProperty("enabled", pode);
+    // An import needs no entry in the list, only the right.
+    Importa1->setEnabled(!NO_Insert);
 }
 
 bool TF_Lancamento::mostraLancamento(double chave, const QDate& dia)
@@ -395,6 +400,31 @@ void TF_Lancamento::Duplica1Click(QObject*)
 void TF_Lancamento::Estorna1Click(QObject*)
 {
     B_Estorna->click();
+}
+
+// ---- entries from a file ----------------------------------------------------------------------
+
+// The file's entries for the chosen company; once written, the period takes in their days and
+// the first of them is the focused entry.
+void TF_Lancamento::Importa1Click(QObject*)
+{
+    // A shortcut or a click runs the handler also while the item is disabled.
+    if (NO_Insert)
+        return;
+    TF_ImportaLancamentos::Gravados gravados;
+    {
+        const std::unique_ptr<TF_ImportaLancamentos> importa =
+            std::make_unique<TF_ImportaLancamentos>(this, data::Value(empresaSelecionada()));
+        gravados = importa->Executa();
+    }
+    if (gravados.chaves.empty())
+        return;
+    if (!cxDateEdit2->date().isValid() || gravados.primeiro < cxDateEdit2->date())
+        cxDateEdit2->setDate(gravados.primeiro);
+    if (!cxDateEdit1->date().isValid() || gravados.ultimo > cxDateEdit1->date())
+        cxDateEdit1->setDate(gravados.ultimo);
+    B_LocalizaClick(this);
+    MainTable->locate(QStringLiteral("ID_LANCAMENTO_CONTABIL"), {gravados.chaves.front()});
 }
 
 void TF_Lancamento::cxGrid1DBTVLancamentoCellDblClick(QObject*)
@@ -472,10 +502,8 @@ void TF_Lancamento::MainTableBeforePost(data::Query& DataSet)
     OneOff(lancamento::sql::resetItemChangeFlag()).exec();
     if (DataSet.fieldByName(QStringLiteral("ORIGEM")).asInteger() != 0)
         return;
-    OneOff rule(lancamento::sql::historyRule());
-    data::Query& history =
-        rule.bind(QStringLiteral("codigo_historico"), DataSet.fieldByName(u("histórico")).value().toNumber()).open();
-    if (history.isEmpty() || history.fieldByName(QStringLiteral("permite_partida_simples")).asInteger() != 0)
+    const std::optional<bool> simples = lancamento::verifica::permitePartidaSimples(DataSet.fieldByName(u("histórico")).value());
+    if (!simples || *simples)
         return;
     // The history demands a balanced entry: its saved items must sum to zero.
     Q_VerificaDiferenca->close();
@@ -483,7 +511,7 @@ void TF_Lancamento::MainTableBeforePost(data::Query& DataSet)
         .setValue(DataSet.fieldByName(QStringLiteral("ID_LANCAMENTO_CONTABIL")).value());
     Q_VerificaDiferenca->open();
     if (!Q_VerificaDiferenca->isEmpty() && Q_VerificaDiferenca->fieldByName(QStringLiteral("valor")).asNumber() != 0)
-        refuse(u("Não é permitido partida simples para este histórico !"), ui::MsgIcon::Error);
+        refuse(lancamento::verifica::partidaSimplesRecusada(), ui::MsgIcon::Error);
 }
 
 // ---- items ------------------------------------------------------------------------------------
@@ -532,25 +560,17 @@ void TF_Lancamento::Q_LancamentoBeforePost(data::Query& DataSet)
 {
     const auto field = [&DataSet](const char* name) -> data::Field& { return DataSet.fieldByName(u(name)); };
 
-    OneOff facts(lancamento::sql::accountFacts());
-    data::Query& account = facts.bind(QStringLiteral("conta"), field("Conta").value().toNumber())
-                               .bind(QStringLiteral("empresa"), MainTable->fieldByName(u("Código Empresa")).value().toNumber())
-                               .open();
     // An account outside the entry company's own chart is not checked here.
-    if (!account.isEmpty()) {
-        if (account.fieldByName(QStringLiteral("possui_centro_custo")).asInteger() == 1 && field("Objeto Custo").isNull())
-            refuse(u("Objeto Custo é um campo necessário!"), ui::MsgIcon::Warning);
-        if (account.fieldByName(QStringLiteral("origem_analitica")).asText() != QLatin1String(".")
-            && field("Código Analítico").isNull())
-            refuse(u("Código Analítico é um campo necessário!"), ui::MsgIcon::Warning);
-        if (account.fieldByName(QStringLiteral("ativa")).asInteger() != 1)
-            refuse(u("A conta informada não está ativa !"), ui::MsgIcon::Error);
-    }
+    if (const auto falha = lancamento::verifica::contaDoItem(MainTable->fieldByName(u("Código Empresa")).value(),
+                                                             field("Conta").value(), !field("Objeto Custo").isNull(),
+                                                             !field("Código Analítico").isNull()))
+        refuse(falha->texto, falha->aviso ? ui::MsgIcon::Warning : ui::MsgIcon::Error);
 
-    if (field("Valor Câmbio").asNumber() == 0 && field("Moeda Estrangeira").asNumber() != 0) {
+    if (const auto falha =
+            lancamento::verifica::cambio(field("Valor Câmbio").asNumber(), field("Moeda Estrangeira").asNumber())) {
         if (F_ItemLancamento)
             F_ItemLancamento->focusExchangeDate();
-        refuse(u("Se informar a moeda estrangeira, é necessário informar data e valor de câmbio!"), ui::MsgIcon::Error);
+        refuse(falha->texto, ui::MsgIcon::Error);
     }
     if (field("Valor").isNull() && field("Moeda Estrangeira").asNumber() != 0)
         field("Valor").setValue(field("Valor Câmbio").asNumber() * field("Moeda Estrangeira").asNumber());
@@ -558,14 +578,10 @@ void TF_Lancamento::Q_LancamentoBeforePost(data::Query& DataSet)
     // The unified chart's cost-object rules work on the account the item editor has read.
     if (plano_contas_unificado == 1 && F_ItemLancamento) {
         F_ItemLancamento->verifica_conta_contabil();
-        if (F_ItemLancamento->possui_objeto_custo() >= 1) {
-            OneOff permitted(lancamento::sql::permittedCostObject());
-            permitted.bind(QStringLiteral("codigo_conta_contabil"), F_ItemLancamento->codigo_conta_contabil())
-                .bind(QStringLiteral("codigo_objeto_custo"), field("Objeto Custo").value());
-            if (permitted.open().isEmpty())
-                refuse(u("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "),
-                       ui::MsgIcon::Error);
-        }
+        if (F_ItemLancamento->possui_objeto_custo() >= 1)
+            if (const auto falha = lancamento::verifica::objetoPermitido(F_ItemLancamento->codigo_conta_contabil(),
+                                                                         field("Objeto Custo").value()))
+                refuse(falha->texto, ui::MsgIcon::Error);
         if (F_ItemLancamento->possui_centro_custo() == 0 && !field("Objeto Custo").isNull())
             field("Objeto Custo").clear();
     }

@@ -46,6 +46,7 @@ public:
     void B_EstornaClick(QObject* Sender);
     void Duplica1Click(QObject* Sender);
     void Estorna1Click(QObject* Sender);
+    void Importa1Click(QObject* Sender);
 
     void DBLookupComboBox1CloseUp(QObject* Sender);
     void DBLookupComboBox1Exit(QObject* Sender);

@@ -2,6 +2,7 @@
 
 #include "ItemLookups.h"
 #include "U_Lancamento.h"
+#include "VerificaItem.h"
 
 #include <data/Connection.h>
 #include <data/DatabaseError.h>
@@ -30,42 +31,6 @@ QString tag()
 double valor(const TNumEdit* field)
 {
     return static_cast<double>(field->value());
-}
-
-// The branch's company name: an ordinary branch of the company, or the company's own record as
-// an affiliated company; the confirmation also takes the company itself, as branch 0, when it
-// has no branch record.
-QStringList branchName(bool companyItself)
-{
-    QStringList lines;
-    for (const char* own : {"   AND FILIAL.CODIGO_EMPRESA = :EMPRESA AND FILIAL.COLIGADA = 0",
-                            "   AND FILIAL.CODIGO_EMPRESA_FILIAL = :EMPRESA AND FILIAL.COLIGADA = 1"}) {
-        if (!lines.isEmpty())
-            lines << QStringLiteral("UNION ALL");
-        lines << QStringLiteral("SELECT /*PRG# 8154*/ EMPRESA.RAZAO_SOCIAL")
-              << QStringLiteral("  FROM KORVA_FIS.FILIAL, KORVA_FIS.EMPRESA")
-              << QStringLiteral(" WHERE FILIAL.CODIGO_EMPRESA_FILIAL = EMPRESA.CODIGO_EMPRESA")
-              << QStringLiteral("   AND FILIAL.CODIGO_FILIAL = :FILIAL") << QString::fromLatin1(own);
-    }
-    if (companyItself)
-        lines << QStringLiteral("UNION ALL") << QStringLiteral("SELECT EMPRESA.RAZAO_SOCIAL")
-              << QStringLiteral("  FROM korva_fis.empresa") << QStringLiteral(" WHERE codigo_empresa = :EMPRESA")
-              << QStringLiteral("   and :FILIAL = 0 ")
-              << QStringLiteral("   and codigo_empresa not in (select codigo_empresa_filial from korva_fis.filial)");
-    return lines;
-}
-
-// An active account of the company or of a company it is a branch of.
-QStringList accountLookup(bool withCostObjectFlag)
-{
-    return {QStringLiteral("SELECT /*PRG# 8154*/ C.DESCRICAO, C.ORIGEM_ANALITICA, ")
-                + (withCostObjectFlag ? QStringLiteral("C.POSSUI_CENTRO_CUSTO, ") : QString()) + QStringLiteral("C.ATIVA"),
-            QStringLiteral("  FROM KORVA_FIS.CONTA_CONTABIL C"),
-            QStringLiteral(" WHERE ( C.CODIGO_EMPRESA = :EMPRESA"),
-            QStringLiteral("         OR C.CODIGO_EMPRESA IN ( SELECT CODIGO_EMPRESA FROM KORVA_FIS.FILIAL"),
-            QStringLiteral("                                   WHERE CODIGO_EMPRESA_FILIAL = :EMPRESA ) )"),
-            QStringLiteral("   AND C.ATIVA = 1"),
-            QStringLiteral("   AND C.CONTA = :CONTA")};
 }
 
 // Every active cost object, or only the account's permitted ones in code order.
@@ -198,7 +163,7 @@ void TF_LancamentoDetalhePartidaDobrada::Cancela1Click(QObject*)
 
 void TF_LancamentoDetalhePartidaDobrada::NumFilialExit(QObject*)
 {
-    OneOff branch(branchName(false));
+    OneOff branch(lancamento::items::branchNameLookup(false));
     branch.paramByName(QStringLiteral("FILIAL")).setValue(valor(NumFilial));
     branch.paramByName(QStringLiteral("EMPRESA")).setValue(empresa());
     branch.open();
@@ -231,7 +196,7 @@ void TF_LancamentoDetalhePartidaDobrada::b_filialClick(QObject*)
 
 void TF_LancamentoDetalhePartidaDobrada::NumContaExit(LadoPartida& l)
 {
-    OneOff account(accountLookup(false));
+    OneOff account(lancamento::items::sideAccountLookup(false));
     account.paramByName(QStringLiteral("EMPRESA")).setValue(empresa());
     account.paramByName(QStringLiteral("CONTA")).setValue(valor(l.NumConta));
     account.open();
@@ -312,8 +277,8 @@ void TF_LancamentoDetalhePartidaDobrada::NumObjetoExit(LadoPartida& l)
     costObject.open();
     const bool found = !costObject.isEmpty();
     l.lbDescricaoObjeto->setText(found ? costObject.fieldByName(QStringLiteral("descricao")).asText() : QString());
-    if (found && costObject.fieldByName(QStringLiteral("ativo")).asInteger() == 0)
-        recusa(u("Objeto de Custo não está Ativo!!"), l.NumObjeto);
+    if (const auto falha = lancamento::verifica::objetoCusto(valor(l.NumObjeto), false))
+        recusa(falha->texto, l.NumObjeto);
 }
 
 void TF_LancamentoDetalhePartidaDobrada::b_objetoClick(LadoPartida& l)
@@ -394,8 +359,8 @@ void TF_LancamentoDetalhePartidaDobrada::SpeedButton2Click(QObject* sender)
         for (LadoPartida* l : {&Debito, &Credito})
             if (valor(l->NumConta) != 0)
                 verificaObjetoPermitido(*l);
-    if (valor(NumValor) <= 0)
-        recusa(u("O valor deve ser maior que ZERO !"), NumValor);
+    if (const auto falha = lancamento::verifica::valorPositivo(valor(NumValor)))
+        recusa(falha->texto, NumValor);
     // A side the write could not resolve would leave the entry out of balance while the dialog
     // reported success: nothing is kept, the side is named and its account takes the focus.
     if (LadoPartida* missing = gravaItens())
@@ -405,28 +370,21 @@ void TF_LancamentoDetalhePartidaDobrada::SpeedButton2Click(QObject* sender)
 
 void TF_LancamentoDetalhePartidaDobrada::verificaFilial()
 {
-    OneOff branch(branchName(true));
-    branch.paramByName(QStringLiteral("FILIAL")).setValue(valor(NumFilial));
-    branch.paramByName(QStringLiteral("EMPRESA")).setValue(empresa());
-    branch.open();
-    if (branch.isEmpty())
-        recusa(u("Filial inexistente nesta empresa !"), NumFilial);
+    if (const auto falha = lancamento::verifica::filial(empresa(), valor(NumFilial)))
+        recusa(falha->texto, NumFilial);
 }
 
 void TF_LancamentoDetalhePartidaDobrada::verificaConta(LadoPartida& l)
 {
-    OneOff account(accountLookup(true));
-    account.paramByName(QStringLiteral("EMPRESA")).setValue(empresa());
-    account.paramByName(QStringLiteral("CONTA")).setValue(valor(l.NumConta));
-    account.open();
-    if (account.isEmpty())
-        recusa(l.contaInexistente(), l.NumConta);
-    const QString side = l.debito() ? u("Lançamento Débito: ") : u("Lançamento Crédito: ");
-    if (account.fieldByName(QStringLiteral("POSSUI_CENTRO_CUSTO")).asInteger() == 1 && valor(l.NumObjeto) == 0)
-        recusa(side + u("Objeto Custo é um campo necessário!"), l.NumObjeto, true);
-    if (account.fieldByName(QStringLiteral("ORIGEM_ANALITICA")).asText() != QLatin1String(".")
-        && l.cxComboOrigem->itemIndex() == 0)
-        recusa(side + u("Código Analítico é um campo necessário!"), l.cxComboOrigem, true);
+    using lancamento::verifica::Campo;
+    const auto falha = lancamento::verifica::contaDoLado(empresa(), valor(l.NumConta), l.debito(),
+                                                         valor(l.NumObjeto) != 0, l.cxComboOrigem->itemIndex() != 0);
+    if (!falha)
+        return;
+    QWidget* campo = falha->campo == Campo::Conta         ? static_cast<QWidget*>(l.NumConta)
+                     : falha->campo == Campo::ObjetoCusto ? static_cast<QWidget*>(l.NumObjeto)
+                                                          : static_cast<QWidget*>(l.cxComboOrigem);
+    recusa(falha->texto, campo, falha->aviso);
 }
 
 void TF_LancamentoDetalhePartidaDobrada::verificaObjetoPermitido(LadoPartida& l)

@@ -8,6 +8,8 @@
 #include <search/C_PesquisaGlobal5.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -32,6 +34,47 @@ void whenModal(std::function<void(T*)> action)
         action(window);
     });
     timer->start();
+}
+
+// Runs `action` on the first modal window of type T shown while it lives: a window that never
+// shows leaves nothing behind to act on a later test's windows.
+template <class T>
+class OnModal {
+public:
+    explicit OnModal(std::function<void(T*)> action)
+        : action_(std::move(action))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!window || !window->isVisible())
+                return;
+            timer_.stop();
+            shown_ = true;
+            // Active, with the focus inside, as a user meets it.
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+            (void)QTest::qWaitFor([window] {
+                return QApplication::focusWidget() && window->isAncestorOf(QApplication::focusWidget());
+            }, 1000);
+            action_(window);
+        });
+        timer_.start(10);
+    }
+    bool shown() const { return shown_; }
+
+private:
+    QTimer timer_;
+    std::function<void(T*)> action_;
+    bool shown_ = false;
+};
+
+// Types the file's name into the file dialog and presses Enter, as a user does.
+inline void chooseFile(QFileDialog* dialog, const QString& path)
+{
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
 }
 
 // While it lives, the error window is the application's exception handler and opens the

@@ -10,6 +10,7 @@
 #include <data/DatabaseError.h>
 #include <data/Query.h>
 #include <journal/U_DataEstorno.h>
+#include <journal/U_ImportaLancamentos.h>
 #include <journal/U_ItemLancamento.h>
 #include <journal/U_LancamentoDetalhePartidaDobrada.h>
 #include <journal/U_ProcessarContabilizacaoInconsistencia.h>
@@ -19,6 +20,7 @@
 #include <ui/GridView.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
@@ -99,6 +101,33 @@ TEST_P(WindowLayout, TheBrowserTheFilterBuilderAndTheReversalsDay)
             look(d, "reversal's day");
             key(Qt::Key_Escape);
         }, [&] { key(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier); }));
+        b->close();
+    }
+    expectNoFault();
+}
+
+// The import's list of a file with a finding: its summary, its buttons and its table.
+TEST_P(WindowLayout, TheImportListWithAFinding)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lancamentos.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Lan\xc3\xa7" "amento;Data;Hist\xc3\xb3rico;Documento;Complemento;Tipo;Filial;Conta;Objeto Custo;"
+               "Origem Anal\xc3\xadtica;C\xc3\xb3" "digo Anal\xc3\xadtico;Valor;Moeda Estrangeira;Data C\xc3\xa2" "mbio;"
+               "Valor C\xc3\xa2" "mbio\n"
+               "A;10/03/2024;300;;;D;0;1101;;;;10;;;\nA;;;;;C;0;9999;;;;10;;;\n");
+    file.close();
+    for (int language = 1; language <= kLanguages; ++language) {
+        speak(language);
+        TF_Lancamento* b = openMarch();
+        OnModal<QFileDialog> answer([&path](QFileDialog* dialog) { chooseFile(dialog, path); });
+        OnModal<TF_ImportaLancamentos> list([&](TF_ImportaLancamentos* w) {
+            look(w, "import list");
+            close(w->SpeedButton1);
+        });
+        key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(list.shown());
         b->close();
     }
     expectNoFault();

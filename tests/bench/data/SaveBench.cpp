@@ -16,13 +16,13 @@
 #include "sqlite/Translation.h"
 
 #include "BenchSupport.h"
+#include "DemoRole.h"
 #include "SaveBench.h"
 #include "VolumeDatabase.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -79,13 +79,7 @@ struct Copy {
         sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
         server::shareFile(handle);
         server::install(handle, {QStringLiteral("KORVA"), 1.0});
-        QString password = QStringLiteral("P");
-        while (password.size() < 29)
-            password += QString::number(QRandomGenerator::global()->bounded(10));
-        server::setRolePassword(handle, QStringLiteral("KORVA_USER"), password);
-        server::sql::Statement role(handle, QStringLiteral("SELECT set_role('KORVA_USER', ?1)"));
-        role.bind(1, password);
-        role.run();
+        bench::takeDemoRole(handle);
         connection.setAliasName(QStringLiteral("Save"));
         connection.adopt(handle, [](void* h) { return sqlite::adopt(static_cast<sqlite3*>(h)); });
     }

@@ -8,7 +8,6 @@
 #include "journal/U_Lancamento.h"
 #include "data/Field.h"
 #include "data/Query.h"
-#include "library/U_Datamodule_Library.h"
 #include "server/Server.h"
 #include "server/Sql.h"
 #include "sqlite/Functions.h"
@@ -18,6 +17,7 @@
 #include "ui/GridView.h"
 
 #include "BenchSupport.h"
+#include "LibrarySession.h"
 #include "FirstRun.h"
 #include "VolumeDatabase.h"
 
@@ -32,7 +32,6 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <sqlite3.h>
 
@@ -53,42 +52,25 @@ const QDate kTo(2023, 12, 31);
 using bench::buildVolumeOnce;
 using bench::volumePath;
 
-QString randomPassword()
-{
-    QString password = QStringLiteral("P");
-    while (password.size() < 29)
-        password += QString::number(QRandomGenerator::global()->bounded(10));
-    return password;
-}
-
 // A session on the volume file as the host gives it to the plug-in: server installed, role on,
 // handed to the library's data module.
 struct Session {
     Session()
+        : library(open())
+        , handle(library.handle)
+    {
+    }
+    static sqlite3* open()
     {
         buildVolumeOnce();
-        sqlite3_open_v2(QFile::encodeName(volumePath()).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
-        server::install(handle, {QStringLiteral("KORVA"), 1.0});
-        const QString password = randomPassword();
-        server::setRolePassword(handle, QStringLiteral("KORVA_USER"), password);
-        server::sql::Statement role(handle, QStringLiteral("SELECT set_role('KORVA_USER', ?1)"));
-        role.bind(1, password);
-        role.run();
-        dm = new TDataModule_Library(nullptr);
-        dm->adoptHandle(handle);
-        DataModule_Library = dm;
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(QFile::encodeName(volumePath()).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        server::install(h, {QStringLiteral("KORVA"), 1.0});
+        return h;
     }
-    ~Session()
-    {
-        DataModule_Library = nullptr;
-        delete dm;
-        sqlite3_close_v2(handle);
-    }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
 
-    sqlite3* handle = nullptr;
-    TDataModule_Library* dm = nullptr;
+    bench::LibrarySession library;
+    sqlite3* handle;
 };
 
 Session& session()
