@@ -9,6 +9,7 @@
 #include <ui/DBGrid.h>
 #include <ui/DataControls.h>
 #include <ui/DateEdit.h>
+#include <ui/GridExport.h>
 #include <ui/GridView.h>
 #include <ui/RadioGroup.h>
 #include <ui/TextColour.h>
@@ -108,6 +109,7 @@ TCF_Lancamento::TCF_Lancamento(QWidget* owner, const QString& name)
     buildTotals(Panel_Totais);
     layout->addWidget(Panel_Totais);
     buildCopyCommands();
+    buildExportCommand();
 }
 
 data::Query* TCF_Lancamento::makeQuery(const QString& name, const QStringList& statement)
@@ -274,4 +276,13 @@ void TCF_Lancamento::buildCopyCommands()
                                                 "Reversal of entry %1"));
     t->addString(QStringLiteral("IDS_2"), texts("O lançamento não existe mais.", "El asiento ya no existe.",
                                                 "The entry no longer exists."));
+}
+
+void TCF_Lancamento::buildExportCommand()
+{
+    // X and T: the letters no other item of the menu takes in the language (English "E&xit").
+    N4 = PopupMenu1->addItem(QStringLiteral("N4"), QStringLiteral("-"));
+    Exporta1 = PopupMenu1->addItem(QStringLiteral("Exporta1"), QStringLiteral("E&xportar..."), ui::exportShortcut());
+    ui::bindExportCommand(Exporta1);
+    siLang_F_EntryGrid5->addCaption(QStringLiteral("Exporta1"), texts("E&xportar...", "E&xportar...", "Expor&t..."));
 }

@@ -57,6 +57,9 @@ public:
     ui::MenuItem* N3;
     ui::MenuItem* Duplica1;
     ui::MenuItem* Estorna1;
+    // Exportar: the grid the menu was opened on (or the focused one) to a spreadsheet file.
+    ui::MenuItem* N4;
+    ui::MenuItem* Exporta1;
 
     data::Query* Q_Lancamento;
     data::UpdateSql* UpdateSQL1;
@@ -81,4 +84,5 @@ private:
     void buildItems(QWidget* parent);
     void buildTotals(QWidget* parent);
     void buildCopyCommands();
+    void buildExportCommand();
 };
