@@ -53,8 +53,9 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
                        "F_LancamentoDetalhe (the first entry of March 2024), F_ItemLancamento (its first item), "
                        "F_LancamentoDetalhePartidaDobrada (its double-entry dialog), "
                        "F_ProcessarContabilizacaoInconsistencia (a pair booked into the closed January), "
-                       "F_ItemLancamento/contrapartida (a new item of an entry out of balance) or "
-                       "F_DataEstorno (the reversal of the first entry asking its day)."),
+                       "F_ItemLancamento/contrapartida (a new item of an entry out of balance), "
+                       "F_DataEstorno (the reversal of the first entry asking its day) or "
+                       "ExportDialog (the save dialog of the entries' export)."),
         QStringLiteral("name"));
     const QCommandLineOption postgres(
         QStringLiteral("postgres"),
@@ -111,7 +112,8 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
     const QStringList windows{QStringLiteral("F_LancamentoDetalhe"), QStringLiteral("F_ItemLancamento"),
                               QStringLiteral("F_LancamentoDetalhePartidaDobrada"),
                               QStringLiteral("F_ProcessarContabilizacaoInconsistencia"),
-                              QStringLiteral("F_ItemLancamento/contrapartida"), QStringLiteral("F_DataEstorno")};
+                              QStringLiteral("F_ItemLancamento/contrapartida"), QStringLiteral("F_DataEstorno"),
+                              QStringLiteral("ExportDialog")};
     if (parser.isSet(screenshotWindow) && (o.screenshot.isEmpty() || !windows.contains(o.screenshotWindow)))
         throw HostError(QStringLiteral("--screenshot-window needs --screenshot and one of: %1").arg(windows.join(QStringLiteral(", "))), 2);
     o.createDemo = parser.value(createDemo);

@@ -2,6 +2,7 @@
 
 #include "U_Lancamento.h"
 
+#include <lang/TranslationTable.h>
 #include <ui/Controls.h>
 #include <ui/DBGrid.h>
 #include <ui/DataControls.h>

@@ -85,20 +85,12 @@ void writeCsv(const std::vector<Column>& columns, RowSource& rows, const QString
         fields.append(c.title);
     out.record(fields, style.separator);
 
-    const int total = rows.rowCount();
-    std::vector<Cell> cells;
-    for (int r = 0; r < total; ++r) {
-        if (progress && r % kProgressStep == 0 && !progress(r, total))
-            throw Cancelled();
-        cells.assign(columns.size(), Cell());
-        rows.row(r, cells);
+    eachRow(rows, columns.size(), progress, [&](int, const std::vector<Cell>& cells) {
         fields.clear();
         for (std::size_t c = 0; c < columns.size(); ++c)
             fields.append(cellText(cells[c], columns[c], style.decimalMark));
         out.record(fields, style.separator);
-    }
-    if (progress && !progress(total, total))
-        throw Cancelled();
+    });
     out.close();
     target.commit();
 }

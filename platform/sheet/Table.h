@@ -62,4 +62,9 @@ private:
 // Rows between two calls of the progress function.
 inline constexpr int kProgressStep = 100;
 
+// Hands each row's cells (one per column, empty ones reset) to `write`, telling `progress`
+// before every kProgressStep rows and once all are written; throws Cancelled when it says stop.
+void eachRow(RowSource& rows, std::size_t columns, const Progress& progress,
+             const std::function<void(int row, const std::vector<Cell>& cells)>& write);
+
 } // namespace sheet

@@ -56,6 +56,29 @@ lxw_format* formatOf(lxw_workbook* workbook, const QString& numFormat)
     return f;
 }
 
+void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const Cell& cell, lxw_format* format,
+               lxw_format* timeFormat, const QString& path)
+{
+    if (const auto* number = std::get_if<double>(&cell)) {
+        check(worksheet_write_number(sheet, row, col, *number, format), path);
+    } else if (const auto* text = std::get_if<QString>(&cell)) {
+        if (!text->isEmpty())
+            check(worksheet_write_string(sheet, row, col, text->left(kXlsxMaxText).toUtf8().constData(), nullptr), path);
+    } else if (const auto* when = std::get_if<QDateTime>(&cell)) {
+        const QDate d = when->date();
+        const QTime t = when->time();
+        if (d.year() < 1900) {
+            // Before the first day a spreadsheet counts: kept as the text the grid shows.
+            check(worksheet_write_string(sheet, row, col, when->toString(QStringLiteral("dd/MM/yyyy")).toUtf8().constData(),
+                                         nullptr),
+                  path);
+            return;
+        }
+        lxw_datetime at{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+        check(worksheet_write_datetime(sheet, row, col, &at, (t == QTime(0, 0) || !timeFormat) ? format : timeFormat), path);
+    }
+}
+
 } // namespace
 
 void writeXlsx(const std::vector<Column>& columns, RowSource& rows, const QString& path, const QString& sheetName,
@@ -71,8 +94,8 @@ void writeXlsx(const std::vector<Column>& columns, RowSource& rows, const QStrin
                                                .arg(kXlsxMaxColumns)));
     TargetFile target(path);
     const QString& finalPath = target.finalPath();
-    // libxlsxwriter keeps its own scratch files while it writes: in the target's folder, which
-    // is known to be writable, and gone with the workbook.
+    // libxlsxwriter's scratch files (removed from the folder as soon as made) go beside the
+    // target, whose folder is known to be writable and to have room for the result.
     QByteArray folder = QFile::encodeName(QFileInfo(target.temporaryPath()).absolutePath());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -107,40 +130,11 @@ void writeXlsx(const std::vector<Column>& columns, RowSource& rows, const QStrin
     }
     worksheet_freeze_panes(sheet, 1, 0);
 
-    std::vector<Cell> cells;
-    for (int r = 0; r < total; ++r) {
-        if (progress && r % kProgressStep == 0 && !progress(r, total))
-            throw Cancelled();
-        cells.assign(columns.size(), Cell());
-        rows.row(r, cells);
+    eachRow(rows, columns.size(), progress, [&](int r, const std::vector<Cell>& cells) {
         const auto row = static_cast<lxw_row_t>(r + 1);
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const auto col = static_cast<lxw_col_t>(c);
-            const Cell& cell = cells[c];
-            if (const auto* number = std::get_if<double>(&cell)) {
-                check(worksheet_write_number(sheet, row, col, *number, formats[c]), finalPath);
-            } else if (const auto* text = std::get_if<QString>(&cell)) {
-                if (!text->isEmpty())
-                    check(worksheet_write_string(sheet, row, col, text->left(kXlsxMaxText).toUtf8().constData(), nullptr),
-                          finalPath);
-            } else if (const auto* when = std::get_if<QDateTime>(&cell)) {
-                const QDate d = when->date();
-                const QTime t = when->time();
-                if (d.year() < 1900) {
-                    // Before the first day a spreadsheet counts: kept as the text the grid shows.
-                    check(worksheet_write_string(sheet, row, col, when->toString(QStringLiteral("dd/MM/yyyy")).toUtf8().constData(),
-                                                 nullptr),
-                          finalPath);
-                    continue;
-                }
-                lxw_datetime at{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
-                lxw_format* f = (t == QTime(0, 0) || !timeFormats[c]) ? formats[c] : timeFormats[c];
-                check(worksheet_write_datetime(sheet, row, col, &at, f), finalPath);
-            }
-        }
-    }
-    if (progress && !progress(total, total))
-        throw Cancelled();
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            writeCell(sheet, row, static_cast<lxw_col_t>(c), cells[c], formats[c], timeFormats[c], finalPath);
+    });
     check(workbook_close(workbook.release()), finalPath);
     target.commit();
 }

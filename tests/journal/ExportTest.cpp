@@ -71,7 +71,9 @@ void expectXlsxMatches(const sheettest::ReadSheet& sheet, ui::DataTableView* gri
                 EXPECT_EQ(cell.format, sheet::numberFormat(f.displayFormat())) << where;
             } else if (f.type() == data::FieldType::DateTime) {
                 EXPECT_EQ(cell.type, 'd') << where;
-                EXPECT_EQ(cell.value.toDateTime().toString(Qt::ISODate), v.toDateTime().toString(Qt::ISODate)) << where;
+                // Wall-clock values: the reader's carry no zone, the dataset's are held as UTC.
+                const QString wall = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+                EXPECT_EQ(cell.value.toDateTime().toString(wall), v.toDateTime().toString(wall)) << where;
             } else {
                 EXPECT_EQ(cell.value.toString(), f.displayTextOf(v)) << where;
             }
