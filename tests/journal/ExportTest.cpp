@@ -4,6 +4,7 @@
 
 #include "EditorTestSupport.h"
 
+#include <SaveDialog.h>
 #include <XlsxReader.h>
 
 #include <data/Field.h>
@@ -16,8 +17,6 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -115,22 +114,7 @@ protected:
         return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
-    // Answers the save dialog by typing the name and Enter, as a user does; an empty name
-    // cancels it. Records what it offered.
-    void answerSaveDialog(const QString& name)
-    {
-        whenModal<QFileDialog>([this, name](QFileDialog* dialog) {
-            offered = dialog->nameFilters();
-            if (name.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(edit, nullptr);
-            edit->setText(name);
-            QTest::keyClick(edit, Qt::Key_Return);
-        });
-    }
+    void answerSaveDialog(const QString& name) { sheettest::answerSaveDialog(name, offered); }
 
     // A right click on the grid, then a click on the menu's item.
     void rightClickAndChoose(ui::DataTableView* grid, ui::PopupMenu* menu, QAction* item)
@@ -154,7 +138,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QStringList offered;
+    std::shared_ptr<QStringList> offered = std::make_shared<QStringList>();
 };
 
 class Export : public OnEachBackend<ExportSupport> {};
@@ -167,7 +151,7 @@ TEST_P(Export, TheEntriesByARightClickToXlsxMatchTheListCellByCell)
     answerSaveDialog(path("lancamentos"));
     rightClickAndChoose(b->cxGrid1DBTVLancamento, b->PopupMenu1, b->Exporta1);
 
-    EXPECT_EQ(offered, (QStringList{QStringLiteral("Planilha (*.xlsx)"), QStringLiteral("Valores separados (*.csv)")}));
+    EXPECT_EQ(*offered, (QStringList{QStringLiteral("Planilha (*.xlsx)"), QStringLiteral("Valores separados (*.csv)")}));
     // The name without a suffix takes the type offered first.
     EXPECT_EQ(files(), QStringList{QStringLiteral("lancamentos.xlsx")});
     const sheettest::ReadSheet sheet = sheettest::readXlsx(path("lancamentos.xlsx"));
@@ -236,7 +220,7 @@ TEST_P(Export, ACancelledSaveDialogWritesNothing)
     TF_Lancamento* b = openMarch();
     answerSaveDialog(QString());
     rightClickAndChoose(b->DBGrid2, b->PopupMenu1, b->Exporta1);
-    EXPECT_EQ(offered.size(), 2);
+    EXPECT_EQ(offered->size(), 2);
     EXPECT_TRUE(files().isEmpty());
     EXPECT_TRUE(answers.asked().empty());
 }

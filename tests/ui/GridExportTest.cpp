@@ -4,6 +4,7 @@
 
 #include "DataFixture.h"
 
+#include <SaveDialog.h>
 #include <XlsxReader.h>
 
 #include <ui/BusyCursor.h>
@@ -17,8 +18,6 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -64,22 +63,6 @@ protected:
         openQuery(q, ds, "SELECT n \"N\", texto \"Texto\", tipo \"Tipo\", valor \"Valor\" FROM t ORDER BY n");
         q.fieldByName(s("Valor")).setDisplayFormat(s(",0.00"));
     }
-    void answerSaveDialog(const QString& name)
-    {
-        auto* timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, name] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            auto* edit = dialog->findChild<QLineEdit*>(s("fileNameEdit"));
-            edit->setText(name);
-            QTest::keyClick(edit, Qt::Key_Return);
-        });
-        timer->start();
-    }
     QStringList files() const
     {
         return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -97,7 +80,7 @@ TEST_F(GridExport, AGridWithoutAnyMenuOffersTheExportOnARightClick)
     fill(5);
     TwoGrids f(&ds);
     ASSERT_TRUE(uitest::showActive(f));
-    answerSaveDialog(dir.filePath(s("itens.csv")));
+    sheettest::answerSaveDialog(dir.filePath(s("itens.csv")));
     QWidget* where = f.items->viewport();
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), where->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(where, &click);
@@ -127,7 +110,7 @@ TEST_F(GridExport, TheViewsOrderAndVisibleColumns)
     f.view->applyColumns();
     f.view->setSortOrder(0, ui::SortOrder::Descending);
     f.view->setFocus();
-    answerSaveDialog(dir.filePath(s("grade")));
+    sheettest::answerSaveDialog(dir.filePath(s("grade")));
     uitest::key(Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
     QCoreApplication::processEvents();
 
@@ -166,7 +149,7 @@ TEST_F(GridExport, CancelInTheProgressDialogLeavesNoFile)
     ASSERT_TRUE(uitest::showActive(f));
     ui::MessageResponder answers;
     f.view->setFocus();
-    answerSaveDialog(dir.filePath(s("longa.xlsx")));
+    sheettest::answerSaveDialog(dir.filePath(s("longa.xlsx")));
     bool cancelled = false;
     ui::Cursor cursor = ui::Cursor::Default;
     QTimer probe;
