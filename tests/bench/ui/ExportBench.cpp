@@ -31,6 +31,7 @@
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -90,8 +91,15 @@ struct RawRow {
     double n;
     QString texto;
     double valor;
-    QDateTime dia;
+    QDate dia;
 };
+
+// "YYYY-MM-DD 00:00:00" as the day it names, read by hand: Qt's parsers look up the local time
+// zone for every value, which would time the machine's zone files instead of the writing.
+QDate dayOf(const char* iso)
+{
+    return QDate(std::atoi(iso), std::atoi(iso + 5), std::atoi(iso + 8));
+}
 
 template <class Take>
 void stepRows(Take take)
@@ -102,8 +110,7 @@ void stepRows(Take take)
         RawRow r{sqlite3_column_double(st, 0),
                  QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
                  sqlite3_column_double(st, 2),
-                 QDateTime::fromString(QString::fromLatin1(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))),
-                                       QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
+                 dayOf(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)))};
         take(r);
     }
     sqlite3_finalize(st);
@@ -138,8 +145,7 @@ void rawXlsx(const QString& path, const std::vector<sheet::Column>& columns)
         worksheet_write_number(ws, row, 0, r.n, general);
         worksheet_write_string(ws, row, 1, r.texto.toUtf8().constData(), nullptr);
         worksheet_write_number(ws, row, 2, r.valor, amount);
-        const QDate d = r.dia.date();
-        lxw_datetime at{d.year(), d.month(), d.day(), 0, 0, 0};
+        lxw_datetime at{r.dia.year(), r.dia.month(), r.dia.day(), 0, 0, 0};
         worksheet_write_datetime(ws, row, 3, &at, day);
         ++row;
     });
