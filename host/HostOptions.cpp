@@ -55,7 +55,8 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
                        "F_ProcessarContabilizacaoInconsistencia (a pair booked into the closed January), "
                        "F_ItemLancamento/contrapartida (a new item of an entry out of balance), "
                        "F_DataEstorno (the reversal of the first entry asking its day) or "
-                       "F_ImportaLancamentos (a sample file listed with its findings)."),
+                       "F_ImportaLancamentos (a sample file listed with its findings) or "
+                       "ExportDialog (the save dialog of the entries' export)."),
         QStringLiteral("name"));
     const QCommandLineOption postgres(
         QStringLiteral("postgres"),
@@ -113,7 +114,8 @@ HostOptions parseOptions(const QStringList& arguments, const QString& programFol
                               QStringLiteral("F_LancamentoDetalhePartidaDobrada"),
                               QStringLiteral("F_ProcessarContabilizacaoInconsistencia"),
                               QStringLiteral("F_ItemLancamento/contrapartida"), QStringLiteral("F_DataEstorno"),
-                              QStringLiteral("F_ImportaLancamentos")};
+                              QStringLiteral("F_ImportaLancamentos"),
+                              QStringLiteral("ExportDialog")};
     if (parser.isSet(screenshotWindow) && (o.screenshot.isEmpty() || !windows.contains(o.screenshotWindow)))
         throw HostError(QStringLiteral("--screenshot-window needs --screenshot and one of: %1").arg(windows.join(QStringLiteral(", "))), 2);
     o.createDemo = parser.value(createDemo);

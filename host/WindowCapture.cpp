@@ -155,6 +155,18 @@ bool WindowCapture::stepTowardsTarget(QWidget* window)
             QTimer::singleShot(0, import, &QAction::trigger);
             return true;
         }
+        if (target_ == QLatin1String("ExportDialog")) {
+            // Ctrl+Shift+X in the entries, once this poll is done: the save dialog is modal.
+            auto* entries = window->findChild<QWidget*>(QStringLiteral("cxGrid1DBTVLancamento"));
+            if (!entries)
+                return false;
+            entries->setFocus(Qt::OtherFocusReason);
+            QTimer::singleShot(0, entries, [entries] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+                QApplication::sendEvent(entries, &press);
+            });
+            return true;
+        }
         if (target_ == QLatin1String("F_ItemLancamento/contrapartida")) {
             // "Com Diferença", the third filter option, lists only the entries out of balance;
             // Ctrl+End goes to the last of them, a single-sided entry that its history allows,

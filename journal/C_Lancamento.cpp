@@ -9,6 +9,7 @@
 #include <ui/DBGrid.h>
 #include <ui/DataControls.h>
 #include <ui/DateEdit.h>
+#include <ui/GridExport.h>
 #include <ui/GridView.h>
 #include <ui/RadioGroup.h>
 #include <ui/TextColour.h>
@@ -109,6 +110,7 @@ TCF_Lancamento::TCF_Lancamento(QWidget* owner, const QString& name)
     layout->addWidget(Panel_Totais);
     buildCopyCommands();
     buildImportCommand();
+    buildExportCommand();
 }
 
 data::Query* TCF_Lancamento::makeQuery(const QString& name, const QStringList& statement)
@@ -285,4 +287,13 @@ void TCF_Lancamento::buildImportCommand()
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     siLang_F_EntryGrid5->addCaption(QStringLiteral("Importa1"),
                                     texts("I&mportar lançamentos...", "I&mportar asientos...", "I&mport entries..."));
+}
+
+void TCF_Lancamento::buildExportCommand()
+{
+    // X and T: the letters no other item of the menu takes in the language (English "E&xit").
+    N4 = PopupMenu1->addItem(QStringLiteral("N4"), QStringLiteral("-"));
+    Exporta1 = PopupMenu1->addItem(QStringLiteral("Exporta1"), QStringLiteral("E&xportar..."), ui::exportShortcut());
+    ui::bindExportCommand(Exporta1);
+    siLang_F_EntryGrid5->addCaption(QStringLiteral("Exporta1"), texts("E&xportar...", "E&xportar...", "Expor&t..."));
 }

@@ -59,6 +59,9 @@ public:
     ui::MenuItem* Estorna1;
     // Entries from a file, at the end of the menu.
     ui::MenuItem* Importa1;
+    // Exportar: the grid the menu was opened on (or the focused one) to a spreadsheet file.
+    ui::MenuItem* N4;
+    ui::MenuItem* Exporta1;
 
     data::Query* Q_Lancamento;
     data::UpdateSql* UpdateSQL1;
@@ -84,4 +87,5 @@ private:
     void buildTotals(QWidget* parent);
     void buildCopyCommands();
     void buildImportCommand();
+    void buildExportCommand();
 };

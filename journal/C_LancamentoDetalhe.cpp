@@ -2,9 +2,11 @@
 
 #include "U_Lancamento.h"
 
+#include <lang/TranslationTable.h>
 #include <ui/Controls.h>
 #include <ui/DBGrid.h>
 #include <ui/DataControls.h>
+#include <ui/GridExport.h>
 #include <ui/TextColour.h>
 
 #include <QGridLayout>
@@ -45,6 +47,12 @@ TCF_LancamentoDetalhe::TCF_LancamentoDetalhe(TF_Lancamento* browser)
     N2 = PopupMenu2->addItem(QStringLiteral("N2"), QStringLiteral("-"));
     PartidaDobrada1 = PopupMenu2->addItem(QStringLiteral("PartidaDobrada1"), QStringLiteral("Partida Dobrada "),
                                           QKeySequence(Qt::CTRL | Qt::Key_O));
+    // The item list to a spreadsheet; T in English, where the window's menu has "E&xit".
+    N4 = PopupMenu2->addItem(QStringLiteral("N4"), QStringLiteral("-"));
+    Exporta2 = PopupMenu2->addItem(QStringLiteral("Exporta2"), QStringLiteral("E&xportar..."), ui::exportShortcut());
+    ui::bindExportCommand(Exporta2);
+    siLang_F_DetailGrid5->addCaption(QStringLiteral("Exporta2"),
+                                     {QStringLiteral("E&xportar..."), QStringLiteral("E&xportar..."), QStringLiteral("Expor&t...")});
 
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(6, 6, 6, 6);

@@ -55,6 +55,8 @@ public:
     ui::MenuItem* PartidaDobrada2;
     ui::MenuItem* N2;
     ui::MenuItem* PartidaDobrada1;
+    ui::MenuItem* N4;
+    ui::MenuItem* Exporta2;
 
 private:
     void buildHeader(QWidget* parent);

@@ -18,6 +18,9 @@ public:
     // A number outside 1..count gives the first language (Portuguese).
     void setActiveLanguage(int language);
 
+    // The number conventions of the language for what the window layer writes (CSV files).
+    static void applyNumberConventions(int language);
+
 signals:
     void languageChanged(int language);
 

@@ -12,7 +12,7 @@ struct Entry {
     const char* text; // UTF-8
 };
 
-constexpr std::array<Entry, 11> defaults{{
+constexpr std::array<Entry, 12> defaults{{
     {BuiltinText::MessageOk, "MessageBox.Ok", "OK"},
     {BuiltinText::MessageCancel, "MessageBox.Cancel", "Cancelar"},
     {BuiltinText::MessageYes, "MessageBox.Yes", "&Sim"},
@@ -23,6 +23,7 @@ constexpr std::array<Entry, 11> defaults{{
     {BuiltinText::GridSortDescending, "Grid.SortDescending", "Classificar em ordem decrescente"},
     {BuiltinText::GridClearSorting, "Grid.ClearSorting", "Remover classificação"},
     {BuiltinText::GridNoData, "Grid.NoData", "<Nenhum dado para exibir>"},
+    {BuiltinText::GridExport, "Grid.Export", "E&xportar..."},
     {BuiltinText::NavigatorDeleteRecord, "Navigator.DeleteRecord", "Excluir registro?"},
 }};
 

@@ -17,6 +17,7 @@ enum class BuiltinText {
     GridSortDescending,
     GridClearSorting,
     GridNoData,
+    GridExport,
     NavigatorDeleteRecord,
 };
 

@@ -1,5 +1,8 @@
 #include "DataTableView.h"
 
+#include "GridExport.h"
+#include "Menu.h"
+
 #include <data/Field.h>
 #include <data/Query.h>
 
@@ -221,6 +224,12 @@ void DataTableView::keyPressEvent(QKeyEvent* event)
         const int row = currentIndex().row();
         const int column = focusedColumn();
         runHandler(this, [&] { toggleCheck(row, column); });
+        event->accept();
+        return;
+    }
+    // The export command's key works in every grid, also where no menu offers it.
+    if (keySequenceOf(event->key(), event->modifiers()) == exportShortcut()) {
+        runHandler(this, [this] { exportGrid(*this); });
         event->accept();
         return;
     }

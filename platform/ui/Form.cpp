@@ -1,6 +1,8 @@
 #include "Form.h"
 
 #include "Control.h"
+#include "DataTableView.h"
+#include "GridExport.h"
 #include "Menu.h"
 
 #include <QAbstractScrollArea>
@@ -50,15 +52,20 @@ protected:
                 return false;
             auto* widget = static_cast<QWidget*>(watched);
             Form* form = formOf(widget);
+            if (form && isMenuKey(*static_cast<QKeyEvent*>(event)))
+                return openMenuFromKeyboard(widget);
             return form && form->dispatchKey(widget, static_cast<QKeyEvent*>(event));
         }
         case QEvent::ContextMenu: {
             if (!watched->isWidgetType())
                 return false;
+            auto* request = static_cast<QContextMenuEvent*>(event);
+            if (auto* grid = gridOf(static_cast<QWidget*>(watched)))
+                return gridMenu(grid, *request);
             Control* control = menuOwner(static_cast<QWidget*>(watched));
             if (!control || !control->popupMenu())
                 return false;
-            control->popupMenu()->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            control->popupMenu()->popup(request->globalPos());
             return true;
         }
         default:
@@ -79,6 +86,64 @@ private:
         if (area && area->viewport() == widget)
             return dynamic_cast<Control*>(area);
         return nullptr;
+    }
+
+    // The data grid a context-menu request on this widget is for: the grid or its viewport.
+    static DataTableView* gridOf(QWidget* widget)
+    {
+        if (auto* grid = qobject_cast<DataTableView*>(widget))
+            return grid;
+        auto* grid = qobject_cast<DataTableView*>(widget->parentWidget());
+        return grid && grid->viewport() == widget ? grid : nullptr;
+    }
+
+    // A grid's menu is its own, else the nearest one up its parents, else its window's; it
+    // always offers the export of that grid. A grid without any menu gets one for it.
+    static bool gridMenu(DataTableView* grid, const QContextMenuEvent& request)
+    {
+        PopupMenu* menu = nullptr;
+        Form* form = formOf(grid);
+        for (QWidget* w = grid; w && !menu; w = w->parentWidget()) {
+            if (w == form)
+                menu = form->popupMenu();
+            else if (auto* c = dynamic_cast<Control*>(w))
+                menu = c->popupMenu();
+            if (w == form)
+                break;
+        }
+        if (!menu) {
+            auto* control = dynamic_cast<Control*>(grid);
+            if (!control)
+                return false;
+            menu = new PopupMenu(grid->objectName() + QStringLiteral("Menu"), grid);
+            control->setPopupMenu(menu);
+        }
+        offerExport(menu);
+        QPoint at = request.globalPos();
+        // From the keyboard the menu opens at the current cell, not where the mouse happens to be.
+        if (request.reason() == QContextMenuEvent::Keyboard) {
+            const QRect cell = grid->visualRect(grid->currentIndex());
+            at = grid->viewport()->mapToGlobal(cell.isValid() ? cell.bottomLeft() : QPoint(0, 0));
+        }
+        menu->popup(at, grid);
+        return true;
+    }
+
+    // Shift+F10 opens the focused control's menu, as the menu key does where the platform
+    // turns that key into a context-menu request itself.
+    static bool isMenuKey(const QKeyEvent& e)
+    {
+        return e.key() == Qt::Key_F10 && (e.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+    }
+    static bool openMenuFromKeyboard(QWidget* widget)
+    {
+        QWidget* target = widget;
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+            target = area->viewport();
+        const QPoint at = target->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &request);
+        return true;
     }
 };
 

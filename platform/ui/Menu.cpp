@@ -3,6 +3,7 @@
 #include "Control.h"
 
 #include <QMenu>
+#include <QTimer>
 
 namespace ui {
 
@@ -97,12 +98,21 @@ QMenu* PopupMenu::menu()
         for (const auto& item : items_)
             if (item)
                 menu_->addAction(item);
+        // The chosen item runs right after the menu hides: the control it was opened on is
+        // forgotten only once that has happened.
+        connect(menu_, &QMenu::aboutToHide, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (!menu_ || !menu_->isVisible())
+                    component_ = nullptr;
+            });
+        });
     }
     return menu_;
 }
 
-void PopupMenu::popup(const QPoint& globalPos)
+void PopupMenu::popup(const QPoint& globalPos, QWidget* component)
 {
+    component_ = component;
     menu()->popup(globalPos);
 }
 

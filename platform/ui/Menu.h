@@ -54,13 +54,18 @@ public:
     // key then belongs to the menu even though a disabled item does nothing with it.
     MenuItem* findShortcut(const QKeySequence& key) const;
 
-    // Shows the menu at a global position (the user's right click).
-    void popup(const QPoint& globalPos);
+    // Shows the menu at a global position (the user's right click, or the menu key) for the
+    // control it was opened on, if any.
+    void popup(const QPoint& globalPos, QWidget* component = nullptr);
+    // The control the menu was opened on, while it is open and while the item chosen in it
+    // runs; nullptr otherwise (an item run by its shortcut).
+    QWidget* popupComponent() const { return component_; }
     QMenu* menu(); // the Qt menu shown, built on first use
 
 private:
     QList<QPointer<MenuItem>> items_;
     QPointer<QMenu> menu_;
+    QPointer<QWidget> component_;
 };
 
 // The key sequence of a key event as menus compare it: Enter of the keypad is Enter.

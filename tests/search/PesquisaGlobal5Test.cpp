@@ -5,7 +5,13 @@
 #include <data/DatabaseError.h>
 #include <ui/DBGrid.h>
 
+#include <SaveDialog.h>
+#include <XlsxReader.h>
+
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTemporaryDir>
 
 using namespace searchtest;
 
@@ -279,6 +285,50 @@ TEST_P(PesquisaGlobal5, AFailingStatementLeavesBeforeShowingAndAFailingSearchEmp
         },
         sql, 2, 1);
     EXPECT_EQ(got.toInteger(), 300);
+}
+
+} // namespace
+
+namespace {
+
+// The results' menu is the dialog's own; a right click on the grid adds the export after its
+// items, which writes the rows found, then the dialog goes on as before.
+TEST_P(PesquisaGlobal5, TheResultsMenuOffersTheExportOfTheRowsFound)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u("historicos.csv"));
+    open([&](QWidget* w) {
+        search(u("de")); // 200, 300, 500
+        sheettest::answerSaveDialog(target);
+        QWidget* where = dialog->DBGrid1->viewport();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), where->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(where, &click);
+        QMenu* menu = dialog->PopupMenu1->menu();
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        QStringList captions;
+        for (const QAction* a : menu->actions())
+            if (!a->isSeparator())
+                captions.append(a->text().section(QLatin1Char('\t'), 0, 0));
+        EXPECT_EQ(captions, (QStringList{u("&Localizar"), u("OK"), u("Cancela"), u("E&xportar...")}));
+        auto* item = menu->findChild<QAction*>(u("GridExport"));
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QCoreApplication::processEvents();
+        // The save dialog gone, the search is the active window again (as a window manager
+        // makes it), and Esc closes it as before.
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        key(Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+    });
+    const auto records = sheettest::readCsv(target, QLatin1Char(';'));
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0], (std::vector<QString>{u("Código"), u("Descrição"), u("Tipo")}));
+    std::vector<QString> keys;
+    for (std::size_t r = 1; r < records.size(); ++r)
+        keys.push_back(records[r][0]);
+    EXPECT_EQ(keys, (std::vector<QString>{u("200"), u("300"), u("500")}));
+    EXPECT_TRUE(answers.asked().empty()) << answers.texts().join(u("|")).toStdString();
 }
 
 } // namespace

@@ -44,10 +44,7 @@ class Grids : public DataFixture {
 protected:
     void fill(int rows)
     {
-        raw("CREATE TABLE t (n INTEGER, texto VARCHAR2(20), tipo VARCHAR2(1), valor NUMBER)");
-        const std::string sql = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(rows)
-            + ") INSERT INTO t SELECT x, 'Linha ' || x, CASE WHEN x % 2 = 0 THEN 'D' ELSE 'C' END, x * 1.5 FROM c";
-        raw(sql.c_str());
+        numberedLines(rows);
         openQuery(q, ds, "SELECT n \"N\", texto \"Texto\", tipo \"Tipo\", valor \"Valor\" FROM t ORDER BY n");
         q.fieldByName(s("Valor")).setDisplayFormat(s(",0.00"));
     }
