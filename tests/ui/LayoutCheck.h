@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 // What a user would see as a broken layout, found in a shown window: a control squeezed below its
@@ -54,20 +55,22 @@ inline bool isLeafControl(const QWidget* w)
 inline int captionWidth(const QAbstractButton* b)
 {
     const QString text = b->text();
-    int width = text.isEmpty() ? 0 : b->fontMetrics().size(Qt::TextShowMnemonic, text).width();
-    if (!b->icon().isNull()) {
-        const auto* tool = qobject_cast<const QToolButton*>(b);
-        if (!tool || tool->toolButtonStyle() != Qt::ToolButtonTextOnly)
-            width = tool && tool->toolButtonStyle() == Qt::ToolButtonTextUnderIcon ? std::max(width, b->iconSize().width())
-                                                                                    : width + b->iconSize().width() + 4;
-    }
-    return width;
+    const int width = text.isEmpty() ? 0 : b->fontMetrics().size(Qt::TextShowMnemonic, text).width();
+    if (b->icon().isNull())
+        return width;
+    const auto* tool = qobject_cast<const QToolButton*>(b);
+    const Qt::ToolButtonStyle style = tool ? tool->toolButtonStyle() : Qt::ToolButtonTextBesideIcon;
+    if (style == Qt::ToolButtonTextOnly)
+        return width;
+    if (style == Qt::ToolButtonTextUnderIcon)
+        return std::max(width, b->iconSize().width());
+    return width + b->iconSize().width() + 4;
 }
 
 inline void checkCaption(const QWidget* w, QStringList& faults)
 {
     if (auto* label = qobject_cast<const QLabel*>(w)) {
-        if (label->text().isEmpty() || label->pixmap().isNull() == false)
+        if (label->text().isEmpty() || !label->pixmap().isNull())
             return;
         const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
         const QSize needed = label->wordWrap()
