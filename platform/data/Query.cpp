@@ -227,6 +227,19 @@ void Query::startReading(std::unique_ptr<DriverStatement> statement)
         fields_.push_back(std::make_unique<Field>(*this, c, infos[static_cast<std::size_t>(c)].name,
                                                   types[static_cast<std::size_t>(c)],
                                                   infos[static_cast<std::size_t>(c)].size));
+    // Names are looked up for every bound parameter and every value a window sets: with no
+    // two names alike but for case, an exact comparison finds the one field a case-blind one
+    // would, without folding case on every comparison.
+    exactNamesSuffice_ = true;
+    for (std::size_t i = 0; i < fields_.size() && exactNamesSuffice_; ++i)
+        for (std::size_t j = 0; j < i; ++j) {
+            const QString& a = fields_[i]->name();
+            const QString& b = fields_[j]->name();
+            if (a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0) {
+                exactNamesSuffice_ = false;
+                break;
+            }
+        }
 }
 
 int Query::readRows(int limit, qint64 msecs)
@@ -383,6 +396,10 @@ std::int64_t Query::execSql()
 
 Field* Query::findField(const QString& name) const
 {
+    if (exactNamesSuffice_)
+        for (const auto& f : fields_)
+            if (f->name() == name)
+                return f.get();
     for (const auto& f : fields_)
         if (f->name().compare(name, Qt::CaseInsensitive) == 0)
             return f.get();

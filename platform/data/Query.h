@@ -238,6 +238,7 @@ private:
 
     DataSetState state_ = DataSetState::Inactive;
     std::vector<std::unique_ptr<Field>> fields_;
+    bool exactNamesSuffice_ = false; // no two field names differ only by case
     std::vector<FieldType> columnTypes_;
     std::unique_ptr<RowStore> rows_;
     std::unique_ptr<DriverStatement> reader_; // stands on the next row to take, while rows remain

@@ -15,16 +15,18 @@ RowStore::RowStore(int columns)
 {
 }
 
+// Chunks and id blocks are left unzeroed: every byte is written before it is read, and zeroing
+// 96 KB was most of what a one-row dataset (a save's new header) cost.
 const std::uint8_t* RowStore::place(const std::uint8_t* bytes, std::size_t size)
 {
     if (size > kChunkBytes / 4) {
         // A large record (a long text) has a chunk of its own, so that chunks stay full.
-        chunks_.push_back(std::make_unique<std::uint8_t[]>(size));
+        chunks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(size));
         std::memcpy(chunks_.back().get(), bytes, size);
         return chunks_.back().get();
     }
     if (size > left_) {
-        chunks_.push_back(std::make_unique<std::uint8_t[]>(kChunkBytes));
+        chunks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes));
         free_ = chunks_.back().get();
         left_ = kChunkBytes;
     }
@@ -41,7 +43,7 @@ RowId RowStore::add(const std::uint8_t* bytes, std::size_t size)
         throw DatabaseError(QStringLiteral("Too many rows in one dataset"));
     const std::uint8_t* at = place(bytes, size);
     if (count_ % kIdsPerBlock == 0)
-        records_.push_back(std::make_unique<const std::uint8_t*[]>(kIdsPerBlock));
+        records_.push_back(std::make_unique_for_overwrite<const std::uint8_t*[]>(kIdsPerBlock));
     records_.back()[count_ % kIdsPerBlock] = at;
     return count_++;
 }

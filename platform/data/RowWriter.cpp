@@ -105,7 +105,7 @@ void RowWriter::clear()
 {
     if (capacity_ < static_cast<std::size_t>(columns_) + 64) {
         capacity_ = static_cast<std::size_t>(columns_) + 64;
-        bytes_ = std::make_unique<std::uint8_t[]>(capacity_);
+        bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity_);
     }
     std::memset(bytes_.get(), cell::Null, static_cast<std::size_t>(columns_));
     size_ = static_cast<std::size_t>(columns_);
@@ -115,7 +115,7 @@ void RowWriter::clear()
 void RowWriter::grow(std::size_t more)
 {
     const std::size_t capacity = std::max(capacity_ * 2, size_ + more);
-    auto grown = std::make_unique<std::uint8_t[]>(capacity);
+    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
     std::memcpy(grown.get(), bytes_.get(), size_);
     bytes_ = std::move(grown);
     capacity_ = capacity;

@@ -89,7 +89,11 @@ void Session::release(const QString& sql, sqlite3_stmt* st)
         return;
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    const qint64 bytes = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_MEMUSED, 0);
+    // The engine measures a statement by walking it: it is weighed once, at its first release.
+    auto weight = weights_.find(st);
+    if (weight == weights_.end())
+        weight = weights_.insert(st, sqlite3_stmt_status(st, SQLITE_STMTSTATUS_MEMUSED, 0));
+    const qint64 bytes = *weight;
     idle_[sql].push_back(idleOrder_.insert(idleOrder_.end(), Idle{sql, st, bytes}));
     idleBytes_ += bytes;
     while (!idleOrder_.empty() && (idleOrder_.size() > kMaxIdleStatements || idleBytes_ > kMaxIdleBytes))
@@ -103,6 +107,7 @@ void Session::finalizeIdle(std::list<Idle>::iterator node)
     if (nodes.empty())
         idle_.remove(node->sql);
     descriptions_.remove(node->st);
+    weights_.remove(node->st);
     idleBytes_ -= node->bytes;
     sqlite3_finalize(node->st);
     idleOrder_.erase(node);

@@ -111,6 +111,7 @@ private:
     std::list<Idle> idleOrder_; // least recently released first
     QHash<QString, std::vector<std::list<Idle>::iterator>> idle_;
     qint64 idleBytes_ = 0;
+    QHash<sqlite3_stmt*, qint64> weights_; // the engine's memory for each statement, as first weighed
     quint64 prepared_ = 0;
     struct Description {
         std::shared_ptr<const Translation> translation; // held so that its address stays its own

@@ -35,6 +35,17 @@ TEST_P(QueryTest, FieldsComeInStatementOrderAndAreFoundWithoutRegardToCase)
     }
 }
 
+
+// Names alike but for case: whichever spelling is asked for, the first of them answers, as a
+// case-blind search from the first column finds it.
+TEST_P(QueryTest, OfNamesAlikeButForCaseTheFirstIsFound)
+{
+    auto q = query(QStringLiteral("SELECT ID AS \"Valor\", VALOR AS \"VALOR\", HIST AS \"valor\" FROM ITEM ORDER BY ID"));
+    q->open();
+    ASSERT_EQ(q->fieldCount(), 3);
+    for (const char* name : {"Valor", "VALOR", "valor"})
+        EXPECT_EQ(q->findField(QString::fromUtf8(name)), &q->field(0)) << name;
+}
 TEST_P(QueryTest, FieldTypesComeFromTheDeclaredColumnsAlsoForAnEmptyResult)
 {
     auto q = query(QStringLiteral("SELECT ID, HIST, VALOR, DATA, VALOR * 2 AS DOBRO FROM ITEM WHERE ID < 0"));
