@@ -19,11 +19,13 @@
 #include <ui/DataControls.h>
 #include <ui/DateEdit.h>
 #include <ui/GridView.h>
+#include <ui/Handler.h>
 #include <ui/MessageBox.h>
 #include <ui/ModalResult.h>
 #include <ui/RadioGroup.h>
 
 #include <QDate>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -250,12 +252,27 @@ void TF_Lancamento::B_LocalizaClick(QObject* Sender)
     MainTable->open();
     Q_Lancamento->close();
     Q_Lancamento->open();
-    leTotais(true);
+    // The totals of a busy year take as long as its entries: they are read once the first
+    // entries are painted. Until then they show nothing rather than the last search's, and the
+    // hourglass stays.
+    bindTotais(true);
+    totaisPendentes_ = std::make_unique<ui::BusyCursor>(ui::Cursor::Hourglass);
+    QTimer::singleShot(0, this, [this] { ui::runHandler(this, [this] { concluiTotais(); }); });
 }
 
-// The period totals with the dates and company bound again; the branch value is bound again
-// only by a search, other callers keep the last one.
-void TF_Lancamento::leTotais(bool bindBranch)
+void TF_Lancamento::concluiTotais()
+{
+    if (!totaisPendentes_)
+        return;
+    const std::unique_ptr<ui::BusyCursor> wait = std::move(totaisPendentes_);
+    // An editor may have read them again meanwhile.
+    if (!Q_Diferenca->isActive())
+        Q_Diferenca->open();
+}
+
+// The period totals with the dates and company bound again, closed; the branch value is bound
+// again only by a search, other callers keep the last one.
+void TF_Lancamento::bindTotais(bool bindBranch)
 {
     Q_Diferenca->close();
     Q_Diferenca->paramByName(QStringLiteral("DATA_INICIAL")).setValue(data::Value(inicio()));
@@ -264,7 +281,13 @@ void TF_Lancamento::leTotais(bool bindBranch)
         Q_Diferenca->paramByName(QStringLiteral("ID_FILIAL"))
             .setValue(Q_Filial->fieldByName(QStringLiteral("ID_FILIAL")).value());
     Q_Diferenca->paramByName(QStringLiteral("EMPRESA")).setValue(empresaSelecionada());
+}
+
+void TF_Lancamento::leTotais(bool bindBranch)
+{
+    bindTotais(bindBranch);
     Q_Diferenca->open();
+    totaisPendentes_.reset();
 }
 
 // ---- commands ---------------------------------------------------------------------------------

@@ -2,7 +2,11 @@
 
 #include "C_Lancamento.h"
 
+#include <ui/BusyCursor.h>
+
 #include <QPointer>
+
+#include <memory>
 
 class ItemEditorLink;
 namespace ui {
@@ -71,7 +75,10 @@ private:
     bool outraEmpresa();
     // The origin rule of the alter and delete commands for the focused entry.
     void aplicaOrigem();
+    // The period totals read now, or after the entries' first screen (concluiTotais).
     void leTotais(bool bindBranch);
+    void bindTotais(bool bindBranch);
+    void concluiTotais();
     void propoeContrapartida(data::Query& item);
     // Duplicar and Estornar: by the insert right, on a listed entry.
     bool podeCopiar() const;
@@ -81,4 +88,7 @@ private:
     double empresaSelecionada() const;
     QDateTime inicio() const;
     QDateTime fim() const;
+
+    // While a search's totals are still to be read: the hourglass they keep up.
+    std::unique_ptr<ui::BusyCursor> totaisPendentes_;
 };

@@ -11,6 +11,7 @@
 #include <ui/DateEdit.h>
 #include <ui/GridView.h>
 #include <ui/Application.h>
+#include <ui/BusyCursor.h>
 #include <ui/Menu.h>
 #include <ui/ModalResult.h>
 #include <ui/RadioGroup.h>
@@ -151,6 +152,30 @@ TEST_P(Browser, PeriodWithoutItemsShowsNoTotals)
     EXPECT_TRUE(b->MainTable->isEmpty());
     EXPECT_TRUE(b->Q_Diferenca->fieldByName(u("DIFERENCA")).isNull());
     EXPECT_EQ(b->DBText3->text(), QString());
+}
+
+// The entries come first; the period's totals follow once the window gets back to its events.
+// Until then they show nothing, never the last search's, and the hourglass stays up.
+TEST_P(Browser, TotalsFollowTheFirstEntriesAndAreNeverStale)
+{
+    TF_Lancamento* b = open();
+    search(b, "01/03/2024", "31/03/2024");
+    ASSERT_EQ(b->DBText1->text(), u("3.867,92"));
+    ASSERT_EQ(ui::currentCursor(), ui::Cursor::Default);
+
+    typePeriod(b, "01/01/2024", "31/01/2024");
+    QTest::mouseClick(b->B_Localiza, Qt::LeftButton);
+    EXPECT_FALSE(b->MainTable->isEmpty()) << "January's entries are listed at once";
+    EXPECT_FALSE(b->Q_Diferenca->isActive()) << "the totals are read after the first screen";
+    for (ui::DBText* total : {b->DBText1, b->DBText2, b->DBText3})
+        EXPECT_EQ(total->text(), QString()) << "March's total left on screen";
+    EXPECT_EQ(ui::currentCursor(), ui::Cursor::Hourglass);
+
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(b->Q_Diferenca->isActive());
+    EXPECT_NE(b->DBText1->text(), u("3.867,92"));
+    EXPECT_NE(b->DBText1->text(), QString());
+    EXPECT_EQ(ui::currentCursor(), ui::Cursor::Default);
 }
 
 TEST_P(Browser, AnAffiliatedCompanyDisablesTheBranchListOnItsOwnBranch)

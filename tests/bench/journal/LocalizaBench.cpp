@@ -272,12 +272,13 @@ public:
         browser_->B_LocalizaClick(browser_->B_Localiza);
         browser_->cxGrid1DBTVLancamento->viewport()->repaint();
     }
-    // The window's events run until the entries grid has read every row, as a user waiting
-    // for the search would let them; returns how many event rounds that took.
+    // The window's events run until the entries grid has read every row and the period's
+    // totals are in, as a user waiting for the search would let them; returns how many event
+    // rounds that took.
     int finish()
     {
         int rounds = 0;
-        while (browser_->MainTable->reading()) {
+        while (browser_->MainTable->reading() || !browser_->Q_Diferenca->isActive()) {
             QCoreApplication::processEvents();
             ++rounds;
         }
@@ -384,9 +385,9 @@ void LocalizaBrowser(benchmark::State& state)
     figures.rounds = rounds;
     if (rawSeconds > 0)
         state.counters["ratio"] = secondsSince(start, state.iterations()) / rawSeconds;
-    // The entries view paints its first rows once the search has filled the items and totals
-    // and read the first entries; the rest of the entries arrive in `event_rounds` slices while
-    // the window keeps painting.
+    // The entries view paints its first rows once the search has read the first entries and
+    // the focused entry's items; the period's totals and the rest of the entries arrive in
+    // `event_rounds` rounds of events while the window keeps painting.
     state.counters["first_row_painted_ms"] = firstRow;
     state.counters["first_row_cpu_ms"] = firstRowCpu * 1e3;
     state.counters["event_rounds"] = rounds;
