@@ -47,6 +47,11 @@ QStringList entries()
 {
     // The last line closes the outer select, so criteria and orderings of the filter and the
     // title sorts go after it.
+    // Every entry passes the branch condition when every branch is chosen (one with items has
+    // an item of some branch), so it is not asked then. For one branch the entry's own items
+    // are counted rather than tested with EXISTS: PostgreSQL turns such an EXISTS under an OR
+    // into a hash of every item of the branch, a scan that grows with the whole table, where
+    // the count looks up the entry's few items by index.
     return lines(
         "SELECT /*PRG #4827*/ * FROM(\n"
         "SELECT * FROM (\n"
@@ -62,8 +67,9 @@ QStringList entries()
         " WHERE LC.ID_HISTORICO = HI.ID_HISTORICO\n"
         "   AND LC.CODIGO_EMPRESA = :EMPRESA\n"
         "   AND LC.DATA BETWEEN :DATA_INICIAL AND :DATA_FINAL\n"
-        "   AND (EXISTS (SELECT 1 FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL I\n"
-        "                 WHERE I.ID_LANCAMENTO_CONTABIL = LC.ID_LANCAMENTO_CONTABIL AND " BRANCH_OF("I") ")\n"
+        "   AND (:ID_FILIAL = 0\n"
+        "        OR (SELECT COUNT(*) FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL I\n"
+        "             WHERE I.ID_LANCAMENTO_CONTABIL = LC.ID_LANCAMENTO_CONTABIL AND " BRANCH_OF("I") ") > 0\n"
         "        OR NOT EXISTS (SELECT 1 FROM KORVA_FIS.ITEM_LANCAMENTO_CONTABIL I\n"
         "                        WHERE I.ID_LANCAMENTO_CONTABIL = LC.ID_LANCAMENTO_CONTABIL))\n"
         " ORDER BY LC.SEQUENCIAL_DIA)\n"

@@ -24,13 +24,17 @@ int digitCount(__int128 v)
 {
     if (v < 0)
         v = -v;
+    // Compared with growing powers rather than divided: a 128-bit division is slow, and sums
+    // count the digits of every amount.
     int n = 1;
-    while (v >= 10) {
-        v /= 10;
+    for (__int128 power = 10; n < 38 && v >= power; power *= 10)
         ++n;
-    }
     return n;
 }
+
+// Exactly representable powers of ten.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // Removes trailing zeros of the fraction so that equal values have one form.
 Decimal normalized(Decimal d)
@@ -129,6 +133,14 @@ std::optional<Decimal> Decimal::fromDouble(double v)
 {
     if (!std::isfinite(v))
         return std::nullopt;
+    // Amounts in cents first. When the double nearest to r/100 is v itself, r/100 has at most
+    // 15 significant digits and so is what "%.15g" writes of v (any decimal of 15 digits
+    // survives the round trip through a double).
+    if (std::fabs(v) < 1e13) {
+        const long long cents = std::llround(v * 100.0);
+        if (static_cast<double>(cents) / 100.0 == v)
+            return normalized(Decimal{static_cast<__int128>(cents), 2});
+    }
     // Same text as "%.15g", without printf's cost (sums read every amount through here).
     char buf[64];
     const auto printed = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::general, 15);
@@ -219,6 +231,10 @@ std::string Decimal::toString() const
 
 double Decimal::toDouble() const
 {
+    // Both exact in a double: one division rounds correctly, as strtod does.
+    constexpr __int128 exactLimit = __int128(1) << 53;
+    if (scale >= 0 && scale <= 22 && mantissa < exactLimit && mantissa > -exactLimit)
+        return static_cast<double>(static_cast<std::int64_t>(mantissa)) / kPowersOfTen[scale];
     // strtod rounds the exact decimal text correctly.
     return std::strtod(toString().c_str(), nullptr);
 }
