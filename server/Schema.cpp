@@ -15,6 +15,12 @@ const char* const sqliteRecords = R"sql(
 CREATE VIEW KORVA__EMPRESAS_PERMITIDAS AS
   SELECT U.CODIGO_EMPRESA FROM KORVA__USUARIO_EMPRESA U WHERE U.USERNAME = user();
 
+-- The day's next running number is the highest of the day's entries plus one: read from this
+-- index alone, it costs the same on a day of ten entries as on a day of thousands. Its
+-- leading columns also serve a period's entries without reading their rows.
+CREATE INDEX KORVA_FIS__LANCAMENTO_CONTABIL_DIA
+  ON KORVA_FIS__LANCAMENTO_CONTABIL (CODIGO_EMPRESA, DATA, SEQUENCIAL_DIA, ID_LANCAMENTO_CONTABIL);
+
 -- Sequences drawn by the driver's nextval('schema.name').
 CREATE TABLE oracle_sequence (
   name TEXT NOT NULL PRIMARY KEY,
