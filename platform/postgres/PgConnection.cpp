@@ -22,7 +22,10 @@ void configure(PGconn* handle)
     if (PQsetClientEncoding(handle, "UTF8") != 0)
         throw data::DatabaseError(QStringLiteral("Cannot configure the database connection"),
                                   QString::fromUtf8(PQerrorMessage(handle)).trimmed());
-    const Result r(PQexec(handle, "SET DateStyle = 'ISO, YMD'"));
+    // The server compiles a statement it costs as large (a year's entries, a period's totals)
+    // before running it: for the interactive statements of these windows that compiling takes
+    // longer than the run it is meant to speed up, so it is off for the program's sessions.
+    const Result r(PQexec(handle, "SET DateStyle = 'ISO, YMD'; SET jit = off"));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         throw data::DatabaseError(QStringLiteral("Cannot configure the database connection"),
                                   QString::fromUtf8(PQresultErrorMessage(r.get())).trimmed());

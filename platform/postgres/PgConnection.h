@@ -49,7 +49,8 @@ std::unique_ptr<data::DriverConnection> connect(const QString& conninfo);
 std::unique_ptr<data::DriverConnection> adopt(PGconn* handle);
 
 // Applies the settings the driver relies on to a connection: client encoding UTF-8 and
-// DateStyle ISO (timestamps read as "YYYY-MM-DD HH:MM:SS"). Throws DatabaseError.
+// DateStyle ISO (timestamps read as "YYYY-MM-DD HH:MM:SS"), and no just-in-time compiling of
+// statements. Throws DatabaseError.
 void configure(PGconn* handle);
 
 } // namespace postgres

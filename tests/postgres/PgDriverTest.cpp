@@ -133,6 +133,16 @@ TEST_P(PgDriver, ReadsNumbersDatesAndTextsAsTheLayersValues)
     EXPECT_EQ(scalar(QStringLiteral("SELECT 1 / 3 FROM DUAL")), Value(0.333333333333333));
 }
 
+// The windows' statements are short: a session compiles none of them before running it.
+TEST_P(PgDriver, ASessionReadsIsoDatesAndCompilesNoStatement)
+{
+    EXPECT_STREQ(PQparameterStatus(handle(), "DateStyle"), "ISO, YMD");
+    PGresult* shown = PQexec(handle(), "SHOW jit");
+    ASSERT_EQ(PQresultStatus(shown), PGRES_TUPLES_OK);
+    EXPECT_STREQ(PQgetvalue(shown, 0, 0), "off");
+    PQclear(shown);
+}
+
 TEST_P(PgDriver, TheEmptyStringIsNullAsALiteralAndAsABoundValue)
 {
     exec(QStringLiteral("UPDATE KORVA_T.ITEM SET HIST = :h WHERE ID = 1"), {{QStringLiteral("h"), Value(QString())}});
