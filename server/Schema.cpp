@@ -21,6 +21,11 @@ CREATE VIEW KORVA__EMPRESAS_PERMITIDAS AS
 CREATE INDEX KORVA_FIS__LANCAMENTO_CONTABIL_DIA
   ON KORVA_FIS__LANCAMENTO_CONTABIL (CODIGO_EMPRESA, DATA, SEQUENCIAL_DIA, ID_LANCAMENTO_CONTABIL);
 
+-- An entry's difference and a period's totals add the entry's items by side and branch: read
+-- from this index alone, without a visit to each item's row.
+CREATE INDEX KORVA_FIS__ITEM_LANCAMENTO_CONTABIL_VALOR
+  ON KORVA_FIS__ITEM_LANCAMENTO_CONTABIL (ID_LANCAMENTO_CONTABIL, TIPO, VALOR, ID_FILIAL);
+
 -- Sequences drawn by the driver's nextval('schema.name').
 CREATE TABLE oracle_sequence (
   name TEXT NOT NULL PRIMARY KEY,
