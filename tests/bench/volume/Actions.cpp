@@ -135,7 +135,13 @@ void Browser::finish()
 
 void Browser::requireSameRows(int fewest) const
 {
-    requireSame("the browser's entries", *window_->MainTable, fewest);
+    data::Query& entries = *window_->MainTable;
+    requireSame("the browser's entries", entries, fewest);
+    // The rows are the engine's; their order is the browser's own: by the day's number.
+    const int number = entries.fieldByName(QStringLiteral("SEQUENCIAL_DIA")).index();
+    for (int r = 1; r < entries.recordCount(); ++r)
+        if (entries.valueAt(r, number).toNumber() < entries.valueAt(r - 1, number).toNumber())
+            bench::failCheck("the browser's entries are not in the order of the day's number");
     requireSame("the focused entry's items", *window_->Q_Lancamento, 2);
     requireSame("the period's totals", *window_->Q_Diferenca, 1);
     const data::Value focused = window_->MainTable->fieldByName(QStringLiteral("ID_LANCAMENTO_CONTABIL")).value();

@@ -124,22 +124,32 @@ std::vector<RawRow> RawRows::run(const QString& oracle, const Bindings& bindings
                                      : onPostgres(static_cast<PGconn*>(handle_), oracle, bindings);
 }
 
-bool sameCell(const data::Value& ours, const RawCell& raw)
+namespace {
+
+// A cell as text both sides agree on: numbers by value, dates in the stored form, an empty
+// text as null.
+QString canonical(const data::Value& v)
 {
-    if (raw.null || raw.text.isEmpty())
-        return ours.isNull();
-    if (ours.isNull())
-        return false;
-    switch (ours.type()) {
+    if (v.isNull())
+        return QString();
+    switch (v.type()) {
     case data::FieldType::Integer:
-    case data::FieldType::Number: {
-        const double engine = std::strtod(raw.text.constData(), nullptr);
-        return std::fabs(engine - ours.toNumber()) <= 1e-9 * std::max(1.0, std::fabs(engine));
-    }
-    case data::FieldType::DateTime: return data::Value::isoText(ours.toDateTime()) == QString::fromUtf8(raw.text);
-    default: return ours.toText() == QString::fromUtf8(raw.text);
+    case data::FieldType::Number: return QString::number(v.toNumber(), 'g', 12);
+    case data::FieldType::DateTime: return data::Value::isoText(v.toDateTime());
+    default: return v.toText();
     }
 }
+
+QString canonical(const RawCell& raw, data::FieldType type)
+{
+    if (raw.null || raw.text.isEmpty())
+        return QString();
+    if (type == data::FieldType::Integer || type == data::FieldType::Number)
+        return QString::number(std::strtod(raw.text.constData(), nullptr), 'g', 12);
+    return QString::fromUtf8(raw.text);
+}
+
+} // namespace
 
 std::string difference(data::Query& query, const std::vector<RawRow>& raw)
 {
@@ -147,19 +157,31 @@ std::string difference(data::Query& query, const std::vector<RawRow>& raw)
     const auto rows = static_cast<std::size_t>(query.recordCount());
     if (rows != raw.size())
         return "the engine gives " + std::to_string(raw.size()) + " rows, the data layer " + std::to_string(rows);
+    const int columns = query.fieldCount();
+    // Rows in the same order where the statement sets one; where it leaves ties (entries of one
+    // day number), each engine breaks them its own way, so the rows are compared as sorted lists.
+    std::vector<QString> ours;
+    std::vector<QString> theirs;
     for (std::size_t r = 0; r < rows; ++r) {
-        if (raw[r].size() != static_cast<std::size_t>(query.fieldCount()))
-            return "the engine gives " + std::to_string(raw[r].size()) + " columns, the data layer "
-                + std::to_string(query.fieldCount());
-        for (std::size_t c = 0; c < raw[r].size(); ++c) {
-            const data::Value v = query.valueAt(static_cast<int>(r), static_cast<int>(c));
-            if (!sameCell(v, raw[r][c]))
-                return "row " + std::to_string(r + 1) + ", column " + query.field(static_cast<int>(c)).name().toStdString()
-                    + ": the engine '" + raw[r][c].text.toStdString() + "', the data layer '" + v.toText().toStdString()
-                    + "'";
+        if (raw[r].size() != static_cast<std::size_t>(columns))
+            return "the engine gives " + std::to_string(raw[r].size()) + " columns, the data layer " + std::to_string(columns);
+        QString mine;
+        QString engine;
+        for (int c = 0; c < columns; ++c) {
+            const data::Value v = query.valueAt(static_cast<int>(r), c);
+            mine += canonical(v) + QChar(0x1f);
+            engine += canonical(raw[r][static_cast<std::size_t>(c)], query.field(c).type()) + QChar(0x1f);
         }
+        ours.push_back(std::move(mine));
+        theirs.push_back(std::move(engine));
     }
-    return {};
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    const auto [a, b] = std::mismatch(ours.begin(), ours.end(), theirs.begin());
+    if (a == ours.end())
+        return {};
+    return "a row the data layer holds as '" + QString(*a).replace(QChar(0x1f), QLatin1Char('|')).toStdString()
+        + "' the engine gives as '" + QString(*b).replace(QChar(0x1f), QLatin1Char('|')).toStdString() + "'";
 }
 
 } // namespace volumebench

@@ -42,12 +42,9 @@ private:
     void* handle_;
 };
 
-// Whether a cell of the data layer holds what the engine gave: numbers by value, dates by their
-// stored text, text as it is. An empty text is taken for null, as the data layer reads it.
-bool sameCell(const data::Value& ours, const RawCell& raw);
-
-// An empty text when the query (every row read) holds the rows in the same order, cell by
-// cell; otherwise where they first differ.
+// An empty text when the query (every row read) holds the same rows as the engine gave, cell by
+// cell (numbers by value, dates in their stored form, an empty text as null, as the data layer
+// reads it); otherwise the first row that differs.
 std::string difference(data::Query& query, const std::vector<RawRow>& raw);
 
 } // namespace volumebench
