@@ -5,6 +5,7 @@
 
 #include "library/U_Datamodule_Library.h"
 #include "postgres/PgConnection.h"
+#include "server/DatabaseFile.h"
 #include "server/Server.h"
 #include "server/postgres/PgConnection.h"
 #include "server/postgres/PgServer.h"
@@ -150,6 +151,8 @@ void VolumeSession::openSqlite()
         throw std::runtime_error("cannot open " + bench::volumePath(entries_).toStdString());
     }
     handle_ = db;
+    // As the host opens a file: the write-ahead log, so that a sequence's draw commits on its own.
+    server::shareFile(db);
     server::install(db, {kUser, 1.0});
     bench::takeDemoRole(db);
 }
