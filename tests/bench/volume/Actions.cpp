@@ -6,6 +6,7 @@
 #include "BenchSupport.h"
 #include "EntryStatements.h"
 #include "ListingReport.h"
+#include "WhileModal.h"
 
 #include "data/Field.h"
 #include "data/Query.h"
@@ -22,7 +23,6 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <malloc.h>
 
@@ -55,23 +55,6 @@ void requireSame(const std::string& what, data::Query& q, int fewest)
         bench::failCheck(what + ": " + fault);
     if (q.recordCount() < fewest)
         bench::failCheck(what + ": " + std::to_string(q.recordCount()) + " rows, fewer than " + std::to_string(fewest));
-}
-
-// Runs `action` once the modal dialog is up, then closes it by its cancel button.
-template <class Dialog, class Open>
-void whileModal(Dialog& dialog, Open open, const std::function<void()>& action)
-{
-    QTimer probe;
-    probe.setInterval(0);
-    QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
-        if (QApplication::activeModalWidget() != &dialog || !dialog.isVisible())
-            return;
-        probe.stop();
-        action();
-        dialog.B_Cancela->click();
-    });
-    probe.start();
-    open();
 }
 
 std::size_t heapInUse()
@@ -193,7 +176,7 @@ double openComplementDialog(const std::function<void(TF_PesquisaGlobal&)>& while
     dialog.ResultField = 1;
     double opened = 0;
     const double start = bench::wallSeconds();
-    whileModal(dialog, [&] { dialog.Open(); }, [&] {
+    bench::whileModal(dialog, [&] { dialog.Open(); }, [&] {
         dialog.DBGrid1->viewport()->repaint();
         opened = msSince(start);
         whileOpen(dialog);
@@ -229,7 +212,7 @@ void withTickDialog(const std::function<void(TF_PesquisaGlobal5Report&)>& whileO
         " WHERE LC.CODIGO_EMPRESA = 1\n"
         "   AND LC.DATA BETWEEN TO_DATE('01/03/2023', 'DD/MM/YYYY') AND TO_DATE('31/03/2023', 'DD/MM/YYYY')");
     dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
-    whileModal(dialog, [&] { dialog.Open(); }, [&] { whileOpen(dialog); });
+    bench::whileModal(dialog, [&] { dialog.Open(); }, [&] { whileOpen(dialog); });
 }
 
 double tickAll(TF_PesquisaGlobal5Report& dialog)
