@@ -18,11 +18,11 @@
 #include "BenchSupport.h"
 #include "FirstRun.h"
 #include "MemoryDatabase.h"
+#include "WhileModal.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -118,19 +118,9 @@ void withDialog(int count, const std::function<void(TF_PesquisaGlobal5Report&)>&
 {
     rows();
     TF_PesquisaGlobal5Report dialog(nullptr);
-    QTimer probe;
-    probe.setInterval(0);
-    QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
-        if (QApplication::activeModalWidget() != &dialog || !dialog.isVisible())
-            return;
-        probe.stop();
-        action(dialog);
-        dialog.B_Cancela->click();
-    });
-    probe.start();
     dialog.parametrosPesquisa.Sql = statement(count);
     dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
-    dialog.Open();
+    bench::whileModal(dialog, [&] { dialog.Open(); }, [&] { action(dialog); });
 }
 
 // The button's work and the repaint of the grid that follows it.

@@ -11,12 +11,22 @@ namespace bench {
 
 QString volumePath()
 {
-    return QDir::temp().filePath(QStringLiteral("lancamento-bench-volume-%1.db").arg(kVolumeEntries));
+    return volumePath(kVolumeEntries);
 }
 
 void buildVolumeOnce()
 {
-    const QString path = volumePath();
+    buildVolumeOnce(kVolumeEntries);
+}
+
+QString volumePath(int entries)
+{
+    return QDir::temp().filePath(QStringLiteral("lancamento-bench-volume-%1.db").arg(entries));
+}
+
+void buildVolumeOnce(int entries)
+{
+    const QString path = volumePath(entries);
     if (QFile::exists(path))
         return;
     const QString building = path + QStringLiteral(".building");
@@ -25,7 +35,7 @@ void buildVolumeOnce()
     sqlite3_open_v2(QFile::encodeName(building).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     server::createSchema(db);
     server::install(db, {QStringLiteral("KORVA"), 1.0});
-    server::buildVolume(db, kVolumeEntries);
+    server::buildVolume(db, entries);
     sqlite3_close(db);
     QFile::rename(building, path);
 }

@@ -11,4 +11,9 @@ QString volumePath();
 // Builds it under a temporary name and renames it when complete; nothing when it exists.
 void buildVolumeOnce();
 
+// The same for a volume database of any number of entries: one file per number, kept between
+// runs (the largest take minutes to build).
+QString volumePath(int entries);
+void buildVolumeOnce(int entries);
+
 } // namespace bench
