@@ -1,5 +1,7 @@
 #include "PgStatement.h"
 
+#include "data/RowWriter.h"
+
 #include "PgErrors.h"
 
 #include "data/DatabaseError.h"
@@ -230,6 +232,30 @@ data::Value PgStatement::value(int index) const
             return data::Value(d);
     }
     return v;
+}
+
+void PgStatement::readRow(data::RowWriter& out) const
+{
+    if (!running_ || done_ || !result_)
+        throw data::DatabaseError(QStringLiteral("No current row to read"));
+    // The cells as value() gives them; a text goes in as the server's own UTF-8 bytes, with no
+    // string made of it on the way (most cells of a listing are texts).
+    PGresult* r = result_.get();
+    const int columns = columnCount();
+    for (int c = 0; c < columns; ++c) {
+        const auto at = static_cast<size_t>(c);
+        if (PQgetisnull(r, row_, c)) {
+            out.null();
+        } else if (fieldTypeOf(types_[at]) == data::FieldType::Text && columns_[at].type != data::FieldType::DateTime) {
+            const int length = PQgetlength(r, row_, c);
+            if (length == 0)
+                out.null(); // the empty string is NULL
+            else
+                out.text(PQgetvalue(r, row_, c), static_cast<size_t>(length));
+        } else {
+            out.value(value(c));
+        }
+    }
 }
 
 std::int64_t PgStatement::changes() const

@@ -27,6 +27,7 @@ public:
     int columnCount() const override;
     data::ColumnInfo column(int index) const override;
     data::Value value(int index) const override;
+    void readRow(data::RowWriter& out) const override;
     std::int64_t changes() const override;
 
 private:

@@ -143,6 +143,29 @@ TEST_P(PgDriver, ASessionReadsIsoDatesAndCompilesNoStatement)
     PQclear(shown);
 }
 
+// A dataset takes its rows cell by cell from the server's bytes: it must hold what the
+// statement gives value by value, whatever the cell's type.
+TEST_P(PgDriver, ADatasetHoldsWhatTheStatementGivesValueByValue)
+{
+    const QString text = QStringLiteral(
+        "SELECT id, hist, valor, data, grupo, '' AS vazio, 'ação ünïcode' AS acentos, NULL AS nada,"
+        " TO_CHAR(data, 'YYYY-MM-DD HH24:MI:SS') AS data_texto, valor * 3 AS triplo FROM korva_t.item ORDER BY id");
+    const auto expected = rows(text);
+    ASSERT_EQ(expected.size(), 2u);
+    data::Query q;
+    q.setConnection(&connection);
+    q.setSql(text);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < q.fieldCount(); ++c)
+            EXPECT_EQ(q.valueAt(r, c), expected[static_cast<size_t>(r)][static_cast<size_t>(c)])
+                << "row " << r << ", " << q.field(c).name().toStdString() << ": "
+                << q.valueAt(r, c).toText().toStdString();
+    EXPECT_EQ(q.valueAt(0, 6).toText(), QStringLiteral("ação ünïcode"));
+    EXPECT_TRUE(q.valueAt(0, 5).isNull());
+}
+
 TEST_P(PgDriver, TheEmptyStringIsNullAsALiteralAndAsABoundValue)
 {
     exec(QStringLiteral("UPDATE KORVA_T.ITEM SET HIST = :h WHERE ID = 1"), {{QStringLiteral("h"), Value(QString())}});
