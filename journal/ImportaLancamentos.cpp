@@ -63,7 +63,6 @@ public:
     void ocorre(Coluna c, const QString& texto)
     {
         ocorrencias_.push_back({linha_.linha, titulo(c), texto});
-        achou_ = true;
     }
     // A value the row must hold.
     bool exige(Coluna c)
@@ -103,7 +102,6 @@ private:
     const QLocale& numeros_;
     const Textos& textos_;
     std::vector<Ocorrencia>& ocorrencias_;
-    bool achou_ = false;
 };
 
 // The columns of the first line, as the index of each column in a row.
@@ -306,7 +304,7 @@ void verifica(Arquivo& arquivo, const data::Value& empresa, const Textos& textos
             const std::optional<bool> simples = historicos.value(h);
             if (!simples) {
                 ocorre(l.linha, Coluna::Historico, textos.historico.arg(h));
-            } else if (simples && !*simples) {
+            } else if (!*simples) {
                 qint64 diferenca = 0;
                 for (const Item& i : l.itens)
                     diferenca += i.debito ? -milionesimos(i.valor) : milionesimos(i.valor);
